@@ -1,0 +1,160 @@
+// The strong guarantee: every operation that allocates is run with its k-th
+// allocation failing, for k = 0, 1, 2, ... until it completes; each failure
+// must surface as std::bad_alloc with the container as it was and nothing
+// leaked.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+#include "alloc_hook.h"
+#include "binary_tree.h"
+#include "tree_shapes.h"
+
+namespace {
+
+// Everything a caller can observe of a container, by value and by identity.
+template <typename T>
+struct Snapshot {
+  explicit Snapshot(const BinaryTree<T>& tree)
+      : root(tree.root),
+        current(tree.current),
+        count(tree.count),
+        lists{tree.auxList1, tree.auxList2, tree.auxList3},
+        shape(Describe(tree.root)) {
+    const LinkedList* held[] = {tree.auxList1, tree.auxList2, tree.auxList3};
+    for (int i = 0; i < 3; ++i) {
+      if (held[i] != nullptr) heads[i] = held[i]->head;
+    }
+  }
+
+  static std::string Describe(const TreeNode<T>* node) {
+    if (node == nullptr) return "";
+    return std::string(node->value) + "@" +
+           std::to_string(reinterpret_cast<std::uintptr_t>(node)) + "(" +
+           Describe(node->left) + "," + Describe(node->right) + ")";
+  }
+
+  bool operator==(const Snapshot& o) const {
+    return std::tie(root, current, count, lists[0], lists[1], lists[2], heads[0],
+                    heads[1], heads[2], shape) ==
+           std::tie(o.root, o.current, o.count, o.lists[0], o.lists[1], o.lists[2],
+                    o.heads[0], o.heads[1], o.heads[2], o.shape);
+  }
+
+  const void* root;
+  const void* current;
+  std::int32_t count;
+  const void* lists[3];
+  const void* heads[3] = {nullptr, nullptr, nullptr};
+  std::string shape;
+};
+
+using StringTree = BinaryTree<std::string>;
+
+// Long enough that every copy allocates, so an operation makes two
+// allocations: the node and the copy of its value.
+const std::string kLong(100, 'x');
+
+struct OomCase {
+  const char* name;
+  std::function<void(StringTree&)> prepare;
+  std::function<void(StringTree&)> operation;
+  int allocations;  // made by a complete run of the operation
+
+  friend void PrintTo(const OomCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class OutOfMemoryTest : public testing::TestWithParam<OomCase> {};
+
+TEST_P(OutOfMemoryTest, EachFailureLeavesContainerUnchanged) {
+  const OomCase& c = GetParam();
+  StringTree tree;
+  c.prepare(tree);
+  for (int k = 0;; ++k) {
+    ASSERT_LE(k, c.allocations) << "the operation never completed";
+    const Snapshot<std::string> before(tree);
+    const std::int64_t live = alloc_hook::Live();
+    const std::int64_t made = alloc_hook::Made();
+    bool threw = false;
+    alloc_hook::FailAfter(k);
+    try {
+      c.operation(tree);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    const bool failure_reached = !alloc_hook::FailureArmed();
+    alloc_hook::NeverFail();
+    EXPECT_EQ(threw, failure_reached) << "k = " << k;
+    if (!threw) {
+      EXPECT_EQ(k, c.allocations);
+      EXPECT_EQ(alloc_hook::Made() - made, c.allocations);
+      EXPECT_TRUE(tree.Verify());
+      break;
+    }
+    EXPECT_TRUE(Snapshot<std::string>(tree) == before) << "k = " << k;
+    EXPECT_EQ(alloc_hook::Live(), live) << "k = " << k;
+    EXPECT_TRUE(tree.Verify());
+  }
+}
+
+void Nothing(StringTree&) {}
+void ThreeNodes(StringTree& tree) {
+  tree.CreateRoot(kLong);
+  tree.InsertLeft(tree.root, kLong);
+  tree.InsertRight(tree.root, kLong);
+}
+void WithList(StringTree& tree) {
+  ThreeNodes(tree);
+  tree.auxList2 = new LinkedList;
+  tree.auxList2->Prepend(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, OutOfMemoryTest,
+    testing::Values(
+        OomCase{"CreateRootOnEmpty", Nothing,
+                [](StringTree& t) { t.CreateRoot(kLong); }, 2},
+        OomCase{"CreateRootOverTree", ThreeNodes,
+                [](StringTree& t) { t.CreateRoot(kLong); }, 2},
+        OomCase{"InsertLeftAtLeaf", ThreeNodes,
+                [](StringTree& t) { t.InsertLeft(t.root->left, kLong); }, 2},
+        OomCase{"InsertRightAtLeaf", ThreeNodes,
+                [](StringTree& t) { t.InsertRight(t.root->right, kLong); }, 2},
+        OomCase{"PrependToHeldList", WithList,
+                [](StringTree& t) { t.auxList2->Prepend(2); }, 1}),
+    [](const testing::TestParamInfo<OomCase>& info) { return info.param.name; });
+
+// A value whose copy throws something other than bad_alloc: the node's
+// storage must still be returned and the container left alone.
+struct FragileValue {
+  static inline bool fail = false;
+  FragileValue() = default;
+  FragileValue(const FragileValue&) {
+    if (fail) throw std::runtime_error("copy failed");
+  }
+  FragileValue& operator=(const FragileValue&) = default;
+};
+
+TEST(ThrowingCopyTest, InsertAndCreateRootKeepTheContainer) {
+  BinaryTree<FragileValue> tree;
+  tree.CreateRoot(FragileValue{});
+  auto* const root = tree.root;
+  const std::int64_t live = alloc_hook::Live();
+  FragileValue::fail = true;
+  EXPECT_THROW(tree.InsertLeft(root, FragileValue{}), std::runtime_error);
+  EXPECT_THROW(tree.CreateRoot(FragileValue{}), std::runtime_error);
+  FragileValue::fail = false;
+  EXPECT_EQ(tree.root, root);
+  EXPECT_EQ(tree.current, root);
+  EXPECT_EQ(tree.count, 1);
+  EXPECT_EQ(root->left, nullptr);
+  EXPECT_EQ(alloc_hook::Live(), live);
+}
+
+}  // namespace

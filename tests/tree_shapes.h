@@ -1,0 +1,105 @@
+// Tree shapes for tests and benchmarks, built through the container's own
+// insertions, and small recursive references to check the container against.
+#ifndef TESTS_TREE_SHAPES_H_
+#define TESTS_TREE_SHAPES_H_
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "binary_tree.h"
+
+namespace tree_shapes {
+
+enum class Shape { kEmpty, kOne, kLeftChain, kRightChain, kZigZag, kComplete, kRandom };
+
+inline const char* Name(Shape shape) {
+  switch (shape) {
+    case Shape::kEmpty: return "Empty";
+    case Shape::kOne: return "One";
+    case Shape::kLeftChain: return "LeftChain";
+    case Shape::kRightChain: return "RightChain";
+    case Shape::kZigZag: return "ZigZag";
+    case Shape::kComplete: return "Complete";
+    case Shape::kRandom: return "Random";
+  }
+  return "?";
+}
+
+using Tree = BinaryTree<std::int32_t>;
+using Node = Tree::Node;
+
+inline void PrintTo(Shape shape, std::ostream* out) { *out << Name(shape); }
+
+// Fills an empty `tree` with `n` nodes of the given shape (Empty ignores n,
+// One makes a single node). Values are 0, 1, 2, ... in insertion order.
+inline void Build(Tree& tree, Shape shape, std::int32_t n, unsigned seed = 1) {
+  if (shape == Shape::kEmpty || n <= 0) return;
+  tree.CreateRoot(0);
+  if (shape == Shape::kOne) return;
+  Node* last = tree.root;
+  switch (shape) {
+    case Shape::kLeftChain:
+    case Shape::kRightChain:
+    case Shape::kZigZag:
+      for (std::int32_t i = 1; i < n; ++i) {
+        const bool left = shape == Shape::kLeftChain ||
+                          (shape == Shape::kZigZag && i % 2 == 1);
+        left ? tree.InsertLeft(last, i) : tree.InsertRight(last, i);
+        last = tree.current;
+      }
+      break;
+    case Shape::kComplete: {
+      std::vector<Node*> nodes{tree.root};
+      nodes.reserve(static_cast<std::size_t>(n));
+      for (std::int32_t i = 1; i < n; ++i) {
+        Node* parent = nodes[static_cast<std::size_t>((i - 1) / 2)];
+        i % 2 == 1 ? tree.InsertLeft(parent, i) : tree.InsertRight(parent, i);
+        nodes.push_back(tree.current);
+      }
+      break;
+    }
+    case Shape::kRandom: {
+      // Each new node hangs from a free child slot chosen at random.
+      std::mt19937 random(seed);
+      std::vector<std::pair<Node*, bool>> free_slots{{tree.root, true},
+                                                     {tree.root, false}};
+      for (std::int32_t i = 1; i < n; ++i) {
+        std::uniform_int_distribution<std::size_t> pick(0, free_slots.size() - 1);
+        const std::size_t k = pick(random);
+        const auto [parent, left] = free_slots[k];
+        free_slots[k] = free_slots.back();
+        free_slots.pop_back();
+        left ? tree.InsertLeft(parent, i) : tree.InsertRight(parent, i);
+        free_slots.emplace_back(tree.current, true);
+        free_slots.emplace_back(tree.current, false);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Post-order (left, right, node) by plain recursion: the reference for
+// small trees only.
+inline void PostOrder(const Node* node, std::vector<const void*>& out) {
+  if (node == nullptr) return;
+  PostOrder(node->left, out);
+  PostOrder(node->right, out);
+  out.push_back(node);
+}
+
+// The tree's structure and values as text, e.g. "1(2(,),)", by recursion.
+inline std::string Describe(const Node* node) {
+  if (node == nullptr) return "";
+  return std::to_string(node->value) + "(" + Describe(node->left) + "," +
+         Describe(node->right) + ")";
+}
+
+}  // namespace tree_shapes
+
+#endif  // TESTS_TREE_SHAPES_H_
