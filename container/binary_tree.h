@@ -69,12 +69,8 @@ class BinaryTree {
   // `node`, and makes it `current`. Returns false, changing nothing, when
   // `node` is none or already has that child. Throws std::bad_alloc with the
   // container unchanged when no node can be allocated.
-  bool InsertLeft(Node* node, const T& value) {
-    return Insert(node, &Node::left, value);
-  }
-  bool InsertRight(Node* node, const T& value) {
-    return Insert(node, &Node::right, value);
-  }
+  bool InsertLeft(Node* node, const T& value) { return Insert(node, &Node::left, value); }
+  bool InsertRight(Node* node, const T& value) { return Insert(node, &Node::right, value); }
 
   // Navigation reads; `node` must not be none.
   Node* Parent(Node* node) const noexcept {
@@ -148,8 +144,7 @@ class BinaryTree {
  private:
   bool Insert(Node* node, Node* Node::*slot, const T& value) {
     if (node == nullptr || node->*slot != nullptr) return false;
-    assert((node == root || node->parent != nullptr) &&
-           "Insert below a node outside this tree");
+    assert((node == root || node->parent != nullptr) && "Insert below a node outside this tree");
     Node* child = new Node(value);
     child->parent = node;
     node->*slot = child;
@@ -185,8 +180,7 @@ class BinaryTree {
   static const Node* NextPreorder(const Node* node) noexcept {
     if (node->left != nullptr) return node->left;
     if (node->right != nullptr) return node->right;
-    for (const Node* up = node->parent; up != nullptr;
-         node = up, up = up->parent) {
+    for (const Node* up = node->parent; up != nullptr; node = up, up = up->parent) {
       if (up->left == node && up->right != nullptr) return up->right;
     }
     return nullptr;

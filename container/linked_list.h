@@ -9,8 +9,7 @@
 class ListEntry {
  public:
   ListEntry() noexcept = default;
-  ListEntry(std::int32_t initial, ListEntry* following) noexcept
-      : item(initial), next(following) {}
+  ListEntry(std::int32_t initial, ListEntry* following) noexcept : item(initial), next(following) {}
 
   // An entry belongs to exactly one chain.
   ListEntry(const ListEntry&) = delete;
@@ -34,10 +33,7 @@ class LinkedList {
 
   // Takes the other list's chain and fields and leaves it empty.
   LinkedList(LinkedList&& other) noexcept
-      : current(other.current),
-        head(other.head),
-        extra1(other.extra1),
-        extra2(other.extra2) {
+      : current(other.current), head(other.head), extra1(other.extra1), extra2(other.extra2) {
     other.current = nullptr;
     other.head = nullptr;
     other.extra1 = 0;

@@ -1,5 +1,7 @@
 // BinaryTree: construction, CreateRoot, insertion, navigation, Remove,
 // destruction and moves, with release order checked by the allocation hook.
+#include "binary_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "alloc_hook.h"
-#include "binary_tree.h"
 #include "tree_shapes.h"
 
 namespace {
@@ -168,8 +169,7 @@ struct RemoveCase {
   }
 };
 
-class RemoveCaseTest : public RemoveTest,
-                       public testing::WithParamInterface<RemoveCase> {};
+class RemoveCaseTest : public RemoveTest, public testing::WithParamInterface<RemoveCase> {};
 
 TEST_P(RemoveCaseTest, ReleasesSubtreeInOrderAndClearsOneLink) {
   const RemoveCase& c = GetParam();
@@ -190,20 +190,18 @@ TEST_P(RemoveCaseTest, ReleasesSubtreeInOrderAndClearsOneLink) {
   EXPECT_TRUE(tree.Verify());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, RemoveCaseTest,
-    testing::Values(
-        RemoveCase{3, {3}, 1, "0(1(,4(6(,),)),2(,5(7(,),8(,))))"},
-        RemoveCase{8, {8}, 5, "0(1(3(,),4(6(,),)),2(,5(7(,),)))"},
-        RemoveCase{6, {6}, 4, "0(1(3(,),4(,)),2(,5(7(,),8(,))))"},
-        RemoveCase{4, {6, 4}, 1, "0(1(3(,),),2(,5(7(,),8(,))))"},
-        RemoveCase{5, {7, 8, 5}, 2, "0(1(3(,),4(6(,),)),2(,))"},
-        RemoveCase{1, {3, 6, 4, 1}, 0, "0(,2(,5(7(,),8(,))))"},
-        RemoveCase{2, {7, 8, 5, 2}, 0, "0(1(3(,),4(6(,),)),)"},
-        RemoveCase{0, {3, 6, 4, 1, 7, 8, 5, 2, 0}, -1, ""}),
-    [](const testing::TestParamInfo<RemoveCase>& info) {
-      return "Node" + std::to_string(info.param.removed);
-    });
+INSTANTIATE_TEST_SUITE_P(Positions, RemoveCaseTest,
+                         testing::Values(RemoveCase{3, {3}, 1, "0(1(,4(6(,),)),2(,5(7(,),8(,))))"},
+                                         RemoveCase{8, {8}, 5, "0(1(3(,),4(6(,),)),2(,5(7(,),)))"},
+                                         RemoveCase{6, {6}, 4, "0(1(3(,),4(,)),2(,5(7(,),8(,))))"},
+                                         RemoveCase{4, {6, 4}, 1, "0(1(3(,),),2(,5(7(,),8(,))))"},
+                                         RemoveCase{5, {7, 8, 5}, 2, "0(1(3(,),4(6(,),)),2(,))"},
+                                         RemoveCase{1, {3, 6, 4, 1}, 0, "0(,2(,5(7(,),8(,))))"},
+                                         RemoveCase{2, {7, 8, 5, 2}, 0, "0(1(3(,),4(6(,),)),)"},
+                                         RemoveCase{0, {3, 6, 4, 1, 7, 8, 5, 2, 0}, -1, ""}),
+                         [](const testing::TestParamInfo<RemoveCase>& info) {
+                           return "Node" + std::to_string(info.param.removed);
+                         });
 
 TEST_F(RemoveTest, RemoveOfNoNodeChangesNothing) {
   const std::string before = Describe(tree.root);

@@ -69,8 +69,8 @@ TEST_P(ShapeTest, RemoveOfInnerNodeReleasesOnlyItsSubtree) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeTest,
                          testing::Values(Shape::kEmpty, Shape::kOne, Shape::kLeftChain,
-                                         Shape::kRightChain, Shape::kZigZag,
-                                         Shape::kComplete, Shape::kRandom),
+                                         Shape::kRightChain, Shape::kZigZag, Shape::kComplete,
+                                         Shape::kRandom),
                          [](const testing::TestParamInfo<Shape>& info) {
                            return tree_shapes::Name(info.param);
                          });
@@ -118,8 +118,8 @@ TEST_P(DeepTreeTest, RemoveOfDeepInnerNodeKeepsTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DeepTreeTest,
-                         testing::Values(Shape::kLeftChain, Shape::kRightChain,
-                                         Shape::kZigZag, Shape::kComplete, Shape::kRandom),
+                         testing::Values(Shape::kLeftChain, Shape::kRightChain, Shape::kZigZag,
+                                         Shape::kComplete, Shape::kRandom),
                          [](const testing::TestParamInfo<Shape>& info) {
                            return tree_shapes::Name(info.param);
                          });

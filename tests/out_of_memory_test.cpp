@@ -35,16 +35,15 @@ struct Snapshot {
 
   static std::string Describe(const TreeNode<T>* node) {
     if (node == nullptr) return "";
-    return std::string(node->value) + "@" +
-           std::to_string(reinterpret_cast<std::uintptr_t>(node)) + "(" +
-           Describe(node->left) + "," + Describe(node->right) + ")";
+    return std::string(node->value) + "@" + std::to_string(reinterpret_cast<std::uintptr_t>(node)) +
+           "(" + Describe(node->left) + "," + Describe(node->right) + ")";
   }
 
   bool operator==(const Snapshot& o) const {
-    return std::tie(root, current, count, lists[0], lists[1], lists[2], heads[0],
-                    heads[1], heads[2], shape) ==
-           std::tie(o.root, o.current, o.count, o.lists[0], o.lists[1], o.lists[2],
-                    o.heads[0], o.heads[1], o.heads[2], o.shape);
+    return std::tie(root, current, count, lists[0], lists[1], lists[2], heads[0], heads[1],
+                    heads[2], shape) == std::tie(o.root, o.current, o.count, o.lists[0], o.lists[1],
+                                                 o.lists[2], o.heads[0], o.heads[1], o.heads[2],
+                                                 o.shape);
   }
 
   const void* root;
@@ -118,16 +117,13 @@ void WithList(StringTree& tree) {
 INSTANTIATE_TEST_SUITE_P(
     Operations, OutOfMemoryTest,
     testing::Values(
-        OomCase{"CreateRootOnEmpty", Nothing,
-                [](StringTree& t) { t.CreateRoot(kLong); }, 2},
-        OomCase{"CreateRootOverTree", ThreeNodes,
-                [](StringTree& t) { t.CreateRoot(kLong); }, 2},
+        OomCase{"CreateRootOnEmpty", Nothing, [](StringTree& t) { t.CreateRoot(kLong); }, 2},
+        OomCase{"CreateRootOverTree", ThreeNodes, [](StringTree& t) { t.CreateRoot(kLong); }, 2},
         OomCase{"InsertLeftAtLeaf", ThreeNodes,
                 [](StringTree& t) { t.InsertLeft(t.root->left, kLong); }, 2},
         OomCase{"InsertRightAtLeaf", ThreeNodes,
                 [](StringTree& t) { t.InsertRight(t.root->right, kLong); }, 2},
-        OomCase{"PrependToHeldList", WithList,
-                [](StringTree& t) { t.auxList2->Prepend(2); }, 1}),
+        OomCase{"PrependToHeldList", WithList, [](StringTree& t) { t.auxList2->Prepend(2); }, 1}),
     [](const testing::TestParamInfo<OomCase>& info) { return info.param.name; });
 
 // A value whose copy throws something other than bad_alloc: the node's

@@ -18,13 +18,20 @@ enum class Shape { kEmpty, kOne, kLeftChain, kRightChain, kZigZag, kComplete, kR
 
 inline const char* Name(Shape shape) {
   switch (shape) {
-    case Shape::kEmpty: return "Empty";
-    case Shape::kOne: return "One";
-    case Shape::kLeftChain: return "LeftChain";
-    case Shape::kRightChain: return "RightChain";
-    case Shape::kZigZag: return "ZigZag";
-    case Shape::kComplete: return "Complete";
-    case Shape::kRandom: return "Random";
+    case Shape::kEmpty:
+      return "Empty";
+    case Shape::kOne:
+      return "One";
+    case Shape::kLeftChain:
+      return "LeftChain";
+    case Shape::kRightChain:
+      return "RightChain";
+    case Shape::kZigZag:
+      return "ZigZag";
+    case Shape::kComplete:
+      return "Complete";
+    case Shape::kRandom:
+      return "Random";
   }
   return "?";
 }
@@ -46,8 +53,7 @@ inline void Build(Tree& tree, Shape shape, std::int32_t n, unsigned seed = 1) {
     case Shape::kRightChain:
     case Shape::kZigZag:
       for (std::int32_t i = 1; i < n; ++i) {
-        const bool left = shape == Shape::kLeftChain ||
-                          (shape == Shape::kZigZag && i % 2 == 1);
+        const bool left = shape == Shape::kLeftChain || (shape == Shape::kZigZag && i % 2 == 1);
         left ? tree.InsertLeft(last, i) : tree.InsertRight(last, i);
         last = tree.current;
       }
@@ -65,8 +71,7 @@ inline void Build(Tree& tree, Shape shape, std::int32_t n, unsigned seed = 1) {
     case Shape::kRandom: {
       // Each new node hangs from a free child slot chosen at random.
       std::mt19937 random(seed);
-      std::vector<std::pair<Node*, bool>> free_slots{{tree.root, true},
-                                                     {tree.root, false}};
+      std::vector<std::pair<Node*, bool>> free_slots{{tree.root, true}, {tree.root, false}};
       for (std::int32_t i = 1; i < n; ++i) {
         std::uniform_int_distribution<std::size_t> pick(0, free_slots.size() - 1);
         const std::size_t k = pick(random);
@@ -96,8 +101,8 @@ inline void PostOrder(const Node* node, std::vector<const void*>& out) {
 // The tree's structure and values as text, e.g. "1(2(,),)", by recursion.
 inline std::string Describe(const Node* node) {
   if (node == nullptr) return "";
-  return std::to_string(node->value) + "(" + Describe(node->left) + "," +
-         Describe(node->right) + ")";
+  return std::to_string(node->value) + "(" + Describe(node->left) + "," + Describe(node->right) +
+         ")";
 }
 
 }  // namespace tree_shapes
