@@ -1,0 +1,299 @@
+// Pre-order, in-order and post-order walks of a BinaryTree or of one of its
+// subtrees, as iterator ranges for a range-based `for`, built on the parent
+// links: constant stack at any depth, no allocation, nothing that throws.
+//
+//   for (auto& node : PreOrder(tree)) node.value += 1;      // TreeNode<T>&
+//   for (const auto& node : InOrder(std::as_const(tree)))   // const TreeNode<T>&
+//   for (auto& node : PostOrder(tree.LeftChild(tree.root)))  // that subtree only
+//
+// A walk yields the nodes themselves, not only their values: `node.value` is
+// the value and `&node` is the handle that InsertLeft, InsertRight and Remove
+// take. Walking a const tree (or from a const node) yields const nodes.
+//
+// A walk of a subtree visits its top node and its descendants only; it never
+// climbs above the top. A walk from no node (nullptr) is empty. Walks never
+// change `current` or `count`.
+//
+// Iterators and ranges held while the container changes:
+// - An iterator refers to one node and to the top of its walk, not to the
+//   container. Each step reads the links as they are at that moment, so a
+//   walk stays valid across changes that keep its node and top alive.
+// - CreateRoot on a container that holds a tree releases every node: all
+//   iterators on them, and ranges over their subtrees, become invalid. On an
+//   empty container there is nothing to invalidate.
+// - InsertLeft, InsertRight: every iterator stays valid. Inserting a leaf
+//   keeps the relative order of the other nodes in all three orders, so a
+//   walk in progress still visits each earlier node once, and visits the new
+//   node exactly when it comes after the iterator's position (in pre-order,
+//   a child inserted under the node just reached is visited next).
+// - Remove(node): iterators on the removed nodes become invalid (only
+//   assignment and destruction remain allowed); all others stay valid and
+//   continue in the pruned tree. To remove nodes during a walk, walk in
+//   post-order and step past a node before removing it: the next node in
+//   post-order never lies in the removed subtree.
+//       for (auto it = begin(walk); it != end(walk);) {
+//         auto& node = *it++;
+//         if (Unwanted(node)) tree.Remove(&node);
+//       }
+// - Move construction and move assignment hand the nodes to the other
+//   container: iterators on them stay valid and now walk that container's
+//   tree. Move assignment first releases the nodes the destination held,
+//   invalidating iterators on those.
+// - Destruction releases every node: all iterators on them become invalid.
+// - Parent, LeftChild, RightChild and Verify only read.
+// - A range over a whole tree refers to the container and reads `root` each
+//   time begin() is called, so it stays usable as long as the container
+//   lives, whatever the operations in between; a range over a subtree holds
+//   its top node and is usable while that node lives.
+// - Links edited by hand during a walk: the walk follows whatever links it
+//   finds, and may then skip or repeat nodes. A walk over links that form a
+//   cycle does not end; Verify() detects such trees.
+#ifndef CONTAINER_TRAVERSAL_H_
+#define CONTAINER_TRAVERSAL_H_
+
+#include <cassert>
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
+
+#include "binary_tree.h"
+
+namespace traversal_detail {
+
+// Each order supplies the first node of the walk below `top` and the node
+// after `node`, both staying within the subtree of `top`. `node` is always
+// `top` or one of its descendants, so every climb ends at `top` at the
+// latest; a node's parent is only read while the node is below `top`.
+struct PreOrderSteps {
+  template <typename N>
+  static N* First(N* top) noexcept {
+    return top;
+  }
+  template <typename N>
+  static N* Next(N* node, N* top) noexcept {
+    if (node->left != nullptr) return node->left;
+    if (node->right != nullptr) return node->right;
+    // Climb until a node is left child of a parent with a right child.
+    for (; node != top; node = node->parent) {
+      N* up = node->parent;
+      if (up->left == node && up->right != nullptr) return up->right;
+    }
+    return nullptr;
+  }
+};
+
+struct InOrderSteps {
+  template <typename N>
+  static N* First(N* top) noexcept {
+    return top == nullptr ? nullptr : Leftmost(top);
+  }
+  template <typename N>
+  static N* Next(N* node, N* top) noexcept {
+    if (node->right != nullptr) return Leftmost(node->right);
+    // Climb until a node is left child: its parent comes next.
+    for (; node != top; node = node->parent) {
+      N* up = node->parent;
+      if (up->left == node) return up;
+    }
+    return nullptr;
+  }
+  template <typename N>
+  static N* Leftmost(N* node) noexcept {
+    while (node->left != nullptr) node = node->left;
+    return node;
+  }
+};
+
+struct PostOrderSteps {
+  template <typename N>
+  static N* First(N* top) noexcept {
+    return top == nullptr ? nullptr : FirstBelow(top);
+  }
+  template <typename N>
+  static N* Next(N* node, N* top) noexcept {
+    if (node == top) return nullptr;
+    N* up = node->parent;
+    if (up->left == node && up->right != nullptr) return FirstBelow(up->right);
+    return up;
+  }
+  // The leaf reached by going left whenever possible, right otherwise.
+  template <typename N>
+  static N* FirstBelow(N* node) noexcept {
+    for (;;) {
+      if (node->left != nullptr) {
+        node = node->left;
+      } else if (node->right != nullptr) {
+        node = node->right;
+      } else {
+        return node;
+      }
+    }
+  }
+};
+
+}  // namespace traversal_detail
+
+// A forward iterator over the nodes of one walk. Holds, without owning, the
+// node it is on (none at the end) and the top of the walk. `NodeT` is
+// TreeNode<T> or const TreeNode<T>; `Steps` is one of the orders above.
+template <typename NodeT, typename Steps>
+class TreeIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = std::remove_const_t<NodeT>;
+  using difference_type = std::ptrdiff_t;
+  using pointer = NodeT*;
+  using reference = NodeT&;
+
+  // The end of every walk of this order.
+  TreeIterator() noexcept = default;
+
+  // The walk below `top` (none: an empty walk), on its first node.
+  static TreeIterator Begin(NodeT* top) noexcept { return TreeIterator(Steps::First(top), top); }
+
+  // A walk over mutable nodes converts to the same walk over const nodes.
+  template <typename Other, typename = std::enable_if_t<std::is_same_v<const Other, NodeT> &&
+                                                        !std::is_same_v<Other, NodeT>>>
+  TreeIterator(const TreeIterator<Other, Steps>& other) noexcept  // NOLINT: implicit on purpose
+      : node_(other.node_), top_(other.top_) {}
+
+  reference operator*() const noexcept {
+    assert(node_ != nullptr && "dereference of a walk's end");
+    return *node_;
+  }
+  pointer operator->() const noexcept {
+    assert(node_ != nullptr && "dereference of a walk's end");
+    return node_;
+  }
+
+  TreeIterator& operator++() noexcept {
+    assert(node_ != nullptr && "increment past a walk's end");
+    node_ = Steps::Next(node_, top_);
+    return *this;
+  }
+  TreeIterator operator++(int) noexcept {
+    TreeIterator before = *this;
+    ++*this;
+    return before;
+  }
+
+  friend bool operator==(const TreeIterator& a, const TreeIterator& b) noexcept {
+    return a.node_ == b.node_;
+  }
+  friend bool operator!=(const TreeIterator& a, const TreeIterator& b) noexcept {
+    return a.node_ != b.node_;
+  }
+
+ private:
+  template <typename, typename>
+  friend class TreeIterator;
+
+  TreeIterator(NodeT* node, NodeT* top) noexcept : node_(node), top_(top) {}
+
+  NodeT* node_ = nullptr;  // not owned; none at the end
+  NodeT* top_ = nullptr;   // not owned; the walk never climbs above it
+};
+
+// One walk, as a range: either of a whole tree, through a pointer to the
+// container's `root` that begin() reads, or of the subtree below a fixed
+// top node. Owns nothing.
+template <typename NodeT, typename Steps>
+class TreeWalk {
+ public:
+  using iterator = TreeIterator<NodeT, Steps>;
+  using const_iterator = iterator;
+
+  // The walk of the tree whose root pointer `root` refers to.
+  static TreeWalk OfTree(NodeT* const* root) noexcept { return TreeWalk(root, nullptr); }
+  // The walk of the subtree below `top` (none: an empty walk).
+  static TreeWalk OfSubtree(NodeT* top) noexcept { return TreeWalk(nullptr, top); }
+
+  iterator begin() const noexcept { return iterator::Begin(Top()); }
+  iterator end() const noexcept { return iterator(); }
+  bool empty() const noexcept { return Top() == nullptr; }
+
+ private:
+  TreeWalk(NodeT* const* root, NodeT* top) noexcept : root_(root), top_(top) {}
+  NodeT* Top() const noexcept { return root_ != nullptr ? *root_ : top_; }
+
+  NodeT* const* root_;  // not owned; a container's `root`, or none
+  NodeT* top_;          // not owned; used when `root_` is none
+};
+
+template <typename T>
+using PreOrderWalk = TreeWalk<TreeNode<T>, traversal_detail::PreOrderSteps>;
+template <typename T>
+using InOrderWalk = TreeWalk<TreeNode<T>, traversal_detail::InOrderSteps>;
+template <typename T>
+using PostOrderWalk = TreeWalk<TreeNode<T>, traversal_detail::PostOrderSteps>;
+template <typename T>
+using ConstPreOrderWalk = TreeWalk<const TreeNode<T>, traversal_detail::PreOrderSteps>;
+template <typename T>
+using ConstInOrderWalk = TreeWalk<const TreeNode<T>, traversal_detail::InOrderSteps>;
+template <typename T>
+using ConstPostOrderWalk = TreeWalk<const TreeNode<T>, traversal_detail::PostOrderSteps>;
+
+// Node before its subtrees, left subtree before right.
+template <typename T>
+PreOrderWalk<T> PreOrder(BinaryTree<T>& tree) noexcept {
+  return PreOrderWalk<T>::OfTree(&tree.root);
+}
+template <typename T>
+ConstPreOrderWalk<T> PreOrder(const BinaryTree<T>& tree) noexcept {
+  return ConstPreOrderWalk<T>::OfTree(&tree.root);
+}
+template <typename T>
+PreOrderWalk<T> PreOrder(TreeNode<T>* top) noexcept {
+  return PreOrderWalk<T>::OfSubtree(top);
+}
+template <typename T>
+ConstPreOrderWalk<T> PreOrder(const TreeNode<T>* top) noexcept {
+  return ConstPreOrderWalk<T>::OfSubtree(top);
+}
+
+// Left subtree, then the node, then the right subtree.
+template <typename T>
+InOrderWalk<T> InOrder(BinaryTree<T>& tree) noexcept {
+  return InOrderWalk<T>::OfTree(&tree.root);
+}
+template <typename T>
+ConstInOrderWalk<T> InOrder(const BinaryTree<T>& tree) noexcept {
+  return ConstInOrderWalk<T>::OfTree(&tree.root);
+}
+template <typename T>
+InOrderWalk<T> InOrder(TreeNode<T>* top) noexcept {
+  return InOrderWalk<T>::OfSubtree(top);
+}
+template <typename T>
+ConstInOrderWalk<T> InOrder(const TreeNode<T>* top) noexcept {
+  return ConstInOrderWalk<T>::OfSubtree(top);
+}
+
+// Left subtree, then right subtree, then the node: the order Remove
+// releases nodes in.
+template <typename T>
+PostOrderWalk<T> PostOrder(BinaryTree<T>& tree) noexcept {
+  return PostOrderWalk<T>::OfTree(&tree.root);
+}
+template <typename T>
+ConstPostOrderWalk<T> PostOrder(const BinaryTree<T>& tree) noexcept {
+  return ConstPostOrderWalk<T>::OfTree(&tree.root);
+}
+template <typename T>
+PostOrderWalk<T> PostOrder(TreeNode<T>* top) noexcept {
+  return PostOrderWalk<T>::OfSubtree(top);
+}
+template <typename T>
+ConstPostOrderWalk<T> PostOrder(const TreeNode<T>* top) noexcept {
+  return ConstPostOrderWalk<T>::OfSubtree(top);
+}
+
+// A walk of a temporary container would outlive its nodes.
+template <typename T>
+void PreOrder(const BinaryTree<T>&&) = delete;
+template <typename T>
+void InOrder(const BinaryTree<T>&&) = delete;
+template <typename T>
+void PostOrder(const BinaryTree<T>&&) = delete;
+
+#endif  // CONTAINER_TRAVERSAL_H_
