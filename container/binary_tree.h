@@ -160,20 +160,48 @@ class BinaryTree {
   void ReleaseSubtree(Node* top) noexcept {
     Node* node = top;
     for (;;) {
-      if (Node* child = node->left) {
-        node->left = nullptr;
-        node = child;
-      } else if (Node* child = node->right) {
-        node->right = nullptr;
-        node = child;
-      } else {
+      // Down to the next node to release, the first leaf of `node`'s subtree
+      // in post-order. A right child met on the way is fetched ahead: it is
+      // visited only after the whole left subtree is gone.
+      for (;;) {
+        Node* left = node->left;
+        Node* right = node->right;
+        if (left != nullptr) {
+          Prefetch(right);
+          node->left = nullptr;
+          node = left;
+        } else if (right != nullptr) {
+          node->right = nullptr;
+          node = right;
+        } else {
+          break;
+        }
+      }
+      // Up, releasing, until a node still has a right subtree. Coming back
+      // to a parent, its left link is already clear: either that side was
+      // just released or it was released before its right side began.
+      for (;;) {
         Node* up = node == top ? nullptr : node->parent;
         delete node;
         --count;
         if (up == nullptr) return;
         node = up;
+        if (Node* right = node->right) {
+          node->right = nullptr;
+          node = right;
+          break;
+        }
       }
     }
+  }
+
+  // A hint to start loading `node`'s record; none is allowed.
+  static void Prefetch(const Node* node) noexcept {
+#if defined(__GNUC__)
+    __builtin_prefetch(node);
+#else
+    (void)node;
+#endif
   }
 
   // The node after `node` in pre-order, or none after the last one.
