@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Gate: the driver and the unit tests built as 32-bit Windows console
+# programs with MinGW-w64 (cmake/toolchains/i686-w64-mingw32.cmake, the
+# windows preset) and run under Wine. Fails unless both are PE32 Intel 80386
+# console executables, every test passes under Wine, and the driver exits 0
+# with nothing on stdout or stderr.
+source "$(dirname "$0")/../lib.sh"
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+step() {
+  echo "-- $*"
+  "$@"
+}
+
+# wine32 is an i386 package; the foreign architecture is added once.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  step dpkg --add-architecture i386
+  step apt-get update -qq
+fi
+ensure_packages cmake ninja-build file googletest g++-mingw-w64-i686-posix wine wine32:i386
+
+export WINEDEBUG=-all
+export WINEPREFIX=$PWD/build/windows-wine  # the windows presets use the same one
+echo "-- WINEDEBUG=$WINEDEBUG WINEPREFIX=$WINEPREFIX"
+
+# A new prefix announces itself on stderr, so it is made (or brought up to
+# date) before anything is checked. Then one persistent wineserver, with
+# Wine's background services, serves every program the gate runs: a server
+# or service started by a test would otherwise inherit that test's output
+# pipe and keep CTest waiting on it until the server exits.
+step wineboot -i
+step wineserver -w
+step wineserver -p
+trap 'echo "-- wineserver -k"; wineserver -k || true' EXIT
+step wineboot
+
+step bash cmake/windows-googletest.sh
+step cmake --preset windows
+step cmake --build --preset windows
+
+failed=0
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+
+driver=build/windows/driver/binary_tree_driver.exe
+tests=build/windows/tests/tests.exe
+for exe in "$driver" "$tests"; do
+  echo "-- file $exe"
+  kind=$(file -b "$exe")
+  echo "$kind"
+  [[ $kind == "PE32 executable (console) Intel 80386,"* ]] ||
+    fail "$exe is not a PE32 Intel 80386 console executable"
+done
+
+out=$(mktemp)
+err=$(mktemp)
+echo "-- wine $driver"
+status=0
+wine "$driver" >"$out" 2>"$err" </dev/null || status=$?
+out_bytes=$(wc -c <"$out")
+err_bytes=$(wc -c <"$err")
+echo "exit status $status, $out_bytes bytes on stdout, $err_bytes on stderr"
+if ((status != 0 || out_bytes != 0 || err_bytes != 0)); then
+  echo "stdout:"
+  cat "$out"
+  echo "stderr:"
+  cat "$err"
+  fail "the driver must exit 0 and write nothing"
+fi
+rm -f "$out" "$err"
+
+echo "-- ctest --preset windows"
+ctest --preset windows </dev/null || fail "tests under Wine"
+
+exit "$failed"
