@@ -8,9 +8,9 @@
 template <typename T>
 class TreeNode {
  public:
-  // Leaves `value` default-initialised (for a scalar T: as the storage holds
-  // it); the creator writes it next.
-  TreeNode() noexcept(noexcept(T())) {}
+  // Value-initialises `value` (zero for a scalar T); the creator writes it
+  // next.
+  TreeNode() = default;
   explicit TreeNode(const T& initial) : value(initial) {}
 
   // A node's links describe its place in one tree; a copy would claim the
@@ -22,7 +22,7 @@ class TreeNode {
   // container's removal walk releases the children.
   ~TreeNode() = default;
 
-  T value;
+  T value{};
   TreeNode* left = nullptr;    // not owned
   TreeNode* right = nullptr;   // not owned
   TreeNode* parent = nullptr;  // not owned; none for the root

@@ -143,8 +143,8 @@ TEST(ThrowingCopyTest, InsertAndCreateRootKeepTheContainer) {
   auto* const root = tree.root;
   const std::int64_t live = alloc_hook::Live();
   FragileValue::fail = true;
-  EXPECT_THROW(tree.InsertLeft(root, FragileValue{}), std::runtime_error);
-  EXPECT_THROW(tree.CreateRoot(FragileValue{}), std::runtime_error);
+  ASSERT_THROW(tree.InsertLeft(root, FragileValue{}), std::runtime_error);
+  ASSERT_THROW(tree.CreateRoot(FragileValue{}), std::runtime_error);
   FragileValue::fail = false;
   EXPECT_EQ(tree.root, root);
   EXPECT_EQ(tree.current, root);
