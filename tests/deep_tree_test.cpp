@@ -45,11 +45,13 @@ TEST_P(ShapeTest, RemoveOfRootReleasesInPostOrder) {
   EXPECT_EQ(tree.current, nullptr);
 }
 
-TEST_P(ShapeTest, RemoveOfInnerNodeReleasesOnlyItsSubtree) {
+class ShapeOfManyTest : public ShapeTest {};
+
+TEST_P(ShapeOfManyTest, RemoveOfInnerNodeReleasesOnlyItsSubtree) {
   Tree tree;
   tree_shapes::Build(tree, GetParam(), 1000);
   Node* const node = Find(tree.root, 500);
-  if (node == nullptr) GTEST_SKIP() << "shape has no such node";
+  ASSERT_NE(node, nullptr);
   Node* const parent = node->parent;
   const bool was_left = parent->left == node;
   Node* const sibling = was_left ? parent->right : parent->left;
@@ -71,9 +73,12 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ShapeTest,
                          testing::Values(Shape::kEmpty, Shape::kOne, Shape::kLeftChain,
                                          Shape::kRightChain, Shape::kZigZag, Shape::kComplete,
                                          Shape::kRandom),
-                         [](const testing::TestParamInfo<Shape>& info) {
-                           return tree_shapes::Name(info.param);
-                         });
+                         testing::PrintToStringParamName());
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ShapeOfManyTest,
+                         testing::Values(Shape::kLeftChain, Shape::kRightChain, Shape::kZigZag,
+                                         Shape::kComplete, Shape::kRandom),
+                         testing::PrintToStringParamName());
 
 // Ten million nodes: far deeper than any call stack, so a recursive release
 // would overflow it.
@@ -120,8 +125,6 @@ TEST_P(DeepTreeTest, RemoveOfDeepInnerNodeKeepsTheRest) {
 INSTANTIATE_TEST_SUITE_P(Shapes, DeepTreeTest,
                          testing::Values(Shape::kLeftChain, Shape::kRightChain, Shape::kZigZag,
                                          Shape::kComplete, Shape::kRandom),
-                         [](const testing::TestParamInfo<Shape>& info) {
-                           return tree_shapes::Name(info.param);
-                         });
+                         testing::PrintToStringParamName());
 
 }  // namespace
