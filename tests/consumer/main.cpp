@@ -1,0 +1,42 @@
+// A user's program: builds a small tree and walks it in every order.
+// Prints the walks; exits with status 1 when one is not as expected.
+#include <binary_tree.h>
+#include <traversal.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+template <typename Walk>
+std::string Values(const Walk& walk) {
+  std::string out;
+  for (const auto& node : walk) out += (out.empty() ? "" : " ") + std::to_string(node.value);
+  return out;
+}
+
+}  // namespace
+
+int main() {
+  //     1
+  //    / \    .
+  //   2   3
+  //    \      .
+  //     4
+  BinaryTree<std::int32_t> tree;
+  tree.CreateRoot(1);
+  tree.InsertLeft(tree.root, 2);
+  tree.InsertRight(tree.root, 3);
+  tree.InsertRight(tree.LeftChild(tree.root), 4);
+
+  const std::string pre = Values(PreOrder(tree));
+  const std::string in = Values(InOrder(tree));
+  const std::string post = Values(PostOrder(tree));
+  const std::string left = Values(PreOrder(tree.LeftChild(tree.root)));
+  std::printf("pre-order %s; in-order %s; post-order %s; left subtree %s\n", pre.c_str(),
+              in.c_str(), post.c_str(), left.c_str());
+  const bool ok =
+      pre == "1 2 4 3" && in == "2 4 1 3" && post == "4 2 3 1" && left == "2 4" && tree.Verify();
+  return ok ? 0 : 1;
+}

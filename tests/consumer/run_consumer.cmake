@@ -1,0 +1,51 @@
+# Builds and tests the consumer project in WORK_DIR, from scratch each time.
+#   MODE=installed:        installs BUILD_DIR's project to WORK_DIR/prefix with
+#                          `cmake --install` and uses it through find_package.
+#   MODE=add_subdirectory: adds SOURCE_DIR to the consumer's own build.
+# GENERATOR, MAKE_PROGRAM, CXX_COMPILER, TOOLCHAIN_FILE and CONFIG repeat the
+# calling build's settings, so both builds use the same tools.
+foreach(variable MODE SOURCE_DIR BUILD_DIR WORK_DIR GENERATOR CXX_COMPILER)
+  if(NOT ${variable})
+    message(FATAL_ERROR "run_consumer.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+
+function(run)
+  message(STATUS "running: ${ARGV}")
+  execute_process(COMMAND ${ARGV} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "failed (${status}): ${ARGV}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(config_args)
+if(CONFIG)
+  set(config_args --config "${CONFIG}")
+endif()
+
+set(configure_args -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}")
+if(MAKE_PROGRAM)
+  list(APPEND configure_args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
+endif()
+if(TOOLCHAIN_FILE)
+  list(APPEND configure_args "--toolchain" "${TOOLCHAIN_FILE}")
+endif()
+if(CONFIG)
+  list(APPEND configure_args "-DCMAKE_BUILD_TYPE=${CONFIG}")
+endif()
+
+if(MODE STREQUAL "installed")
+  set(prefix "${WORK_DIR}/prefix")
+  run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" ${config_args})
+  list(APPEND configure_args "-DCMAKE_PREFIX_PATH=${prefix}" "-DEXPECTED_PREFIX=${prefix}")
+elseif(MODE STREQUAL "add_subdirectory")
+  list(APPEND configure_args "-DBINARY_TREE_SOURCE_DIR=${SOURCE_DIR}")
+else()
+  message(FATAL_ERROR "unknown MODE ${MODE}")
+endif()
+
+run("${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}" -B "${WORK_DIR}/build" ${configure_args})
+run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build" ${config_args})
+run("${CMAKE_CTEST_COMMAND}" --test-dir "${WORK_DIR}/build" --output-on-failure
+  --no-tests=error ${config_args})

@@ -1,0 +1,47 @@
+# Runs gdb in batch mode on the sample program with the pretty-printers
+# loaded, keeps the results of its `print` commands ("$N = ...") and compares
+# them with EXPECTED. Addresses of five or more hex digits differ from run to
+# run, so each is replaced by @1, @2, ... in order of first appearance: the
+# expected text still says which addresses are the same.
+#
+# cmake -DGDB=... -DPROGRAM=... -DPRINTERS=... -DCOMMANDS=... -DEXPECTED=...
+#       -P check_printers.cmake
+if(NOT GDB OR NOT EXISTS "${GDB}")
+  if(DEFINED ENV{CI})
+    message(FATAL_ERROR "gdb not found; CI must install the gdb package")
+  endif()
+  message(STATUS "gdb not found: gdb printer test skipped")
+  return()
+endif()
+
+execute_process(
+  COMMAND "${GDB}" -batch -nx -iex "set debuginfod enabled off"
+    -ex "source ${PRINTERS}" -x "${COMMANDS}" "${PROGRAM}"
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE status
+  TIMEOUT 60)
+
+string(REGEX MATCHALL "\\$[0-9]+ = [^\n]*" results "${output}")
+list(JOIN results "\n" actual)
+set(actual "${actual}\n")
+
+set(hex "[0-9a-f]")
+string(REGEX MATCHALL "0x${hex}${hex}${hex}${hex}${hex}+" addresses "${actual}")
+list(REMOVE_DUPLICATES addresses)
+set(n 0)
+foreach(address IN LISTS addresses)
+  math(EXPR n "${n} + 1")
+  string(REGEX REPLACE "${address}([^0-9a-f])" "@${n}\\1" actual "${actual}")
+endforeach()
+
+file(READ "${EXPECTED}" expected)
+if(NOT actual STREQUAL expected)
+  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/gdb_printers_actual.txt" "${actual}")
+  message(FATAL_ERROR
+    "gdb printed, after address renaming:\n${actual}\n"
+    "expected (${EXPECTED}):\n${expected}\n"
+    "(written to ${CMAKE_CURRENT_BINARY_DIR}/gdb_printers_actual.txt)\n"
+    "gdb exit status ${status}; full output:\n${output}\n${errors}")
+endif()
+message(STATUS "gdb printed the expected text (${n} addresses renamed)")
