@@ -11,7 +11,7 @@
 // take. Walking a const tree (or from a const node) yields const nodes.
 //
 // A walk of a subtree visits its top node and its descendants only; it never
-// climbs above the top. A walk from no node (nullptr) is empty. Walks never
+// climbs above the top. A walk from a null node handle is empty. Walks never
 // change `current` or `count`.
 //
 // Iterators and ranges held while the container changes:
@@ -151,10 +151,11 @@ class TreeIterator {
   // The walk below `top` (none: an empty walk), on its first node.
   static TreeIterator Begin(NodeT* top) noexcept { return TreeIterator(Steps::First(top), top); }
 
-  // A walk over mutable nodes converts to the same walk over const nodes.
+  // A walk over mutable nodes converts, implicitly as a pointer would, to the
+  // same walk over const nodes.
   template <typename Other, typename = std::enable_if_t<std::is_same_v<const Other, NodeT> &&
                                                         !std::is_same_v<Other, NodeT>>>
-  TreeIterator(const TreeIterator<Other, Steps>& other) noexcept  // NOLINT: implicit on purpose
+  TreeIterator(const TreeIterator<Other, Steps>& other) noexcept
       : node_(other.node_), top_(other.top_) {}
 
   reference operator*() const noexcept {
