@@ -1,6 +1,7 @@
 // BinaryTree: a tree of TreeNode records linked to their children and their
 // parent, with a working node, a node count and up to three owned auxiliary
-// lists. This is the library's chief header; it includes the records too.
+// lists. This is the library's chief header; it includes the records and the
+// walks (traversal.h) too.
 //
 // Handles: a node handle (TreeNode<T>*) stays valid until the node is removed,
 // by Remove of it or of an ancestor, by CreateRoot on a container that held
@@ -249,5 +250,8 @@ class BinaryTree {
     other.auxList3 = nullptr;
   }
 };
+
+// The walks build on BinaryTree, so they come after it.
+#include "traversal.h"
 
 #endif  // CONTAINER_BINARY_TREE_H_

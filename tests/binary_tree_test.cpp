@@ -246,16 +246,19 @@ TEST_F(RemoveTest, RemovedRightSubtreeLeavesLeftSiblingAlone) {
   EXPECT_EQ(left_sibling->parent, At(5));
 }
 
-// The value type of the next test: while armed, its destructor looks at the
-// node it sits in (the first member of a standard-layout TreeNode) and
-// records whether the node's parent still links to it.
+// The value type of the next test. A copy is what the container stores in a
+// node, as the node's first member (TreeNode is standard-layout); when such a
+// copy is destroyed, it looks at its node and records whether the node's
+// parent still links to it.
 struct LinkProbe {
-  static inline bool armed = false;
   static inline int still_linked = 0;
   static inline int released = 0;
-  int tag = 0;
+  bool in_node = false;
+  LinkProbe() = default;
+  LinkProbe(const LinkProbe&) : in_node(true) {}
+  LinkProbe& operator=(const LinkProbe&) = delete;
   ~LinkProbe() {
-    if (!armed) return;
+    if (!in_node) return;
     const auto* node = reinterpret_cast<const TreeNode<LinkProbe>*>(this);
     const auto* parent = node->parent;
     if (parent != nullptr && (parent->left == node || parent->right == node)) {
@@ -277,9 +280,7 @@ TEST(RemoveOrderTest, EveryNodeIsUnlinkedFromItsParentBeforeRelease) {
   tree.InsertRight(b, LinkProbe{});
   tree.InsertLeft(tree.current, LinkProbe{});
 
-  LinkProbe::armed = true;
   tree.Remove(tree.root);
-  LinkProbe::armed = false;
   EXPECT_EQ(LinkProbe::released, 6);
   EXPECT_EQ(LinkProbe::still_linked, 0);
 }

@@ -29,13 +29,14 @@ TEST(TreeNodeTest, DestroyingNodeLeavesChildrenAllocated) {
   left->parent = node;
   right->parent = node;
 
-  const std::int64_t live = alloc_hook::Live();
+  const std::vector<const void*> expected{node};
+  const std::int64_t live = alloc_hook::Live() - 1;
   {
     alloc_hook::ReleaseRecorder recorder;
     delete node;
-    EXPECT_EQ(recorder.Released(), std::vector<const void*>{node});
+    EXPECT_EQ(recorder.Released(), expected);
   }
-  EXPECT_EQ(alloc_hook::Live(), live - 1);
+  EXPECT_EQ(alloc_hook::Live(), live);
   EXPECT_EQ(left->value, 1);
   EXPECT_EQ(right->value, 2);
   delete left;
