@@ -24,11 +24,19 @@ export WINEDEBUG=-all
 export WINEPREFIX=$PWD/build/windows-wine  # the windows presets use the same one
 echo "-- WINEDEBUG=$WINEDEBUG WINEPREFIX=$WINEPREFIX"
 
+# A server still running for this prefix, even a persistent one from a
+# gate that was interrupted, would make `wineserver -w` below wait for ever.
+if [[ -d $WINEPREFIX ]]; then
+  step wineserver -k || true
+fi
+
 # A new prefix announces itself on stderr, so it is made (or brought up to
-# date) before anything is checked. Then one persistent wineserver, with
-# Wine's background services, serves every program the gate runs: a server
-# or service started by a test would otherwise inherit that test's output
-# pipe and keep CTest waiting on it until the server exits.
+# date) before anything is checked; its parent must exist, the prefix must
+# not. Then one persistent wineserver, with Wine's background services,
+# serves every program the gate runs: a server or service started by a test
+# would inherit that test's output pipe and keep CTest waiting on it until
+# the server exits.
+mkdir -p "$(dirname "$WINEPREFIX")"
 step wineboot -i
 step wineserver -w
 step wineserver -p
@@ -66,8 +74,10 @@ echo "exit status $status, $out_bytes bytes on stdout, $err_bytes on stderr"
 if ((status != 0 || out_bytes != 0 || err_bytes != 0)); then
   echo "stdout:"
   cat "$out"
+  echo
   echo "stderr:"
   cat "$err"
+  echo
   fail "the driver must exit 0 and write nothing"
 fi
 rm -f "$out" "$err"
