@@ -38,7 +38,7 @@ def remove(pick, tree=0):
 
 def list_op(replace, slot, items, tree=0):
     return (op(LIST_REPLACE if replace else LIST_EXTEND, tree) + bytes([slot, len(items)]) +
-            bytes(i & 0xFF for i in items))
+            bytes((i + 128) & 0xFF for i in items))
 
 
 def fail_next(k):

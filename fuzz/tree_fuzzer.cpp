@@ -1,6 +1,7 @@
 // The fuzz target: decodes its input into operations on two BinaryTree
 // containers, runs each one on a plain reference model as well, and checks
 // the containers against their invariants and their models after every step.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -94,7 +95,7 @@ class Model {
   int root = -1;
   int current = -1;
   std::size_t size = 0;
-  std::optional<std::vector<std::int32_t>> lists[kLists];
+  std::array<std::optional<std::vector<std::int32_t>>, kLists> lists;
   std::vector<int> order;  // live nodes in pre-order, refreshed by each check
 
   int Add(const Value& value, int parent, bool left) {
@@ -329,7 +330,7 @@ class Session {
           Destroy(t);
           break;
         case Op::kFailNext:
-          fail_at_ = input_.Byte() % (kMaxListItems + 2);
+          fail_at_ = static_cast<std::int64_t>(input_.Byte() % (kMaxListItems + 2));
           continue;  // armed for the next operation, nothing to check yet
         case Op::kCount:
           break;
@@ -467,7 +468,7 @@ class Session {
     const int slot = input_.Byte() % kLists;
     const std::size_t n = input_.Byte() % (kMaxListItems + 1);
     std::int32_t items[kMaxListItems];
-    for (std::size_t i = 0; i < n; ++i) items[i] = static_cast<std::int8_t>(input_.Byte());
+    for (std::size_t i = 0; i < n; ++i) items[i] = static_cast<std::int32_t>(input_.Byte()) - 128;
 
     LinkedList*& held = ListSlot(tree, slot);
     const bool make = replace || held == nullptr;
