@@ -113,7 +113,7 @@ TEST(LinkedListTest, PrependOutOfMemoryLeavesListUnchanged) {
   EXPECT_EQ(alloc_hook::Live(), live);
 }
 
-TEST(LinkedListTest, LongChainIsReleasedWithoutRecursion) {
+TEST(DeepListTest, TenMillionEntriesAreReleasedWithoutRecursion) {
   const std::int64_t live = alloc_hook::Live();
   {
     LinkedList list;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Memcheck over the driver and the test binary of the dev build. The
-# ten-million-node trees are left to the native and sanitizer runs: under
-# Valgrind they take minutes each and run the same code as the small trees.
+# ten-million-node trees and lists (the suites named Deep*) are left to the
+# native and sanitizer runs: under Valgrind they take minutes each, and they
+# run the same code as the small trees here.
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 ensure_packages valgrind
@@ -18,5 +19,4 @@ cat "$log"
 grep -q "ERROR SUMMARY: 0 errors" "$log"
 grep -q "in use at exit: 0 bytes in 0 blocks" "$log"
 
-"${memcheck[@]}" build/dev/tests/tests \
-  --gtest_filter='-Shapes/DeepTreeTest.*:LinkedListTest.LongChainIsReleasedWithoutRecursion'
+"${memcheck[@]}" build/dev/tests/tests --gtest_filter='-*Deep*'
