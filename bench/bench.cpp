@@ -161,7 +161,7 @@ struct Case {
 void RemoveRoot(benchmark::State& state, Case c) {
   const Plan& plan = PlanFor(c.shape, c.n);
   std::vector<Node*> handles(plan.parent.size());
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
     Tree tree;
     BuildTree(tree, plan, handles);
@@ -175,7 +175,7 @@ void RemoveRoot(benchmark::State& state, Case c) {
 void Destroy(benchmark::State& state, Case c) {
   const Plan& plan = PlanFor(c.shape, c.n);
   std::vector<Node*> handles(plan.parent.size());
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
     std::optional<Tree> tree(std::in_place);
     BuildTree(*tree, plan, handles);
@@ -191,7 +191,7 @@ void Floor(benchmark::State& state, Case c) {
   const Plan& plan = PlanFor(c.shape, c.n);
   std::vector<Node*> handles(plan.parent.size());
   std::vector<Node*> order(plan.parent.size());
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
     Tree tree;
     BuildTree(tree, plan, handles);
@@ -208,7 +208,7 @@ void Floor(benchmark::State& state, Case c) {
 void Recursive(benchmark::State& state, Case c) {
   const Plan& plan = PlanFor(c.shape, c.n);
   std::vector<Node*> handles(plan.parent.size());
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
     Tree tree;
     BuildTree(tree, plan, handles);
@@ -234,7 +234,7 @@ void Insert(Container& container, std::int32_t key) {
 template <typename Container>
 void DestroyStandard(benchmark::State& state, Case c) {
   const Plan& plan = PlanFor(c.shape, c.n);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
     std::optional<Container> container(std::in_place);
     for (std::int32_t key : plan.keys) Insert(*container, key);
@@ -249,7 +249,7 @@ void DestroyStandard(benchmark::State& state, Case c) {
 void Build(benchmark::State& state, Case c) {
   const Plan& plan = PlanFor(c.shape, c.n);
   std::vector<Node*> handles(plan.parent.size());
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
     Tree tree;
     const auto start = Clock::now();
@@ -260,7 +260,7 @@ void Build(benchmark::State& state, Case c) {
 
 void NewOnly(benchmark::State& state, Case c) {
   std::vector<Node*> nodes(static_cast<std::size_t>(c.n));
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
     const auto start = Clock::now();
     for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -274,7 +274,7 @@ void NewOnly(benchmark::State& state, Case c) {
 
 void FillSet(benchmark::State& state, Case c) {
   const Plan& plan = PlanFor(c.shape, c.n);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
     std::set<std::int32_t> set;
     const auto start = Clock::now();
@@ -340,7 +340,7 @@ int PeakRss(const char* what, std::int32_t n) {
     Tree tree;
     tree.CreateRoot(0);
     for (std::int32_t i = 1; i < n; ++i) tree.InsertRight(tree.current, i);
-    benchmark::DoNotOptimize(tree.root);
+    benchmark::DoNotOptimize(tree.count);
     std::printf("%ld %ld\n", before, PeakResidentKiB());
   } else if (std::strcmp(what, "set") == 0) {
     std::set<std::int32_t> set;
