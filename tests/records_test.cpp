@@ -144,6 +144,11 @@ TEST(LinkedListTest, MoveTakesTheChainAndEmptiesTheSource) {
   EXPECT_EQ(target.head, head);
   EXPECT_EQ(moved.head, nullptr);  // NOLINT(bugprone-use-after-move)
   EXPECT_EQ(alloc_hook::Live(), live + 3);
+
+  auto& self = target;
+  target = std::move(self);  // keeps the chain rather than releasing it
+  EXPECT_EQ(target.head, head);
+  EXPECT_EQ(alloc_hook::Live(), live + 3);
 }
 
 }  // namespace
