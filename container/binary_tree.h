@@ -16,6 +16,7 @@
 
 #include "linked_list.h"
 #include "tree_node.h"
+#include "walk_steps.h"
 
 // Owns every node reachable from `root` (each allocated on its own with
 // `new`) and each list that `auxList1`, `auxList2` and `auxList3` refer to
@@ -124,13 +125,14 @@ class BinaryTree {
     if (root->parent != nullptr || count <= 0) return false;
     bool current_seen = current == nullptr;
     std::int32_t seen = 0;
-    const Node* node = root;
+    const Node* const top = root;
+    const Node* node = top;
     while (node != nullptr) {
       if (++seen > count) return false;
       if (node == current) current_seen = true;
       if (node->left != nullptr && node->left->parent != node) return false;
       if (node->right != nullptr && node->right->parent != node) return false;
-      node = NextPreorder(node);
+      node = traversal_detail::PreOrderSteps::Next(node, top);
     }
     return seen == count && current_seen;
   }
@@ -203,16 +205,6 @@ class BinaryTree {
 #else
     (void)node;
 #endif
-  }
-
-  // The node after `node` in pre-order, or none after the last one.
-  static const Node* NextPreorder(const Node* node) noexcept {
-    if (node->left != nullptr) return node->left;
-    if (node->right != nullptr) return node->right;
-    for (const Node* up = node->parent; up != nullptr; node = up, up = up->parent) {
-      if (up->left == node && up->right != nullptr) return up->right;
-    }
-    return nullptr;
   }
 
   bool InThisTree(const Node* node) const noexcept {
