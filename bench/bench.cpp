@@ -19,10 +19,13 @@
 #include <utility>
 #include <vector>
 
-#include "binary_tree.h"
+#include <binary_tree/binary_tree.h>
 #include "tree_shapes.h"
 
 namespace {
+
+using binary_tree::BinaryTree;
+using binary_tree::TreeNode;
 
 using tree_shapes::Node;
 using tree_shapes::Shape;

@@ -1,52 +1,152 @@
 // BinaryTree: a tree of TreeNode records linked to their children and their
 // parent, with a working node, a node count and up to three owned auxiliary
-// lists. This is the library's chief header; it includes the records and the
-// walks (traversal.h) too.
+// lists. This is the library's chief header; it brings in the records, the
+// measures (node_algorithms.h) and the walks (traversal.h) too.
 //
-// Handles: a node handle (TreeNode<T>*) stays valid until the node is removed,
-// by Remove of it or of an ancestor, by CreateRoot on a container that held
-// a tree, or by the container's destruction or move-assignment. Insertions
-// leave every handle valid. A move hands the nodes, and the handles to them,
-// to the new container.
-#ifndef CONTAINER_BINARY_TREE_H_
-#define CONTAINER_BINARY_TREE_H_
+// Handles: a node handle (TreeNode<T>*) stays valid until the node is
+// released: by Remove of it or of an ancestor, by CreateRoot or EmplaceRoot
+// on a container that held a tree, or by the container's destruction or
+// assignment. Insertions, rotations and grafting (Extract, AttachLeft,
+// AttachRight) leave every handle valid; a graft or a move hands the nodes,
+// and the handles to them, to the other container.
+//
+// Threads: any number of threads may call const operations (walks of a
+// const tree, Verify, ==, the measures, copying from it) on one container at
+// the same time; every non-const operation needs exclusive access to the
+// container. Distinct containers are independent: the library keeps no
+// shared state of its own.
+#ifndef BINARY_TREE_BINARY_TREE_H_
+#define BINARY_TREE_BINARY_TREE_H_
 
-#include <cassert>
 #include <cstdint>
+#include <limits>
+#include <memory>
+#include <memory_resource>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 
+#include "assertions.h"
 #include "linked_list.h"
+#include "node_algorithms.h"
 #include "tree_node.h"
 #include "walk_steps.h"
 
-// Owns every node reachable from `root` (each allocated on its own with
-// `new`) and each list that `auxList1`, `auxList2` and `auxList3` refer to
-// (each allocated with `new LinkedList`); releases all of them when
-// destroyed. `current` is a non-owning handle into the tree, or none.
+namespace binary_tree {
+
+// Owns every node reachable from `root` and each list that `auxList1`,
+// `auxList2` and `auxList3` refer to, and releases all of them when
+// destroyed. Nodes come from the container's allocator (Allocator rebound
+// to TreeNode<T>); lists are allocated with `new LinkedList`. `current` is a
+// non-owning handle into the tree, or none.
 //
 // Invariants, as long as the tree changes only through its operations:
 // `root` has no parent; every other node's `parent` is the node whose `left`
 // or `right` refers to it; `count` is the number of nodes reachable from
-// `root`. Callers may also link nodes directly, keeping these true.
-template <typename T>
+// `root`. Callers may also link nodes directly, keeping these true; such
+// nodes must come from this container's allocator (NewNode gives one).
+//
+// The fields are public pointers with pointer semantics: a const container
+// still hands out mutable nodes and lists through them. Const operations
+// (walks of a const tree, Verify, ==, CopySubtree) never change the tree.
+template <typename T, typename Allocator = std::allocator<T>>
 class BinaryTree {
+  static_assert(std::is_nothrow_destructible_v<T>,
+                "BinaryTree releases nodes in noexcept operations: T's destructor must not throw");
+
  public:
   using Node = TreeNode<T>;
+  using value_type = T;
+  using allocator_type = Allocator;
+  using size_type = std::int32_t;
 
-  BinaryTree() noexcept = default;
+ private:
+  using AllocTraits = std::allocator_traits<Allocator>;
+  using NodeAllocator = typename AllocTraits::template rebind_alloc<Node>;
+  using NodeTraits = std::allocator_traits<NodeAllocator>;
+  static_assert(std::is_same_v<typename NodeTraits::pointer, Node*>,
+                "the allocator's pointer type must be a plain pointer");
+  static constexpr bool kMoveAssignPropagates =
+      NodeTraits::propagate_on_container_move_assignment::value;
+  static constexpr bool kCopyAssignPropagates =
+      NodeTraits::propagate_on_container_copy_assignment::value;
+  static constexpr bool kSwapPropagates = NodeTraits::propagate_on_container_swap::value;
+  static constexpr bool kAlwaysEqual = NodeTraits::is_always_equal::value;
 
-  // A copy would release the same nodes and lists twice.
-  BinaryTree(const BinaryTree&) = delete;
-  BinaryTree& operator=(const BinaryTree&) = delete;
+ public:
+  BinaryTree() noexcept(noexcept(Allocator())) : BinaryTree(Allocator()) {}
+  explicit BinaryTree(const Allocator& allocator) noexcept : allocator_(allocator) {}
 
-  // Takes the other container's tree and lists and leaves it empty.
-  BinaryTree(BinaryTree&& other) noexcept { TakeFrom(other); }
+  // A deep copy: the same shape, values and `count`; `current` on the
+  // copy's node at the position of the other's `current` (none if that was
+  // none); each list of `auxList1..3` copied (LinkedList's copy). The
+  // allocator is the other's select_on_container_copy_construction().
+  // Throws what allocating or copying a value throws, leaking nothing.
+  BinaryTree(const BinaryTree& other)
+      : BinaryTree(other,
+                   AllocTraits::select_on_container_copy_construction(other.get_allocator())) {}
+  // The same deep copy, with nodes from `allocator`.
+  BinaryTree(const BinaryTree& other, const Allocator& allocator) : BinaryTree(allocator) {
+    // This delegating constructor has completed, so the destructor releases
+    // whatever was copied before a throw.
+    CopyTreeFrom(other);
+    CopyListsFrom(other);
+  }
 
-  // Releases this container's tree and lists, then takes the other's.
-  BinaryTree& operator=(BinaryTree&& other) noexcept {
-    if (this != &other) {
-      ReleaseAll();
-      TakeFrom(other);
+  // Takes the other container's tree, lists and allocator and leaves it
+  // empty.
+  BinaryTree(BinaryTree&& other) noexcept : allocator_(std::move(other.allocator_)) {
+    TakeFrom(other);
+  }
+  // Takes the other's tree when `allocator` equals its allocator; otherwise
+  // moves each value into a node from `allocator` (copies it when T's move
+  // may throw and T can be copied) and releases the other's nodes. Either
+  // way the other ends empty and its lists are taken. If a node cannot be
+  // made, the other keeps its tree, though values already moved from are
+  // left as T's move leaves them.
+  BinaryTree(BinaryTree&& other, const Allocator& allocator) : BinaryTree(allocator) {
+    if constexpr (!kAlwaysEqual) {
+      if (allocator_ != other.allocator_) {
+        CopyTreeFrom<true>(other);
+        other.ReleaseTree();
+        TakeListsFrom(other);
+        return;
+      }
     }
+    TakeFrom(other);
+  }
+
+  // Strong guarantee: the copy is made first, then replaces this
+  // container's tree and lists (which are released). The allocator
+  // propagates when propagate_on_container_copy_assignment says so.
+  BinaryTree& operator=(const BinaryTree& other) {
+    if (this != &other) {
+      BinaryTree copy(other, kCopyAssignPropagates ? other.get_allocator() : get_allocator());
+      ReleaseAll();
+      if constexpr (kCopyAssignPropagates) allocator_ = copy.allocator_;
+      TakeFrom(copy);
+    }
+    return *this;
+  }
+
+  // Releases this container's tree and lists, then takes the other's. When
+  // the allocators differ and do not propagate, the other's values are
+  // moved into nodes from this container's allocator first (which may
+  // throw, leaving this container unchanged) and the other's nodes are
+  // released.
+  BinaryTree& operator=(BinaryTree&& other) noexcept(kMoveAssignPropagates || kAlwaysEqual) {
+    if (this == &other) return *this;
+    if constexpr (!kMoveAssignPropagates && !kAlwaysEqual) {
+      if (allocator_ != other.allocator_) {
+        BinaryTree moved(std::move(other), get_allocator());
+        ReleaseAll();
+        TakeFrom(moved);
+        return *this;
+      }
+    }
+    ReleaseAll();
+    if constexpr (kMoveAssignPropagates) allocator_ = std::move(other.allocator_);
+    TakeFrom(other);
     return *this;
   }
 
@@ -54,37 +154,93 @@ class BinaryTree {
   // auxList3 in that order. Constant stack at any depth.
   ~BinaryTree() { ReleaseAll(); }
 
-  // Makes a one-node tree holding a copy of `value`, which becomes `root`
-  // and `current`, with `count` 1. A tree held before is released, after
-  // the new node has been obtained: if allocating it (or copying `value`)
-  // throws, the container is unchanged. Returns true.
-  bool CreateRoot(const T& value) {
-    Node* fresh = new Node(value);
+  // Exchanges everything the two containers hold, lists included. The
+  // allocators are exchanged when propagate_on_container_swap says so;
+  // otherwise they must be equal.
+  void swap(BinaryTree& other) noexcept {
+    detail::Expects(kSwapPropagates || kAlwaysEqual || allocator_ == other.allocator_,
+                    "swap of containers with unequal allocators that do not propagate");
+    if constexpr (kSwapPropagates) {
+      using std::swap;
+      swap(allocator_, other.allocator_);
+    }
+    std::swap(current, other.current);
+    std::swap(root, other.root);
+    std::swap(count, other.count);
+    std::swap(auxList1, other.auxList1);
+    std::swap(auxList2, other.auxList2);
+    std::swap(auxList3, other.auxList3);
+  }
+  friend void swap(BinaryTree& a, BinaryTree& b) noexcept { a.swap(b); }
+
+  Allocator get_allocator() const noexcept { return Allocator(allocator_); }
+
+  // Makes a one-node tree holding a copy of `value` (or `value` moved, or a
+  // value constructed in place from `args`), which becomes `root` and
+  // `current`, with `count` 1. A tree held before is released after the new
+  // node has been obtained: if allocating it or making the value throws,
+  // the container is unchanged. CreateRoot returns true; EmplaceRoot the
+  // new node.
+  bool CreateRoot(const T& value) { return EmplaceRoot(value) != nullptr; }
+  bool CreateRoot(T&& value) { return EmplaceRoot(std::move(value)) != nullptr; }
+  template <typename... Args>
+  Node* EmplaceRoot(Args&&... args) {
+    Node* fresh = MakeNode(std::forward<Args>(args)...);
     Remove(root);
     root = fresh;
     current = fresh;
     count = 1;
-    return true;
+    return fresh;
   }
 
-  // Adds a new node holding a copy of `value` as the left (right) child of
-  // `node`, and makes it `current`. Returns false, changing nothing, when
-  // `node` is none or already has that child. Throws std::bad_alloc with the
-  // container unchanged when no node can be allocated.
-  bool InsertLeft(Node* node, const T& value) { return Insert(node, &Node::left, value); }
-  bool InsertRight(Node* node, const T& value) { return Insert(node, &Node::right, value); }
+  // Adds a new node holding a copy of `value` (or `value` moved) as the
+  // left (right) child of `node`, and makes it `current`; `count` rises by
+  // one. Returns false, changing nothing, when `node` is none or already has
+  // that child. Throws, with the container unchanged, what allocating the
+  // node or making the value throws, and std::length_error when `count`
+  // already holds its type's maximum.
+  bool InsertLeft(Node* node, const T& value) { return EmplaceLeft(node, value) != nullptr; }
+  bool InsertLeft(Node* node, T&& value) { return EmplaceLeft(node, std::move(value)) != nullptr; }
+  bool InsertRight(Node* node, const T& value) { return EmplaceRight(node, value) != nullptr; }
+  bool InsertRight(Node* node, T&& value) {
+    return EmplaceRight(node, std::move(value)) != nullptr;
+  }
+  // As InsertLeft (InsertRight), with the value constructed in place from
+  // `args`. Returns the new node, or none (constructing nothing) on the
+  // same refusals.
+  template <typename... Args>
+  Node* EmplaceLeft(Node* node, Args&&... args) {
+    return Emplace(node, &Node::left, std::forward<Args>(args)...);
+  }
+  template <typename... Args>
+  Node* EmplaceRight(Node* node, Args&&... args) {
+    return Emplace(node, &Node::right, std::forward<Args>(args)...);
+  }
 
-  // Navigation reads; `node` must not be none.
+  // Navigation reads; `node` must not be none. A const node gives const
+  // nodes.
   Node* Parent(Node* node) const noexcept {
-    assert(node != nullptr && "Parent of no node");
+    detail::Expects(node != nullptr, "Parent of no node");
+    return node->parent;
+  }
+  const Node* Parent(const Node* node) const noexcept {
+    detail::Expects(node != nullptr, "Parent of no node");
     return node->parent;
   }
   Node* LeftChild(Node* node) const noexcept {
-    assert(node != nullptr && "LeftChild of no node");
+    detail::Expects(node != nullptr, "LeftChild of no node");
+    return node->left;
+  }
+  const Node* LeftChild(const Node* node) const noexcept {
+    detail::Expects(node != nullptr, "LeftChild of no node");
     return node->left;
   }
   Node* RightChild(Node* node) const noexcept {
-    assert(node != nullptr && "RightChild of no node");
+    detail::Expects(node != nullptr, "RightChild of no node");
+    return node->right;
+  }
+  const Node* RightChild(const Node* node) const noexcept {
+    detail::Expects(node != nullptr, "RightChild of no node");
     return node->right;
   }
 
@@ -98,61 +254,192 @@ class BinaryTree {
   // belong to this container's tree. Constant stack, no allocation.
   bool Remove(Node* node) noexcept {
     if (node == nullptr) return true;
-    Node* parent = node->parent;
-    if (node == root) {
-      root = nullptr;
-    } else if (parent == nullptr) {
-      return false;
-    } else {
-      assert(InThisTree(node) && "Remove of a node outside this tree");
-      if (parent->left == node) {
-        parent->left = nullptr;
-      } else {
-        parent->right = nullptr;
-      }
-    }
+    Node* const parent = node->parent;
+    if (!Unlink(node)) return false;
     ReleaseSubtree(node);
     current = parent;
     return true;
   }
 
-  // Checks the invariants above with a walk of the whole tree, and that
-  // `current` is none or one of its nodes. Meant for tests and fuzzing; the
-  // container itself never calls it. Stops early on a corrupt tree, so it
-  // terminates even on a cycle.
+  // A deep copy of `node`'s subtree as a container of its own: `root` and
+  // `current` the copy of `node`, `count` the subtree's size, no lists, the
+  // allocator this container's select_on_container_copy_construction().
+  // None gives an empty container. Throws what allocating or copying a
+  // value throws, leaking nothing; this container is never changed.
+  BinaryTree CopySubtree(const Node* node) const {
+    BinaryTree copy(AllocTraits::select_on_container_copy_construction(get_allocator()));
+    if (node != nullptr) copy.CopyNodesFrom<false>(node, node);
+    return copy;
+  }
+
+  // Cuts `node`'s subtree out and returns it as a container of its own,
+  // with this container's allocator: its `root` and `current` are `node`,
+  // its `count` the subtree's size, and `node` has no parent. This
+  // container's `count` falls by that size, the parent's link to `node` is
+  // cleared and `current` moves to the former parent (none when `node` was
+  // the root). None, or a node that is neither `root` nor has a parent,
+  // gives an empty container and changes nothing. Every handle into the
+  // subtree stays valid and now belongs to the returned container. Costs a
+  // walk of the subtree (its size); no allocation.
+  BinaryTree Extract(Node* node) noexcept {
+    BinaryTree cut(get_allocator());
+    if (node == nullptr) return cut;
+    Node* const parent = node->parent;
+    if (!Unlink(node)) return cut;
+    const size_type size = SubtreeSize(static_cast<const Node*>(node));
+    count -= size;
+    current = parent;
+    cut.root = node;
+    cut.current = node;
+    cut.count = size;
+    return cut;
+  }
+
+  // Makes `other`'s whole tree `node`'s left (right) subtree: `count` rises
+  // by `other.count` and `current` becomes the attached root; `other` is
+  // left with no tree (`root` and `current` none, `count` 0) and keeps its
+  // lists. Handles into the attached tree stay valid and now belong to this
+  // container. Returns false, changing neither container, when `node` is
+  // none or already has that child, `other` holds no tree or is this
+  // container, the allocators are unequal, or the sum would overflow
+  // `count`. O(1), no allocation.
+  bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
+    return Attach(node, &Node::left, other);
+  }
+  bool AttachRight(Node* node, BinaryTree&& other) noexcept {
+    return Attach(node, &Node::right, other);
+  }
+
+  // RotateLeft: `node`'s right child takes `node`'s place (in the same slot
+  // of `node`'s parent, or as `root`), `node` becomes its left child, and
+  // its former left subtree becomes `node`'s right subtree. RotateRight is
+  // the mirror image. The in-order sequence, `count`, `current` and every
+  // handle stay as they were. Returns false, changing nothing, when `node`
+  // is none, lacks that child, or is neither `root` nor has a parent. O(1).
+  bool RotateLeft(Node* node) noexcept { return Rotate(node, &Node::right, &Node::left); }
+  bool RotateRight(Node* node) noexcept { return Rotate(node, &Node::left, &Node::right); }
+
+  // A node from this container's allocator, its value made from `args`, not
+  // linked and not counted: for trees linked by hand. Link it and raise
+  // `count`, or give it back with DeleteNode.
+  template <typename... Args>
+  Node* NewNode(Args&&... args) {
+    return MakeNode(std::forward<Args>(args)...);
+  }
+  // Releases one node from NewNode (or of this tree, already unlinked),
+  // ignoring its links. None is allowed.
+  void DeleteNode(Node* node) noexcept {
+    if (node != nullptr) FreeNode(node);
+  }
+
+  // Checks the invariants above with a walk of the whole tree: `root` has
+  // no parent, each child's parent link names its parent, `count` equals
+  // the nodes reached, `current` is none or one of them. Meant for tests and
+  // fuzzing; the container itself never calls it. Stops as soon as it has
+  // seen more nodes than `count`, so it ends even on a cycle.
   bool Verify() const noexcept {
     if (root == nullptr) return count == 0 && current == nullptr;
     if (root->parent != nullptr || count <= 0) return false;
     bool current_seen = current == nullptr;
-    std::int32_t seen = 0;
+    size_type seen = 0;
     const Node* const top = root;
-    const Node* node = top;
-    while (node != nullptr) {
+    for (const Node* node = top; node != nullptr; node = detail::PreOrderSteps::Next(node, top)) {
       if (++seen > count) return false;
       if (node == current) current_seen = true;
       if (node->left != nullptr && node->left->parent != node) return false;
       if (node->right != nullptr && node->right->parent != node) return false;
-      node = traversal_detail::PreOrderSteps::Next(node, top);
     }
     return seen == count && current_seen;
   }
 
+  // `current`, `count` and the lists take no part in == (only the shape
+  // and the values do).
   Node* current = nullptr;  // not owned
   Node* root = nullptr;     // owned, with every node below it
-  std::int32_t count = 0;
+  size_type count = 0;
   LinkedList* auxList1 = nullptr;  // owned
   LinkedList* auxList2 = nullptr;  // owned
   LinkedList* auxList3 = nullptr;  // owned
 
  private:
-  bool Insert(Node* node, Node* Node::*slot, const T& value) {
-    if (node == nullptr || node->*slot != nullptr) return false;
-    assert((node == root || node->parent != nullptr) && "Insert below a node outside this tree");
-    Node* child = new Node(value);
+  template <typename... Args>
+  Node* MakeNode(Args&&... args) {
+    Node* node = NodeTraits::allocate(allocator_, 1);
+    try {
+      NodeTraits::construct(allocator_, node, std::in_place, std::forward<Args>(args)...);
+    } catch (...) {
+      NodeTraits::deallocate(allocator_, node, 1);
+      throw;
+    }
+    return node;
+  }
+
+  void FreeNode(Node* node) noexcept {
+    NodeTraits::destroy(allocator_, node);
+    NodeTraits::deallocate(allocator_, node, 1);
+  }
+
+  template <typename... Args>
+  Node* Emplace(Node* node, Node* Node::*slot, Args&&... args) {
+    if (node == nullptr || node->*slot != nullptr) return nullptr;
+    detail::Expects(node == root || node->parent != nullptr,
+                    "insertion below a node that is neither root nor has a parent");
+    if (count == std::numeric_limits<size_type>::max()) {
+      throw std::length_error("binary_tree: count would overflow");
+    }
+    Node* child = MakeNode(std::forward<Args>(args)...);
     child->parent = node;
     node->*slot = child;
     ++count;
     current = child;
+    return child;
+  }
+
+  // Clears the link that holds `node`: `root`, or its parent's child link.
+  // False, changing nothing, for a node that is neither root nor has a
+  // parent.
+  bool Unlink(Node* node) noexcept {
+    Node* const parent = node->parent;
+    if (node == root) {
+      root = nullptr;
+      return true;
+    }
+    if (parent == nullptr) return false;
+    detail::Expects(parent->left == node || parent->right == node,
+                    "Remove or Extract of a node its parent does not link to");
+    // A node that is not its parent's left child is its right child.
+    if (parent->left == node) {
+      parent->left = nullptr;
+    } else {
+      parent->right = nullptr;
+    }
+    node->parent = nullptr;
+    return true;
+  }
+
+  bool Attach(Node* node, Node* Node::*slot, BinaryTree& other) noexcept {
+    if (node == nullptr || node->*slot != nullptr || other.root == nullptr || &other == this) {
+      return false;
+    }
+    if (!(allocator_ == other.allocator_)) return false;
+    if (other.count > std::numeric_limits<size_type>::max() - count) return false;
+    detail::Expects(node == root || node->parent != nullptr,
+                    "Attach below a node that is neither root nor has a parent");
+    Node* const top = other.root;
+    top->parent = node;
+    node->*slot = top;
+    count += other.count;
+    current = top;
+    other.root = nullptr;
+    other.current = nullptr;
+    other.count = 0;
+    return true;
+  }
+
+  bool Rotate(Node* node, Node* Node::*up, Node* Node::*down) noexcept {
+    if (node == nullptr || node->*up == nullptr) return false;
+    if (node != root && node->parent == nullptr) return false;
+    detail::Rotate(node, up, down, &root);
     return true;
   }
 
@@ -185,7 +472,7 @@ class BinaryTree {
       // just released or it was released before its right side began.
       for (;;) {
         Node* up = node == top ? nullptr : node->parent;
-        delete node;
+        FreeNode(node);
         --count;
         if (up == nullptr) return;
         node = up;
@@ -207,16 +494,93 @@ class BinaryTree {
 #endif
   }
 
-  bool InThisTree(const Node* node) const noexcept {
-    while (node->parent != nullptr) node = node->parent;
-    return node == root;
+  // Copies (or, with kMoveValues, moves the values of) the other's tree
+  // into this empty container, with `current` mapped.
+  template <bool kMoveValues = false, typename Source>
+  void CopyTreeFrom(Source& other) {
+    if (other.root == nullptr) return;
+    if constexpr (kMoveValues) {
+      CopyNodesFrom<true>(other.root, other.current);
+    } else {
+      CopyNodesFrom<false>(static_cast<const Node*>(other.root), other.current);
+    }
+  }
+
+  // Builds, into this empty container, a copy of the subtree below `top`
+  // by one pre-order walk of the source in lockstep with the copy, and puts
+  // `current` on the copy of `mark`. Each new node is linked before the next
+  // is made, so after a throw the partial copy is an ordinary tree that the
+  // catch below releases.
+  template <bool kMoveValues, typename SourceNode>
+  void CopyNodesFrom(SourceNode* top, const Node* mark) {
+    auto make = [this](SourceNode* from) {
+      if constexpr (kMoveValues) {
+        return MakeNode(std::move_if_noexcept(from->value));
+      } else {
+        return MakeNode(from->value);
+      }
+    };
+    try {
+      root = make(top);
+      count = 1;
+      SourceNode* from = top;
+      Node* to = root;
+      for (;;) {
+        if (from == mark) current = to;
+        Node* Node::*slot = nullptr;
+        if (from->left != nullptr) {
+          slot = &Node::left;
+        } else if (from->right != nullptr) {
+          slot = &Node::right;
+        } else {
+          // Climb until a node is the left child of a parent with a right
+          // child; that right child is next.
+          for (;;) {
+            if (from == top) return;
+            SourceNode* up = from->parent;
+            to = to->parent;
+            const bool came_from_left = up->left == from;
+            from = up;
+            if (came_from_left && up->right != nullptr) {
+              slot = &Node::right;
+              break;
+            }
+          }
+        }
+        Node* child = make(from->*slot);
+        child->parent = to;
+        to->*slot = child;
+        ++count;
+        from = from->*slot;
+        to = child;
+      }
+    } catch (...) {
+      ReleaseTree();
+      throw;
+    }
+  }
+
+  void CopyListsFrom(const BinaryTree& other) {
+    auxList1 = CopyList(other.auxList1);
+    auxList2 = CopyList(other.auxList2);
+    auxList3 = CopyList(other.auxList3);
+  }
+  static LinkedList* CopyList(const LinkedList* list) {
+    return list == nullptr ? nullptr : new LinkedList(*list);
+  }
+
+  void ReleaseTree() noexcept {
+    if (root != nullptr) {
+      Node* const top = root;
+      root = nullptr;
+      ReleaseSubtree(top);
+    }
+    current = nullptr;
+    count = 0;
   }
 
   void ReleaseAll() noexcept {
-    Remove(root);
-    root = nullptr;
-    current = nullptr;
-    count = 0;
+    ReleaseTree();
     ReleaseList(auxList1);
     ReleaseList(auxList2);
     ReleaseList(auxList3);
@@ -227,23 +591,47 @@ class BinaryTree {
     list = nullptr;
   }
 
-  void TakeFrom(BinaryTree& other) noexcept {
-    current = other.current;
-    root = other.root;
-    count = other.count;
-    auxList1 = other.auxList1;
-    auxList2 = other.auxList2;
-    auxList3 = other.auxList3;
-    other.current = nullptr;
-    other.root = nullptr;
-    other.count = 0;
-    other.auxList1 = nullptr;
-    other.auxList2 = nullptr;
-    other.auxList3 = nullptr;
+  void TakeTreeFrom(BinaryTree& other) noexcept {
+    current = std::exchange(other.current, nullptr);
+    root = std::exchange(other.root, nullptr);
+    count = std::exchange(other.count, 0);
   }
+  void TakeListsFrom(BinaryTree& other) noexcept {
+    auxList1 = std::exchange(other.auxList1, nullptr);
+    auxList2 = std::exchange(other.auxList2, nullptr);
+    auxList3 = std::exchange(other.auxList3, nullptr);
+  }
+  void TakeFrom(BinaryTree& other) noexcept {
+    TakeTreeFrom(other);
+    TakeListsFrom(other);
+  }
+
+  // An empty allocator takes no space.
+  [[no_unique_address]] NodeAllocator allocator_;
 };
+
+// Equal when both are empty or both have the same shape with equal values
+// (T's ==) at every position; `current`, `count`, the lists and the
+// allocators take no part. One walk of both trees side by side, constant
+// stack.
+template <typename T, typename A>
+bool operator==(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
+  return detail::SameSubtrees<T>(a.root, b.root);
+}
+template <typename T, typename A>
+bool operator!=(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
+  return !(a == b);
+}
+
+namespace pmr {
+// A BinaryTree whose nodes come from a std::pmr::memory_resource.
+template <typename T>
+using BinaryTree = binary_tree::BinaryTree<T, std::pmr::polymorphic_allocator<T>>;
+}  // namespace pmr
+
+}  // namespace binary_tree
 
 // The walks build on BinaryTree, so they come after it.
 #include "traversal.h"
 
-#endif  // CONTAINER_BINARY_TREE_H_
+#endif  // BINARY_TREE_BINARY_TREE_H_

@@ -1,9 +1,12 @@
 // ListEntry and LinkedList: the singly linked auxiliary list that a
 // BinaryTree may own up to three of. A list owns every entry in its chain.
-#ifndef CONTAINER_LINKED_LIST_H_
-#define CONTAINER_LINKED_LIST_H_
+#ifndef BINARY_TREE_LINKED_LIST_H_
+#define BINARY_TREE_LINKED_LIST_H_
 
 #include <cstdint>
+#include <utility>
+
+namespace binary_tree {
 
 // One entry of a LinkedList. Owns nothing; its list releases it.
 class ListEntry {
@@ -27,36 +30,55 @@ class LinkedList {
  public:
   LinkedList() noexcept = default;
 
-  // Two lists must never own the same chain.
-  LinkedList(const LinkedList&) = delete;
-  LinkedList& operator=(const LinkedList&) = delete;
+  // A deep copy: the same items in the same order, the same `extra1` and
+  // `extra2`, and `current` on the copy's entry at the position of the
+  // other's (none if that was none, or if it is not in the other's chain).
+  // Throws std::bad_alloc, leaking nothing, when an entry cannot be
+  // allocated.
+  LinkedList(const LinkedList& other) : extra1(other.extra1), extra2(other.extra2) {
+    ListEntry** tail = &head;
+    try {
+      for (const ListEntry* entry = other.head; entry != nullptr; entry = entry->next) {
+        *tail = new ListEntry(entry->item, nullptr);
+        if (entry == other.current) current = *tail;
+        tail = &(*tail)->next;
+      }
+    } catch (...) {
+      Clear();
+      throw;
+    }
+  }
+
+  // Strong guarantee: on std::bad_alloc this list is unchanged.
+  LinkedList& operator=(const LinkedList& other) {
+    if (this != &other) {
+      LinkedList copy(other);
+      swap(copy);
+    }
+    return *this;
+  }
 
   // Takes the other list's chain and fields and leaves it empty.
-  LinkedList(LinkedList&& other) noexcept
-      : current(other.current), head(other.head), extra1(other.extra1), extra2(other.extra2) {
-    other.current = nullptr;
-    other.head = nullptr;
-    other.extra1 = 0;
-    other.extra2 = 0;
-  }
+  LinkedList(LinkedList&& other) noexcept { swap(other); }
 
   // Releases this list's chain, then takes the other's.
   LinkedList& operator=(LinkedList&& other) noexcept {
     if (this != &other) {
       Clear();
-      current = other.current;
-      head = other.head;
-      extra1 = other.extra1;
-      extra2 = other.extra2;
-      other.current = nullptr;
-      other.head = nullptr;
-      other.extra1 = 0;
-      other.extra2 = 0;
+      swap(other);
     }
     return *this;
   }
 
   ~LinkedList() { Clear(); }
+
+  void swap(LinkedList& other) noexcept {
+    std::swap(current, other.current);
+    std::swap(head, other.head);
+    std::swap(extra1, other.extra1);
+    std::swap(extra2, other.extra2);
+  }
+  friend void swap(LinkedList& a, LinkedList& b) noexcept { a.swap(b); }
 
   // Adds an entry holding `item` in front of `head`. Throws std::bad_alloc
   // with the list unchanged when no entry can be allocated.
@@ -71,6 +93,7 @@ class LinkedList {
       delete current;
       current = nullptr;
     }
+    current = nullptr;
     extra1 = 0;
     extra2 = 0;
   }
@@ -81,4 +104,6 @@ class LinkedList {
   std::int32_t extra2 = 0;
 };
 
-#endif  // CONTAINER_LINKED_LIST_H_
+}  // namespace binary_tree
+
+#endif  // BINARY_TREE_LINKED_LIST_H_

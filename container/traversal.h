@@ -14,6 +14,11 @@
 // climbs above the top. A walk from a null node handle is empty. Walks never
 // change `current` or `count`.
 //
+// Compiled as C++20, every walk is a std::ranges::view and a borrowed range
+// (its iterators refer to nodes, never to the range object), so it composes
+// with std::views and the range algorithms:
+//   auto it = std::ranges::find_if(PreOrder(tree), [](auto& n) { return n.value > 2; });
+//
 // Iterators and ranges held while the container changes:
 // - An iterator refers to one node and to the top of its walk, not to the
 //   container. Each step reads the links as they are at that moment, so a
@@ -40,7 +45,11 @@
 //   tree. Move assignment first releases the nodes the destination held,
 //   invalidating iterators on those.
 // - Destruction releases every node: all iterators on them become invalid.
-// - Parent, LeftChild, RightChild and Verify only read.
+// - RotateLeft, RotateRight: every iterator stays valid, but a walk in
+//   progress follows the new links, so it may skip or repeat nodes.
+// - Extract and AttachLeft/AttachRight move nodes between containers:
+//   iterators on them stay valid and walk the tree the nodes are now in.
+// - Parent, LeftChild, RightChild, Verify, == and the measures only read.
 // - A range over a whole tree refers to the container and reads `root` each
 //   time begin() is called, so it stays usable as long as the container
 //   lives, whatever the operations in between; a range over a subtree holds
@@ -48,24 +57,33 @@
 // - Links edited by hand during a walk: the walk follows whatever links it
 //   finds, and may then skip or repeat nodes. A walk over links that form a
 //   cycle does not end; Verify() detects such trees.
-#ifndef CONTAINER_TRAVERSAL_H_
-#define CONTAINER_TRAVERSAL_H_
+#ifndef BINARY_TREE_TRAVERSAL_H_
+#define BINARY_TREE_TRAVERSAL_H_
 
-#include <cassert>
 #include <cstddef>
 #include <iterator>
 #include <type_traits>
 
+#include "assertions.h"
 #include "binary_tree.h"
+#include "tree_node.h"
 #include "walk_steps.h"
+
+#if __cplusplus >= 202002L
+#include <ranges>
+#endif
+
+namespace binary_tree {
 
 // A forward iterator over the nodes of one walk. Holds, without owning, the
 // node it is on (none at the end) and the top of the walk. `NodeT` is
-// TreeNode<T> or const TreeNode<T>; `Steps` is one of the orders above.
+// TreeNode<T> or const TreeNode<T>; `Steps` is one of the orders of
+// walk_steps.h.
 template <typename NodeT, typename Steps>
 class TreeIterator {
  public:
   using iterator_category = std::forward_iterator_tag;
+  using iterator_concept = std::forward_iterator_tag;
   using value_type = std::remove_const_t<NodeT>;
   using difference_type = std::ptrdiff_t;
   using pointer = NodeT*;
@@ -85,16 +103,16 @@ class TreeIterator {
       : node_(other.node_), top_(other.top_) {}
 
   reference operator*() const noexcept {
-    assert(node_ != nullptr && "dereference of a walk's end");
+    detail::Expects(node_ != nullptr, "dereference of a walk's end");
     return *node_;
   }
   pointer operator->() const noexcept {
-    assert(node_ != nullptr && "dereference of a walk's end");
+    detail::Expects(node_ != nullptr, "dereference of a walk's end");
     return node_;
   }
 
   TreeIterator& operator++() noexcept {
-    assert(node_ != nullptr && "increment past a walk's end");
+    detail::Expects(node_ != nullptr, "increment past a walk's end");
     node_ = Steps::Next(node_, top_);
     return *this;
   }
@@ -123,50 +141,62 @@ class TreeIterator {
 
 // One walk, as a range: either of a whole tree, through a pointer to the
 // container's `root` that begin() reads, or of the subtree below a fixed
-// top node. Owns nothing.
+// top node. Owns nothing; a default-constructed walk is empty.
 template <typename NodeT, typename Steps>
 class TreeWalk {
  public:
   using iterator = TreeIterator<NodeT, Steps>;
-  using const_iterator = iterator;
+  using const_iterator = TreeIterator<const NodeT, Steps>;
+
+  TreeWalk() noexcept = default;
 
   // The walk of the tree whose root pointer `root` refers to.
   static TreeWalk OfTree(NodeT* const* root) noexcept { return TreeWalk(root, nullptr); }
   // The walk of the subtree below `top` (none: an empty walk).
   static TreeWalk OfSubtree(NodeT* top) noexcept { return TreeWalk(nullptr, top); }
 
+  // A walk over mutable nodes converts to the same walk over const nodes.
+  template <typename Other, typename = std::enable_if_t<std::is_same_v<const Other, NodeT> &&
+                                                        !std::is_same_v<Other, NodeT>>>
+  TreeWalk(const TreeWalk<Other, Steps>& other) noexcept : root_(other.root_), top_(other.top_) {}
+
   iterator begin() const noexcept { return iterator::Begin(Top()); }
   iterator end() const noexcept { return iterator(); }
+  const_iterator cbegin() const noexcept { return begin(); }
+  const_iterator cend() const noexcept { return end(); }
   bool empty() const noexcept { return Top() == nullptr; }
 
  private:
+  template <typename, typename>
+  friend class TreeWalk;
+
   TreeWalk(NodeT* const* root, NodeT* top) noexcept : root_(root), top_(top) {}
   NodeT* Top() const noexcept { return root_ != nullptr ? *root_ : top_; }
 
-  NodeT* const* root_;  // not owned; a container's `root`, or none
-  NodeT* top_;          // not owned; used when `root_` is none
+  NodeT* const* root_ = nullptr;  // not owned; a container's `root`, or none
+  NodeT* top_ = nullptr;          // not owned; used when `root_` is none
 };
 
 template <typename T>
-using PreOrderWalk = TreeWalk<TreeNode<T>, traversal_detail::PreOrderSteps>;
+using PreOrderWalk = TreeWalk<TreeNode<T>, detail::PreOrderSteps>;
 template <typename T>
-using InOrderWalk = TreeWalk<TreeNode<T>, traversal_detail::InOrderSteps>;
+using InOrderWalk = TreeWalk<TreeNode<T>, detail::InOrderSteps>;
 template <typename T>
-using PostOrderWalk = TreeWalk<TreeNode<T>, traversal_detail::PostOrderSteps>;
+using PostOrderWalk = TreeWalk<TreeNode<T>, detail::PostOrderSteps>;
 template <typename T>
-using ConstPreOrderWalk = TreeWalk<const TreeNode<T>, traversal_detail::PreOrderSteps>;
+using ConstPreOrderWalk = TreeWalk<const TreeNode<T>, detail::PreOrderSteps>;
 template <typename T>
-using ConstInOrderWalk = TreeWalk<const TreeNode<T>, traversal_detail::InOrderSteps>;
+using ConstInOrderWalk = TreeWalk<const TreeNode<T>, detail::InOrderSteps>;
 template <typename T>
-using ConstPostOrderWalk = TreeWalk<const TreeNode<T>, traversal_detail::PostOrderSteps>;
+using ConstPostOrderWalk = TreeWalk<const TreeNode<T>, detail::PostOrderSteps>;
 
 // Node before its subtrees, left subtree before right.
-template <typename T>
-PreOrderWalk<T> PreOrder(BinaryTree<T>& tree) noexcept {
+template <typename T, typename A>
+PreOrderWalk<T> PreOrder(BinaryTree<T, A>& tree) noexcept {
   return PreOrderWalk<T>::OfTree(&tree.root);
 }
-template <typename T>
-ConstPreOrderWalk<T> PreOrder(const BinaryTree<T>& tree) noexcept {
+template <typename T, typename A>
+ConstPreOrderWalk<T> PreOrder(const BinaryTree<T, A>& tree) noexcept {
   return ConstPreOrderWalk<T>::OfTree(&tree.root);
 }
 template <typename T>
@@ -179,12 +209,12 @@ ConstPreOrderWalk<T> PreOrder(const TreeNode<T>* top) noexcept {
 }
 
 // Left subtree, then the node, then the right subtree.
-template <typename T>
-InOrderWalk<T> InOrder(BinaryTree<T>& tree) noexcept {
+template <typename T, typename A>
+InOrderWalk<T> InOrder(BinaryTree<T, A>& tree) noexcept {
   return InOrderWalk<T>::OfTree(&tree.root);
 }
-template <typename T>
-ConstInOrderWalk<T> InOrder(const BinaryTree<T>& tree) noexcept {
+template <typename T, typename A>
+ConstInOrderWalk<T> InOrder(const BinaryTree<T, A>& tree) noexcept {
   return ConstInOrderWalk<T>::OfTree(&tree.root);
 }
 template <typename T>
@@ -198,12 +228,12 @@ ConstInOrderWalk<T> InOrder(const TreeNode<T>* top) noexcept {
 
 // Left subtree, then right subtree, then the node: the order Remove
 // releases nodes in.
-template <typename T>
-PostOrderWalk<T> PostOrder(BinaryTree<T>& tree) noexcept {
+template <typename T, typename A>
+PostOrderWalk<T> PostOrder(BinaryTree<T, A>& tree) noexcept {
   return PostOrderWalk<T>::OfTree(&tree.root);
 }
-template <typename T>
-ConstPostOrderWalk<T> PostOrder(const BinaryTree<T>& tree) noexcept {
+template <typename T, typename A>
+ConstPostOrderWalk<T> PostOrder(const BinaryTree<T, A>& tree) noexcept {
   return ConstPostOrderWalk<T>::OfTree(&tree.root);
 }
 template <typename T>
@@ -216,11 +246,23 @@ ConstPostOrderWalk<T> PostOrder(const TreeNode<T>* top) noexcept {
 }
 
 // A walk of a temporary container would outlive its nodes.
-template <typename T>
-void PreOrder(const BinaryTree<T>&&) = delete;
-template <typename T>
-void InOrder(const BinaryTree<T>&&) = delete;
-template <typename T>
-void PostOrder(const BinaryTree<T>&&) = delete;
+template <typename T, typename A>
+void PreOrder(const BinaryTree<T, A>&&) = delete;
+template <typename T, typename A>
+void InOrder(const BinaryTree<T, A>&&) = delete;
+template <typename T, typename A>
+void PostOrder(const BinaryTree<T, A>&&) = delete;
 
-#endif  // CONTAINER_TRAVERSAL_H_
+}  // namespace binary_tree
+
+#if __cplusplus >= 202002L && defined(__cpp_lib_ranges)
+// A walk is a cheap handle on nodes it does not own, and its iterators never
+// refer back to it.
+template <typename NodeT, typename Steps>
+inline constexpr bool std::ranges::enable_view<binary_tree::TreeWalk<NodeT, Steps>> = true;
+template <typename NodeT, typename Steps>
+inline constexpr bool std::ranges::enable_borrowed_range<binary_tree::TreeWalk<NodeT, Steps>> =
+    true;
+#endif
+
+#endif  // BINARY_TREE_TRAVERSAL_H_

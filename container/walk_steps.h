@@ -1,9 +1,10 @@
 // The steps of the stackless pre-order, in-order and post-order walks over
-// TreeNode parent links, shared by the walks and by BinaryTree::Verify().
-#ifndef CONTAINER_WALK_STEPS_H_
-#define CONTAINER_WALK_STEPS_H_
+// TreeNode parent links, shared by the walks, the measures and the
+// container's own whole-tree operations.
+#ifndef BINARY_TREE_WALK_STEPS_H_
+#define BINARY_TREE_WALK_STEPS_H_
 
-namespace traversal_detail {
+namespace binary_tree::detail {
 
 // Each order supplies the first node of the walk below `top` and the node
 // after `node`, both staying within the subtree of `top`. `node` is always
@@ -76,6 +77,6 @@ struct PostOrderSteps {
   }
 };
 
-}  // namespace traversal_detail
+}  // namespace binary_tree::detail
 
-#endif  // CONTAINER_WALK_STEPS_H_
+#endif  // BINARY_TREE_WALK_STEPS_H_

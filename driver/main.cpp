@@ -1,11 +1,11 @@
 // The console program: builds a one-node tree holding 10 and releases it
 // again. It reads no input and writes no output.
+#include <binary_tree/binary_tree.h>
+
 #include <cstdint>
 
-#include "binary_tree.h"
-
 int main(int /*argc*/, char* /*argv*/[], char* /*envp*/[]) {
-  BinaryTree<std::int32_t> obj;
+  binary_tree::BinaryTree<std::int32_t> obj;
   std::int32_t i = 10;
   obj.CreateRoot(i);
   return 0;

@@ -14,9 +14,13 @@
 #include <vector>
 
 #include "alloc_hook.h"
-#include "binary_tree.h"
+#include <binary_tree/binary_tree.h>
 
 namespace {
+
+using binary_tree::BinaryTree;
+using binary_tree::LinkedList;
+using binary_tree::ListEntry;
 
 // A failed check reports where and traps, so that libFuzzer (or the replay
 // program, or a debugger) stops right at the fault.

@@ -1,7 +1,6 @@
 // BinaryTree: construction, CreateRoot, insertion, navigation, Remove,
 // destruction and moves, with release order checked by the allocation hook.
-#include "binary_tree.h"
-
+#include <binary_tree/binary_tree.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +16,10 @@
 #include "tree_shapes.h"
 
 namespace {
+
+using binary_tree::BinaryTree;
+using binary_tree::LinkedList;
+using binary_tree::TreeNode;
 
 using tree_shapes::Describe;
 using Tree = BinaryTree<std::int32_t>;
@@ -227,15 +230,15 @@ TEST_F(RemoveTest, RemoveOfParentlessNonRootIsRefused) {
   EXPECT_EQ(alloc_hook::Live(), live);
 }
 
-TEST_F(RemoveTest, RemoveOfAnotherContainersNodeAssertsInDebug) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "the precondition is checked in debug builds only";
-#else
-  Tree other;
-  other.CreateRoot(1);
-  other.InsertLeft(other.root, 2);
-  EXPECT_DEATH(tree.Remove(other.current), "outside this tree");
-#endif
+// The debug check costs O(1): the node's parent must link to it. Membership
+// of the whole tree is Verify()'s to check.
+TEST_F(RemoveTest, RemoveOfANodeItsParentDoesNotLinkToAssertsInDebug) {
+  if (!binary_tree::detail::kAssertions) GTEST_SKIP() << "the library's checks are off";
+  Node* const stray = At(4);
+  Node* const parent = stray->parent;
+  stray->parent = At(8);  // a parent that does not link to it
+  EXPECT_DEATH(tree.Remove(stray), "its parent does not link to");
+  stray->parent = parent;
 }
 
 TEST_F(RemoveTest, RemovedRightSubtreeLeavesLeftSiblingAlone) {

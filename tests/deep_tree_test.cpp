@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "alloc_hook.h"
-#include "binary_tree.h"
+#include <binary_tree/binary_tree.h>
 #include "tree_shapes.h"
 
 namespace {

@@ -13,10 +13,14 @@
 #include <tuple>
 
 #include "alloc_hook.h"
-#include "binary_tree.h"
+#include <binary_tree/binary_tree.h>
 #include "tree_shapes.h"
 
 namespace {
+
+using binary_tree::BinaryTree;
+using binary_tree::LinkedList;
+using binary_tree::TreeNode;
 
 // Everything a caller can observe of a container, by value and by identity.
 template <typename T>

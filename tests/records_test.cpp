@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "alloc_hook.h"
-#include "binary_tree.h"
+#include <binary_tree/binary_tree.h>
 
 namespace {
+
+using binary_tree::LinkedList;
+using binary_tree::ListEntry;
+using binary_tree::TreeNode;
 
 using Node = TreeNode<std::int32_t>;
 

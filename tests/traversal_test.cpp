@@ -1,7 +1,7 @@
 // Pre-order, in-order and post-order walks: every shape against recursive
 // references, subtree walks that must stop at their top, const walks, walks
 // while the tree changes, and ten-million-node chains.
-#include "traversal.h"
+#include <binary_tree/traversal.h>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "alloc_hook.h"
-#include "binary_tree.h"
+#include <binary_tree/binary_tree.h>
 #include "tree_shapes.h"
 
 namespace {

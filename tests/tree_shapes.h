@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "binary_tree.h"
+#include <binary_tree/binary_tree.h>
 
 namespace tree_shapes {
 
@@ -36,7 +36,7 @@ inline const char* Name(Shape shape) {
   return "?";
 }
 
-using Tree = BinaryTree<std::int32_t>;
+using Tree = binary_tree::BinaryTree<std::int32_t>;
 using Node = Tree::Node;
 
 inline void PrintTo(Shape shape, std::ostream* out) { *out << Name(shape); }

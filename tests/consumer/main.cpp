@@ -1,11 +1,21 @@
-// A user's program: builds a small tree and walks it in every order.
+// A user's program: builds a small tree and walks it in every order, beside
+// names, headers and targets of its own that a library could clash with.
 // Prints the walks; exits with status 1 when one is not as expected.
-#include <binary_tree.h>
-#include <traversal.h>
+#include <binary_tree/binary_tree.h>
+#include <binary_tree/traversal.h>
+#include <linked_list.h>  // the consumer's, guarded by CONTAINER_LINKED_LIST_H_
+#include <traversal.h>    // the consumer's
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+int ConsumerContainer();  // from the consumer's own `container` target
+
+// The consumer's own TreeNode, at global scope.
+struct TreeNode {
+  int weight = 0;
+};
 
 namespace {
 
@@ -24,7 +34,7 @@ int main() {
   //   2   3
   //    \      .
   //     4
-  BinaryTree<std::int32_t> tree;
+  binary_tree::BinaryTree<std::int32_t> tree;
   tree.CreateRoot(1);
   tree.InsertLeft(tree.root, 2);
   tree.InsertRight(tree.root, 3);
@@ -36,7 +46,12 @@ int main() {
   const std::string left = Values(PreOrder(tree.LeftChild(tree.root)));
   std::printf("pre-order %s; in-order %s; post-order %s; left subtree %s\n", pre.c_str(),
               in.c_str(), post.c_str(), left.c_str());
-  const bool ok =
-      pre == "1 2 4 3" && in == "2 4 1 3" && post == "4 2 3 1" && left == "2 4" && tree.Verify();
+
+  const TreeNode own{5};
+  const ConsumerList list{2};
+  const bool own_names_intact =
+      own.weight == 5 && list.length == 2 && ConsumerTraversal() == 7 && ConsumerContainer() == 3;
+  const bool ok = pre == "1 2 4 3" && in == "2 4 1 3" && post == "4 2 3 1" && left == "2 4" &&
+                  tree.Verify() && own_names_intact;
   return ok ? 0 : 1;
 }

@@ -49,3 +49,15 @@ run("${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}" -B "${WORK_DIR}/build" ${c
 run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build" ${config_args})
 run("${CMAKE_CTEST_COMMAND}" --test-dir "${WORK_DIR}/build" --output-on-failure
   --no-tests=error ${config_args})
+
+# The consumer installs nothing of its own, so its install step must leave
+# the prefix empty: through add_subdirectory binary_tree adds no install
+# rules unless asked.
+if(MODE STREQUAL "add_subdirectory")
+  set(consumer_prefix "${WORK_DIR}/consumer-prefix")
+  run("${CMAKE_COMMAND}" --install "${WORK_DIR}/build" --prefix "${consumer_prefix}" ${config_args})
+  file(GLOB_RECURSE installed "${consumer_prefix}/*")
+  if(installed)
+    message(FATAL_ERROR "the consumer's install step installed binary_tree files: ${installed}")
+  endif()
+endif()

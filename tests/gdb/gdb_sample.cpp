@@ -3,9 +3,9 @@
 // every tree is released cleanly.
 #include <cstdint>
 
-#include "binary_tree.h"
+#include <binary_tree/binary_tree.h>
 
-using Tree = BinaryTree<std::int32_t>;
+using Tree = binary_tree::BinaryTree<std::int32_t>;
 
 // The test's breakpoint; the trees are locals of main, one frame up.
 __attribute__((noinline)) void Inspect() {
@@ -36,7 +36,7 @@ int main() {
   cycle.CreateRoot(5);
   cycle.InsertLeft(cycle.root, 6);
   cycle.InsertLeft(cycle.current, 7);
-  TreeNode<std::int32_t>* const leaf = cycle.current;
+  binary_tree::TreeNode<std::int32_t>* const leaf = cycle.current;
   leaf->left = cycle.root;
 
   Tree bad_parent;  // a child whose parent link points elsewhere
@@ -56,7 +56,7 @@ int main() {
   unreadable.CreateRoot(13);
   unreadable.InsertLeft(unreadable.root, 14);
   unreadable.count = 3;
-  TreeNode<std::int32_t>* const wild = reinterpret_cast<TreeNode<std::int32_t>*>(16);
+  auto* const wild = reinterpret_cast<binary_tree::TreeNode<std::int32_t>*>(16);
   unreadable.root->right = wild;
 
   Inspect();

@@ -1,0 +1,2 @@
+// The consumer's own `container` library target.
+int ConsumerContainer() { return 3; }
