@@ -1,0 +1,227 @@
+// Arithmetic expressions as binary trees: parses numbers, + - * / and
+// parentheses into a tree (an explicit stack, so no input can overflow the
+// call stack), evaluates it, folds the constant subtrees of a copy, compares
+// the two with ==, and writes both as Graphviz DOT files.
+//
+//   expression ["(3 + 4) * (5 - 2)" [output folder]]   ("-" reads the expression
+//                                                       from standard input)
+#include <binary_tree/binary_tree.h>
+#include <binary_tree/dot.h>
+
+#include <cctype>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A node's value: a number, or an operator whose operands are its children.
+struct Term {
+  char op = 0;  // 0 for a number
+  double number = 0;
+
+  bool operator==(const Term& other) const { return op == other.op && number == other.number; }
+};
+std::ostream& operator<<(std::ostream& out, const Term& term) {
+  return term.op != 0 ? out << term.op : out << term.number;
+}
+
+using Tree = binary_tree::BinaryTree<Term>;
+using Node = Tree::Node;
+
+// Deeper nesting is refused rather than parsed: a clear limit for input from
+// outside, far beyond what a person writes.
+constexpr int kMaxNesting = 1000;
+
+struct ParseError {
+  std::size_t position;
+  std::string message;
+};
+
+int Precedence(char op) { return op == '+' || op == '-' ? 1 : 2; }
+
+// Shunting-yard: operands wait on one stack as trees, operators and open
+// parentheses on another; each reduction grafts two operand trees below a
+// new operator node.
+class Parser {
+ public:
+  explicit Parser(const std::string& text) : text_(text) {}
+
+  std::optional<Tree> Parse() {
+    bool want_operand = true;
+    int nesting = 0;
+    for (pos_ = 0; pos_ < text_.size();) {
+      const char c = text_[pos_];
+      if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+        ++pos_;
+      } else if (want_operand && (std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.')) {
+        if (!ParseNumber()) return Fail(pos_, "malformed number");
+        want_operand = false;
+      } else if (want_operand && c == '(') {
+        if (++nesting > kMaxNesting) return Fail(pos_, "parentheses nested too deeply");
+        ops_.push_back({c, pos_++});
+      } else if (!want_operand && (c == '+' || c == '-' || c == '*' || c == '/')) {
+        while (!ops_.empty() && ops_.back().op != '(' &&
+               Precedence(ops_.back().op) >= Precedence(c)) {
+          Reduce();
+        }
+        ops_.push_back({c, pos_++});
+        want_operand = true;
+      } else if (!want_operand && c == ')') {
+        while (!ops_.empty() && ops_.back().op != '(') Reduce();
+        if (ops_.empty()) return Fail(pos_, "')' without a matching '('");
+        ops_.pop_back();
+        --nesting;
+        ++pos_;
+      } else {
+        return Fail(pos_,
+                    want_operand ? "expected a number or '('" : "expected an operator or ')'");
+      }
+    }
+    if (text_.find_first_not_of(" \t\r\n") == std::string::npos) return Fail(0, "empty expression");
+    if (want_operand) return Fail(pos_, "expected a number or '('");
+    while (!ops_.empty()) {
+      if (ops_.back().op == '(') return Fail(ops_.back().position, "'(' without a matching ')'");
+      Reduce();
+    }
+    return std::move(operands_.back());
+  }
+
+  const ParseError& error() const { return error_; }
+
+ private:
+  struct PendingOp {
+    char op;
+    std::size_t position;
+  };
+
+  bool ParseNumber() {
+    const char* start = text_.c_str() + pos_;
+    char* end = nullptr;
+    const double value = std::strtod(start, &end);
+    if (end == start) return false;
+    pos_ += static_cast<std::size_t>(end - start);
+    operands_.emplace_back().EmplaceRoot(Term{0, value});
+    return true;
+  }
+
+  void Reduce() {
+    Tree right = std::move(operands_.back());
+    operands_.pop_back();
+    Tree left = std::move(operands_.back());
+    operands_.pop_back();
+    Tree joined;
+    joined.EmplaceRoot(Term{ops_.back().op, 0});
+    ops_.pop_back();
+    joined.AttachLeft(joined.root, std::move(left));
+    joined.AttachRight(joined.root, std::move(right));
+    operands_.push_back(std::move(joined));
+  }
+
+  std::nullopt_t Fail(std::size_t position, std::string message) {
+    error_ = {position, std::move(message)};
+    return std::nullopt;
+  }
+
+  const std::string& text_;
+  std::size_t pos_ = 0;
+  std::vector<Tree> operands_;
+  std::vector<PendingOp> ops_;
+  ParseError error_;
+};
+
+double Apply(char op, double a, double b) {
+  switch (op) {
+    case '+':
+      return a + b;
+    case '-':
+      return a - b;
+    case '*':
+      return a * b;
+    default:
+      return a / b;
+  }
+}
+
+// Post-order: both operands are on the stack when their operator comes.
+std::optional<double> Evaluate(const Tree& tree) {
+  std::vector<double> stack;
+  for (const Node& node : PostOrder(tree)) {
+    if (node.value.op == 0) {
+      stack.push_back(node.value.number);
+      continue;
+    }
+    const double b = stack.back();
+    stack.pop_back();
+    if (node.value.op == '/' && b == 0) return std::nullopt;
+    stack.back() = Apply(node.value.op, stack.back(), b);
+  }
+  return stack.back();
+}
+
+// Replaces every operator whose operands are both numbers by its result. A
+// post-order walk reaches a node after its children, so whole constant
+// subtrees collapse in one pass; the children are behind the walk when they
+// are removed.
+void FoldConstants(Tree& tree) {
+  for (Node& node : PostOrder(tree)) {
+    if (node.value.op == 0 || node.left->value.op != 0 || node.right->value.op != 0) continue;
+    node.value = Term{0, Apply(node.value.op, node.left->value.number, node.right->value.number)};
+    tree.Remove(node.left);
+    tree.Remove(node.right);
+  }
+}
+
+bool WriteDotFile(const std::string& path, const Tree& tree) {
+  std::ofstream out(path);
+  binary_tree::WriteDot(out, tree);
+  out.close();
+  return !out.fail();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::string text = argc > 1 ? argv[1] : "(3 + 4) * (5 - 2)";
+  if (text == "-") {
+    text.clear();
+    for (int c = std::getchar(); c != EOF; c = std::getchar()) text += static_cast<char>(c);
+  }
+  const std::string folder = argc > 2 ? std::string(argv[2]) + "/" : "";
+
+  Parser parser(text);
+  std::optional<Tree> parsed = parser.Parse();
+  if (!parsed) {
+    std::fprintf(stderr, "error at position %zu: %s\n", parser.error().position,
+                 parser.error().message.c_str());
+    return 2;
+  }
+  const Tree& tree = *parsed;
+  const std::optional<double> value = Evaluate(tree);
+  if (!value) {
+    std::fprintf(stderr, "error: division by zero\n");
+    return 2;
+  }
+  std::printf("tree: %d nodes, height %d\n", tree.count, binary_tree::Height(tree.root));
+  std::printf("value: %g\n", *value);
+
+  Tree folded = tree;
+  std::printf("copy == original: %s\n", folded == tree ? "yes" : "no");
+  FoldConstants(folded);
+  std::printf("folded copy: %d node(s), value %g; folded == original: %s\n", folded.count,
+              *Evaluate(folded), folded == tree ? "yes" : "no");
+
+  const std::string tree_dot = folder + "expression.dot";
+  const std::string folded_dot = folder + "expression_folded.dot";
+  if (!WriteDotFile(tree_dot, tree) || !WriteDotFile(folded_dot, folded)) {
+    std::fprintf(stderr, "error: cannot write %s or %s\n", tree_dot.c_str(), folded_dot.c_str());
+    return 1;
+  }
+  std::printf("wrote %s and %s\n", tree_dot.c_str(), folded_dot.c_str());
+  return 0;
+}
