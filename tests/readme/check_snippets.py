@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Compiles every C++ block of a Markdown file, so that its snippets cannot
+drift from the library.
+
+A block fenced with ```cpp is compiled on its own: its #include lines go to
+the top of a translation unit, and the rest becomes the body of a function
+(or, when the block defines `main`, the block is the whole program). A
+comment line just before the fence changes that:
+  <!-- snippet: examples/huffman.cpp -->  the block is an excerpt of that
+      file: its lines must appear there, in order and together; not compiled
+  <!-- snippet: std=c++20 -->  compiled as C++20 instead of C++17
+Every snippet sees `use(...)`, which accepts anything, so that a snippet can
+show a value being used without saying how.
+
+Exit status 0 when every block passes, 1 otherwise; each failure is printed.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+FENCE = re.compile(r"^```(cpp|c\+\+)\s*$")
+MARKER = re.compile(r"^<!--\s*snippet:\s*(\S+)\s*-->\s*$")
+PRELUDE = "template <typename... Ts>\nvoid use(const Ts&...) {}\n"
+
+
+def blocks(markdown):
+    """Yields (line number, marker or None, lines) for each C++ block."""
+    lines = markdown.splitlines()
+    i = 0
+    while i < len(lines):
+        if FENCE.match(lines[i]):
+            marker = None
+            if i > 0:
+                m = MARKER.match(lines[i - 1].strip())
+                marker = m.group(1) if m else None
+            start = i + 1
+            end = start
+            while end < len(lines) and lines[end].strip() != "```":
+                end += 1
+            yield start, marker, lines[start:end]
+            i = end + 1
+        else:
+            i += 1
+
+
+def excerpt_of(lines, path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            source = [line.rstrip() for line in f.read().splitlines()]
+    except OSError as error:
+        return "cannot read %s: %s" % (path, error)
+    wanted = [line.rstrip() for line in lines]
+    for k in range(len(source) - len(wanted) + 1):
+        if source[k:k + len(wanted)] == wanted:
+            return None
+    return "its lines are not found together in %s" % path
+
+
+def translation_unit(lines):
+    includes = [line for line in lines if line.lstrip().startswith("#include")]
+    body = [line for line in lines if not line.lstrip().startswith("#include")]
+    if any(re.search(r"\bint\s+main\s*\(", line) for line in body):
+        return "\n".join(includes + [PRELUDE] + body) + "\n"
+    return "\n".join(includes + [PRELUDE, "[[maybe_unused]] static void Snippet() {"] + body +
+                     ["}"]) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("markdown")
+    parser.add_argument("--cxx", required=True, help="the C++ compiler")
+    parser.add_argument("--include", required=True, help="the folder that holds binary_tree/")
+    parser.add_argument("--root", required=True, help="the folder excerpt paths start from")
+    parser.add_argument("--work", required=True, help="a scratch folder for the sources")
+    args = parser.parse_args()
+
+    with open(args.markdown, encoding="utf-8") as f:
+        markdown = f.read()
+    os.makedirs(args.work, exist_ok=True)
+    failures = 0
+    count = 0
+    for number, (line, marker, lines) in enumerate(blocks(markdown), start=1):
+        count += 1
+        where = "snippet %d (%s line %d)" % (number, os.path.basename(args.markdown), line)
+        if marker is not None and not marker.startswith("std="):
+            problem = excerpt_of(lines, os.path.join(args.root, marker))
+            if problem:
+                failures += 1
+                print("%s: %s" % (where, problem))
+            continue
+        standard = marker[len("std="):] if marker else "c++17"
+        source = os.path.join(args.work, "snippet_%d.cpp" % number)
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(translation_unit(lines))
+        command = [args.cxx, "-std=" + standard, "-Wall", "-Wextra", "-Wpedantic", "-Werror",
+                   "-I", args.include, "-c", source, "-o", os.devnull]
+        result = subprocess.run(command, capture_output=True, text=True)
+        if result.returncode != 0:
+            failures += 1
+            print("%s does not compile (%s):\n%s" % (where, source, result.stderr))
+    print("%d of %d snippets failed" % (failures, count))
+    return 1 if failures or count == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
