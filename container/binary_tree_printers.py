@@ -1,30 +1,43 @@
-# gdb pretty-printers for BinaryTree<T> and TreeNode<T>: a tree shows its
-# count, root and current and its nodes' values in pre-order; a node shows
-# its links and the values of its subtree in pre-order.
+# gdb pretty-printers for binary_tree::BinaryTree (any allocator, pmr too),
+# TreeNode, LinkedList and ListEntry: a tree shows its count, root, current,
+# its shape and its lists; a node its links and the shape of its subtree; a
+# list its fields and items; an entry its link and the items from it on.
 #
 # Load in gdb with `source /path/to/binary_tree_printers.py` (for instance
 # from ~/.gdbinit). Sourcing registers the printers for every program;
 # `register_printers(objfile)` registers them for one object file only.
 #
 #   (gdb) print tree
-#   $1 = BinaryTree<int> with count 3, root 0x4172b0, current 0x4172f0 [2] = {10, 20, 30}
-#   (gdb) print *tree.root
-#   $2 = TreeNode<int> with parent 0x0, left 0x4172d0, right 0x4172f0 = {10, 20, 30}
+#   $1 = BinaryTree<int> with count 4, root 0x4172b0, current 0x4172f0 [2] = {
+#     tree = 1(2(-, 4), 3), auxList1 = LinkedList with head 0x417310,
+#     current 0x0, extra1 0, extra2 0 = {7, 8}}
+#   (gdb) print *tree.root->left
+#   $2 = TreeNode<int> with parent 0x4172b0, left 0x0, right 0x4172f0 = {subtree = 2(-, 4)}
 #
-# `[k]` after current is its position in the pre-order list. The walk reads
-# at most `print elements` nodes (10000 when that is unlimited), so a huge
-# tree costs no more than the part shown. It keeps its own stack and a set of
-# the nodes seen, so it ends on any memory: a node reached twice, a child
-# whose parent link is not its parent, an unreadable node or more nodes than
-# `count` stop it, and the text then says what is wrong, e.g.
+# The shape writes each node as its value followed by its left and right
+# subtrees in parentheses, `-` for a missing child; a leaf is its value
+# alone. `[k]` after current is its position in pre-order. Lists that are
+# none are left out.
+#
+# Limits: a print reads at most `print elements` nodes or entries (10000
+# when that is unlimited), so a huge tree costs no more than the part shown;
+# a subtree the limit cuts off, or a corrupt link leads to, shows as `...`.
+# Levels of the tree beyond `print max-depth` (the root is the first) show
+# as `{...}`. Every walk keeps its own stack and a set of
+# what it has seen, so it ends on any memory: a node or entry reached twice,
+# a child whose parent link is not its parent, something unreadable or more
+# nodes than `count` stop it, and the heading says what is wrong, e.g.
 #   BinaryTree<int> with count 3, root 0x4172b0, current 0x0, corrupt: node
-#   0x4172b0 reached twice = {10, 20, 30}
+#   0x4172b0 reached twice = {tree = 5(6(7(..., -), -), -)}
+
+import re
 
 import gdb
 import gdb.printing
 import gdb.types
 
-# The most nodes one print reads when `print elements` is unlimited.
+# The most nodes or entries one print reads when `print elements` is
+# unlimited.
 UNLIMITED_CAP = 10000
 
 
@@ -38,38 +51,138 @@ def _limit():
     return min(int(limit), UNLIMITED_CAP)
 
 
+def _max_depth():
+    """`print max-depth`, or None when it is unlimited."""
+    try:
+        depth = gdb.parameter("print max-depth")
+    except RuntimeError:
+        return None
+    if depth is None or depth < 0:
+        return None
+    return int(depth)
+
+
 def _address(pointer):
     return "0x%x" % int(pointer)
 
 
-class _Walk:
-    """The nodes below `top` in pre-order, read with a bounded explicit stack.
+def _format(value):
+    """`value` as gdb prints it with the current settings, on one line."""
+    try:
+        if hasattr(value, "format_string"):
+            return value.format_string(pretty_structs=False, pretty_arrays=False)
+        return str(value)
+    except gdb.error as error:
+        return "<error: %s>" % error
 
-    `values` holds (address, value) for each node read, at most `limit` + 1
-    of them (one more than gdb will print, so that gdb shows "..." when the
-    tree goes on); `complete` says whether the walk saw the whole subtree;
-    `problem` describes the first inconsistency found, or is None.
+
+# Readable type names: no inline library namespaces, no space inside `> >`,
+# std::string spelled so.
+_INLINE_NAMESPACE = re.compile(r"\bstd::__\w+::")
+_STRING = re.compile(r"std::basic_string<char, ?std::char_traits<char>, ?std::allocator<char>>")
+
+
+def _tidy(name):
+    name = _INLINE_NAMESPACE.sub("std::", name)
+    name = re.sub(r"\s+>", ">", name)
+    return _STRING.sub("std::string", name)
+
+
+def _split_template(tag):
+    """(`tag` with its template arguments removed, the arguments of its first
+    template), e.g. ("binary_tree::BinaryTree<>", ["int", "std::allocator<int> "]).
+    Brackets inside the arguments are balanced, so a nested type such as
+    BinaryTree<int>::Node<X> gives "binary_tree::BinaryTree<>::Node<>"."""
+    bare = []
+    arguments = []
+    depth = 0
+    start = 0
+    first = True
+    for i, char in enumerate(tag):
+        if char == "<":
+            depth += 1
+            if depth == 1:
+                bare.append("<")
+                start = i + 1
+            continue
+        if char == ">":
+            depth -= 1
+            if depth == 0:
+                bare.append(">")
+                if first:
+                    arguments.append(tag[start:i])
+                first = False
+            continue
+        if depth == 0:
+            bare.append(char)
+        elif depth == 1 and char == "," and first:
+            arguments.append(tag[start:i])
+            start = i + 1
+    return "".join(bare), [argument.strip() for argument in arguments]
+
+
+def _tree_name(tag):
+    """BinaryTree<T> for std::allocator, pmr::BinaryTree<T> for the
+    polymorphic allocator, BinaryTree<T, A> otherwise."""
+    arguments = [_tidy(argument) for argument in _split_template(tag)[1]]
+    if len(arguments) != 2:
+        return _tidy(tag).replace("binary_tree::", "", 1)
+    value, allocator = arguments
+    if allocator == "std::allocator<%s>" % value:
+        return "BinaryTree<%s>" % value
+    if allocator == "std::pmr::polymorphic_allocator<%s>" % value:
+        return "pmr::BinaryTree<%s>" % value
+    return "BinaryTree<%s, %s>" % (value, allocator)
+
+
+def _node_name(tag):
+    return _tidy(tag).replace("binary_tree::", "", 1)
+
+
+class _Node:
+    __slots__ = ("index", "value", "left", "right", "via")
+
+    def __init__(self, index, value, left, right, via):
+        self.index = index
+        self.value = value
+        self.left = left
+        self.right = right
+        self.via = via
+
+
+class _TreeWalk:
+    """The nodes below `top` in pre-order, read with an explicit stack.
+
+    Reads at most `limit` + 1 nodes (one more than is shown, so the shape
+    can say that the tree goes on) and, with `max_depth`, none deeper than
+    that (the top has depth 0). `order` lists the addresses read, `nodes`
+    maps each to its record, `via` being the (parent address, side) it was
+    reached by. `complete` says whether the walk saw the whole subtree
+    (never with `max_depth`); `problem` describes the first inconsistency
+    found, or is None; `deepest` is the greatest depth read.
     """
 
-    def __init__(self, top, expected_parent, limit, max_nodes=None):
+    def __init__(self, top, expected_parent, limit, max_nodes=None, max_depth=None):
         self.limit = limit
-        self.values = []
+        self.top = int(top)
+        self.order = []
+        self.nodes = {}
         self.complete = False
         self.problem = None
-        seen = set()
-        stack = [(top, expected_parent)]
+        self.deepest = -1
+        cut = False
+        stack = [(top, expected_parent, None, 0)]
         while stack:
-            node, parent = stack.pop()
+            node, parent, via, depth = stack.pop()
             address = int(node)
-            if address in seen:
+            if address in self.nodes:
                 self.problem = "node %s reached twice" % _address(node)
                 return
-            if max_nodes is not None and len(self.values) >= max_nodes:
+            if max_nodes is not None and len(self.order) >= max_nodes:
                 self.problem = "more nodes than count"
                 return
-            if len(self.values) > limit:
+            if len(self.order) > limit:
                 return
-            seen.add(address)
             try:
                 record = node.dereference()
                 node_parent = int(record["parent"])
@@ -89,80 +202,225 @@ class _Walk:
                     parent,
                 )
                 return
-            self.values.append((address, value))
+            self.nodes[address] = _Node(len(self.order), value, left_address, right_address, via)
+            self.order.append(address)
+            self.deepest = max(self.deepest, depth)
+            if max_depth is not None and depth + 1 >= max_depth:
+                cut = cut or left_address != 0 or right_address != 0
+                continue
             if right_address != 0:
-                stack.append((right, address))
+                stack.append((right, address, (address, "right"), depth + 1))
             if left_address != 0:
-                stack.append((left, address))
+                stack.append((left, address, (address, "left"), depth + 1))
+        self.complete = not cut
+
+    def shape(self, max_depth):
+        """The subtree as text, e.g. `1(2(-, 4), 3)`: the nodes read within
+        `limit`, `{...}` below `max_depth`, `...` for what was not read.
+        Each node is written at most once, by the link it was reached by."""
+        out = []
+        stack = [(self.top, None, 0)]
+        while stack:
+            item = stack.pop()
+            if isinstance(item, str):
+                out.append(item)
+                continue
+            address, via, depth = item
+            if address == 0:
+                out.append("-")
+                continue
+            if max_depth is not None and depth >= max_depth:
+                out.append("{...}")
+                continue
+            node = self.nodes.get(address)
+            if node is None or node.via != via or node.index >= self.limit:
+                out.append("...")
+                continue
+            out.append(_format(node.value))
+            if node.left != 0 or node.right != 0:
+                stack.append(")")
+                stack.append((node.right, (address, "right"), depth + 1))
+                stack.append(", ")
+                stack.append((node.left, (address, "left"), depth + 1))
+                stack.append("(")
+        return "".join(out)
+
+
+def _tree_walks(top, expected_parent, max_nodes=None):
+    """A walk of the whole subtree (bounded by `print elements`) for the
+    checks, and one within `print max-depth` for the shape: the same walk
+    when no node it read lies deeper than that."""
+    limit = _limit()
+    max_depth = _max_depth()
+    check = _TreeWalk(top, expected_parent, limit, max_nodes)
+    if max_depth is None or check.deepest < max_depth:
+        return check, check, max_depth
+    show = _TreeWalk(top, expected_parent, limit, max_nodes, max_depth)
+    return check, show, max_depth
+
+
+class _ListWalk:
+    """The entries from `head` on, read one by one: at most `limit` + 1 of
+    them, stopping at an entry reached twice or one that cannot be read.
+    `entries` holds (address, item); `complete` and `problem` as for a tree
+    walk."""
+
+    def __init__(self, head, limit):
+        self.limit = limit
+        self.entries = []
+        self.complete = False
+        self.problem = None
+        seen = set()
+        entry = head
+        while int(entry) != 0:
+            address = int(entry)
+            if address in seen:
+                self.problem = "entry %s reached twice" % _address(entry)
+                return
+            if len(self.entries) > limit:
+                return
+            seen.add(address)
+            try:
+                record = entry.dereference()
+                item = record["item"]
+                item.fetch_lazy()
+                following = record["next"]
+                int(following)
+            except gdb.MemoryError:
+                self.problem = "entry %s cannot be read" % _address(entry)
+                return
+            self.entries.append((address, item))
+            entry = following
         self.complete = True
 
+    def position(self, current):
+        """Text for `current`'s place: ` [k]`, or a problem."""
+        if current == 0:
+            return "", None
+        for index, (address, _) in enumerate(self.entries):
+            if address == current:
+                return " [%d]" % index, None
+        if self.complete:
+            return "", "current is not in the list"
+        if self.problem is None:
+            return " [not among the first %d]" % self.limit, None
+        return "", None
+
     def children(self):
-        for i, (_, value) in enumerate(self.values):
-            yield "[%d]" % i, value
+        for i, (_, item) in enumerate(self.entries):
+            yield "[%d]" % i, item
+
+
+def _corrupt(text, problems):
+    if problems:
+        text += ", corrupt: " + "; ".join(problems)
+    return text
 
 
 class BinaryTreePrinter:
-    """Prints a BinaryTree<T>: count, root, current, values in pre-order."""
+    """Prints a BinaryTree<T, A>: count, root, current, the shape of the
+    tree and the lists it owns."""
 
     def __init__(self, value):
         self.value = value
-        self.walk = None
+        self.walks = None
 
-    def _walk(self):
-        if self.walk is None:
+    def _walks(self):
+        if self.walks is None:
             # `count` bounds the walk too, so a count that is too small is
             # reported as soon as the walk passes it.
             count = int(self.value["count"])
-            self.walk = _Walk(self.value["root"], 0, _limit(), max(count, 0))
-        return self.walk
+            self.walks = _tree_walks(self.value["root"], 0, max(count, 0))
+        return self.walks
 
     def to_string(self):
         tree = self.value
         count = int(tree["count"])
         root = tree["root"]
         current = int(tree["current"])
-        walk = self._walk() if int(root) != 0 else None
         text = "%s with count %d, root %s, current 0x%x" % (
-            gdb.types.get_basic_type(tree.type),
+            _tree_name(gdb.types.get_basic_type(tree.type).tag),
             count,
             _address(root),
             current,
         )
         problems = []
-        if walk is not None:
-            positions = [address for address, _ in walk.values]
+        if int(root) != 0:
+            walk = self._walks()[0]
             if current != 0:
-                if current in positions:
-                    text += " [%d]" % positions.index(current)
+                if current in walk.nodes:
+                    text += " [%d]" % walk.nodes[current].index
                 elif walk.complete:
                     problems.append("current is not in the tree")
                 elif walk.problem is None:
                     text += " [not among the first %d]" % walk.limit
             if walk.problem is not None:
                 problems.append(walk.problem)
-            elif walk.complete and len(walk.values) != count:
-                reachable = len(walk.values)
+            elif walk.complete and len(walk.order) != count:
+                reachable = len(walk.order)
                 problems.append("%d node%s reachable" % (reachable, "" if reachable == 1 else "s"))
         else:
             if count != 0:
                 problems.append("no root")
             if current != 0:
                 problems.append("current without a root")
-        if problems:
-            text += ", corrupt: " + "; ".join(problems)
-        return text
+        return _corrupt(text, problems)
 
     def children(self):
-        if int(self.value["root"]) == 0:
-            return iter(())
-        return self._walk().children()
-
-    def display_hint(self):
-        return "array"
+        if int(self.value["root"]) != 0:
+            _, show, max_depth = self._walks()
+            yield "tree", show.shape(max_depth)
+        for name in ("auxList1", "auxList2", "auxList3"):
+            pointer = self.value[name]
+            if int(pointer) == 0:
+                continue
+            # gdb would abandon the whole print at a list it cannot read.
+            try:
+                rows = pointer.dereference()
+                rows.fetch_lazy()
+            except gdb.MemoryError as error:
+                yield name, "<error: %s>" % error
+                continue
+            yield name, rows
 
 
 class TreeNodePrinter:
-    """Prints a TreeNode<T>: its links and its subtree's values in pre-order."""
+    """Prints a TreeNode<T>: its links and the shape of its subtree."""
+
+    def __init__(self, value):
+        self.value = value
+        self.walks = None
+
+    def _walks(self):
+        if self.walks is None:
+            # The node's own parent is not checked: it may be the top of
+            # any subtree.
+            self.walks = _tree_walks(self.value.address, None)
+        return self.walks
+
+    def to_string(self):
+        node = self.value
+        text = "%s with parent %s, left %s, right %s" % (
+            _node_name(gdb.types.get_basic_type(node.type).tag),
+            _address(node["parent"]),
+            _address(node["left"]),
+            _address(node["right"]),
+        )
+        if node.address is None:
+            return text
+        problem = self._walks()[0].problem
+        return _corrupt(text, [problem] if problem is not None else [])
+
+    def children(self):
+        if self.value.address is None:
+            yield "value", self.value["value"]
+            return
+        _, show, max_depth = self._walks()
+        yield "subtree", show.shape(max_depth)
+
+
+class LinkedListPrinter:
+    """Prints a LinkedList: head, current, extra1, extra2 and the items."""
 
     def __init__(self, value):
         self.value = value
@@ -170,38 +428,98 @@ class TreeNodePrinter:
 
     def _walk(self):
         if self.walk is None:
-            self.walk = _Walk(self.value.address, None, _limit())
+            self.walk = _ListWalk(self.value["head"], _limit())
         return self.walk
 
     def to_string(self):
-        node = self.value
-        text = "%s with parent %s, left %s, right %s" % (
-            gdb.types.get_basic_type(node.type),
-            _address(node["parent"]),
-            _address(node["left"]),
-            _address(node["right"]),
-        )
-        if node.address is None:
-            return text
-        problem = self._walk().problem
-        if problem is not None:
-            text += ", corrupt: " + problem
-        return text
+        rows = self.value
+        head = rows["head"]
+        current = int(rows["current"])
+        text = "LinkedList with head %s, current 0x%x" % (_address(head), current)
+        problems = []
+        if int(head) != 0:
+            walk = self._walk()
+            position, problem = walk.position(current)
+            text += position
+            if problem is not None:
+                problems.append(problem)
+            if walk.problem is not None:
+                problems.append(walk.problem)
+        elif current != 0:
+            problems.append("current without a head")
+        text += ", extra1 %d, extra2 %d" % (int(rows["extra1"]), int(rows["extra2"]))
+        return _corrupt(text, problems)
 
     def children(self):
-        if self.value.address is None:
-            return iter((("[0]", self.value["value"]),))
         return self._walk().children()
 
     def display_hint(self):
         return "array"
 
 
+class ListEntryPrinter:
+    """Prints a ListEntry: its link and the items from it to the end."""
+
+    def __init__(self, value):
+        self.value = value
+        self.walk = None
+
+    def _walk(self):
+        if self.walk is None:
+            self.walk = _ListWalk(self.value.address, _limit())
+        return self.walk
+
+    def to_string(self):
+        text = "ListEntry with next %s" % _address(self.value["next"])
+        if self.value.address is None:
+            return text
+        problem = self._walk().problem
+        return _corrupt(text, [problem] if problem is not None else [])
+
+    def children(self):
+        if self.value.address is None:
+            return iter((("[0]", self.value["item"]),))
+        return self._walk().children()
+
+    def display_hint(self):
+        return "array"
+
+
+class _Printer(gdb.printing.SubPrettyPrinter):
+    def __init__(self, name, bare_tag, printer):
+        super().__init__(name)
+        self.bare_tag = bare_tag
+        self.printer = printer
+
+
+class _Printers(gdb.printing.PrettyPrinter):
+    """Chooses a printer by the type's name with its template arguments
+    removed, so a tree matches whatever its value type and allocator."""
+
+    def __init__(self):
+        super().__init__(
+            "binary_tree",
+            [
+                _Printer("BinaryTree", "binary_tree::BinaryTree<>", BinaryTreePrinter),
+                _Printer("TreeNode", "binary_tree::TreeNode<>", TreeNodePrinter),
+                _Printer("LinkedList", "binary_tree::LinkedList", LinkedListPrinter),
+                _Printer("ListEntry", "binary_tree::ListEntry", ListEntryPrinter),
+            ],
+        )
+
+    def __call__(self, value):
+        tag = gdb.types.get_basic_type(value.type).tag
+        if tag is None or not tag.startswith("binary_tree::"):
+            return None
+        bare = _split_template(tag)[0]
+        for printer in self.subprinters:
+            if printer.enabled and printer.bare_tag == bare:
+                return printer.printer(value)
+        return None
+
+
 def build_pretty_printer():
-    printers = gdb.printing.RegexpCollectionPrettyPrinter("binary_tree")
-    printers.add_printer("BinaryTree", "^BinaryTree<.*>$", BinaryTreePrinter)
-    printers.add_printer("TreeNode", "^TreeNode<.*>$", TreeNodePrinter)
-    return printers
+    return _Printers()
 
 
 def register_printers(objfile=None):

@@ -22,9 +22,13 @@ execute_process(
   RESULT_VARIABLE status
   TIMEOUT 60)
 
-string(REGEX MATCHALL "\\$[0-9]+ = [^\n]*" results "${output}")
+# A result goes on over the lines that start with a space or "}" (`print
+# pretty`). Semicolons would split the list of results, so they are kept
+# out of it.
+string(REPLACE ";" "<semicolon>" output "${output}")
+string(REGEX MATCHALL "\\$[0-9]+ = [^\n]*(\n[ }][^\n]*)*" results "${output}")
 list(JOIN results "\n" actual)
-set(actual "${actual}\n")
+string(REPLACE "<semicolon>" ";" actual "${actual}\n")
 
 set(hex "[0-9a-f]")
 string(REGEX MATCHALL "0x${hex}${hex}${hex}${hex}${hex}+" addresses "${actual}")

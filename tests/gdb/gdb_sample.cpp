@@ -1,11 +1,18 @@
-// The program the gdb pretty-printer test debugs: it builds the trees the
-// test prints, stops in Inspect(), then repairs the corrupt ones so that
-// every tree is released cleanly.
-#include <cstdint>
-
+// The program the gdb pretty-printer test debugs: it builds the trees and
+// lists the test prints, stops in Inspect(), then repairs the corrupt ones
+// so that everything is released cleanly.
 #include <binary_tree/binary_tree.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <memory_resource>
+#include <string>
+
 using Tree = binary_tree::BinaryTree<std::int32_t>;
+using binary_tree::LinkedList;
+using binary_tree::ListEntry;
 
 // The test's breakpoint; the trees are locals of main, one frame up.
 __attribute__((noinline)) void Inspect() {
@@ -13,13 +20,46 @@ __attribute__((noinline)) void Inspect() {
   reached = reached + 1;
 }
 
-int main() {
+namespace {
+
+// A list holding `items` in that order.
+LinkedList* MakeList(std::initializer_list<std::int32_t> items) {
+  auto* list = new LinkedList;
+  for (const auto* it = items.end(); it != items.begin();) list->Prepend(*--it);
+  return list;
+}
+
+// An allocator of the program's own, to show that any allocator is
+// recognised.
+template <typename T>
+struct CountingAllocator {
+  using value_type = T;
+  CountingAllocator() = default;
+  template <typename U>
+  explicit CountingAllocator(const CountingAllocator<U>& /*other*/) noexcept {}
+  T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+  void deallocate(T* pointer, std::size_t n) noexcept {
+    std::allocator<T>().deallocate(pointer, n);
+  }
+  friend bool operator==(const CountingAllocator& /*a*/, const CountingAllocator& /*b*/) {
+    return true;
+  }
+  friend bool operator!=(const CountingAllocator& /*a*/, const CountingAllocator& /*b*/) {
+    return false;
+  }
+};
+
+}  // namespace
+
+// A function-try-block: a failure ends the program with a status rather
+// than through std::terminate.
+int main() try {
   Tree empty;
 
   Tree one;
   one.CreateRoot(10);
 
-  // 1(2(,4),3), current on 4.
+  // 1(2(-, 4), 3), current on 4.
   Tree small;
   small.CreateRoot(1);
   small.InsertLeft(small.root, 2);
@@ -30,6 +70,38 @@ int main() {
   Tree chain;
   chain.CreateRoot(0);
   for (std::int32_t i = 1; i < 300; ++i) chain.InsertRight(chain.current, i);
+
+  // A left chain deeper than the most nodes a print reads.
+  Tree deep;
+  deep.CreateRoot(0);
+  for (std::int32_t i = 1; i < 20000; ++i) deep.InsertLeft(deep.current, i);
+
+  // Strings, one of them with the characters the shape uses.
+  binary_tree::BinaryTree<std::string> words;
+  words.CreateRoot("root");
+  words.InsertLeft(words.root, "left");
+  words.InsertRight(words.root, "a(b, -)");
+  words.InsertRight(words.root->left, "");
+
+  // Nodes from a memory resource.
+  std::pmr::monotonic_buffer_resource pool;
+  binary_tree::pmr::BinaryTree<std::int32_t> pooled{
+      std::pmr::polymorphic_allocator<std::int32_t>(&pool)};
+  pooled.CreateRoot(20);
+  pooled.InsertLeft(pooled.root, 21);
+
+  binary_tree::BinaryTree<std::int32_t, CountingAllocator<std::int32_t>> counted;
+  counted.CreateRoot(22);
+
+  // A tree with lists: three items with current on the second, none, and
+  // an empty list.
+  Tree listed;
+  listed.CreateRoot(30);
+  listed.auxList1 = MakeList({7, 8, 9});
+  listed.auxList1->current = listed.auxList1->head->next;
+  listed.auxList1->extra1 = -1;
+  listed.auxList1->extra2 = 2;
+  listed.auxList3 = new LinkedList;
 
   // Corrupt trees, as a stray write could leave them.
   Tree cycle;  // the leaf's left link leads back to the root
@@ -48,6 +120,12 @@ int main() {
   wrong_count.CreateRoot(11);
   wrong_count.count = 4;
 
+  Tree short_count;  // count says fewer nodes than the tree holds
+  short_count.CreateRoot(15);
+  short_count.InsertLeft(short_count.root, 16);
+  short_count.InsertRight(short_count.root, 17);
+  short_count.count = 2;
+
   Tree stray_current;  // current on a node of another tree
   stray_current.CreateRoot(12);
   stray_current.current = one.root;
@@ -59,12 +137,43 @@ int main() {
   auto* const wild = reinterpret_cast<binary_tree::TreeNode<std::int32_t>*>(16);
   unreadable.root->right = wild;
 
+  Tree rootless;  // a count and a current but no root
+  rootless.count = 2;
+  rootless.current = one.root;
+
+  // Corrupt lists: in a tree, one whose last entry's link leads back to
+  // the second and one in unmapped memory; then a link into unmapped
+  // memory and current on an entry of another list.
+  Tree tangled;
+  tangled.CreateRoot(40);
+  tangled.auxList2 = MakeList({1, 2, 3});
+  ListEntry* const last = tangled.auxList2->head->next->next;
+  last->next = tangled.auxList2->head->next;
+  tangled.auxList3 = reinterpret_cast<LinkedList*>(16);
+
+  LinkedList broken;
+  broken.Prepend(4);
+  broken.head->next = reinterpret_cast<ListEntry*>(16);
+
+  LinkedList stray_entry;
+  stray_entry.Prepend(5);
+  stray_entry.current = listed.auxList1->head;
+
   Inspect();
 
   leaf->left = nullptr;
   bad_parent.root->right->parent = bad_parent.root;
   wrong_count.count = 1;
+  short_count.count = 3;
   unreadable.root->right = nullptr;
   unreadable.count = 2;
+  rootless.count = 0;
+  rootless.current = nullptr;
+  last->next = nullptr;
+  tangled.auxList3 = nullptr;
+  broken.head->next = nullptr;
+  stray_entry.current = nullptr;
   return 0;
+} catch (...) {
+  return 1;
 }
