@@ -158,7 +158,7 @@ class _TreeWalk:
     that (the top has depth 0). `order` lists the addresses read, `nodes`
     maps each to its record, `via` being the (parent address, side) it was
     reached by. `complete` says whether the walk saw the whole subtree
-    (never with `max_depth`); `problem` describes the first inconsistency
+    (never claimed with `max_depth`); `problem` describes the first inconsistency
     found, or is None; `deepest` is the greatest depth read.
     """
 
@@ -170,7 +170,6 @@ class _TreeWalk:
         self.complete = False
         self.problem = None
         self.deepest = -1
-        cut = False
         stack = [(top, expected_parent, None, 0)]
         while stack:
             node, parent, via, depth = stack.pop()
@@ -206,13 +205,12 @@ class _TreeWalk:
             self.order.append(address)
             self.deepest = max(self.deepest, depth)
             if max_depth is not None and depth + 1 >= max_depth:
-                cut = cut or left_address != 0 or right_address != 0
                 continue
             if right_address != 0:
                 stack.append((right, address, (address, "right"), depth + 1))
             if left_address != 0:
                 stack.append((left, address, (address, "left"), depth + 1))
-        self.complete = not cut
+        self.complete = max_depth is None
 
     def shape(self, max_depth):
         """The subtree as text, e.g. `1(2(-, 4), 3)`: the nodes read within

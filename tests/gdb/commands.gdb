@@ -31,6 +31,10 @@ set print max-depth 1
 print small
 set print max-depth 0
 print small
+set print max-depth 3
+set print elements 5
+print lopsided
+set print elements 200
 set print max-depth unlimited
 # The deep chain: every node read within the cap, none recursively.
 set print elements unlimited

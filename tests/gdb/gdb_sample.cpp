@@ -76,6 +76,14 @@ int main() try {
   deep.CreateRoot(0);
   for (std::int32_t i = 1; i < 20000; ++i) deep.InsertLeft(deep.current, i);
 
+  // A long left arm and a right child: a walk within a depth reaches the
+  // right child before the arm uses up the nodes a print may read.
+  Tree lopsided;
+  lopsided.CreateRoot(50);
+  lopsided.InsertRight(lopsided.root, 60);
+  lopsided.InsertLeft(lopsided.root, 51);
+  for (std::int32_t i = 52; i < 60; ++i) lopsided.InsertLeft(lopsided.current, i);
+
   // Strings, one of them with the characters the shape uses.
   binary_tree::BinaryTree<std::string> words;
   words.CreateRoot("root");
