@@ -148,6 +148,31 @@ std::int32_t HeightOf(const N* node) {
   return 1 + std::max(HeightOf(node->left), HeightOf(node->right));
 }
 
+// A tree of int32 values from the notation tree_shapes::Describe prints,
+// e.g. "1(2(,),)", built through the insertions.
+inline tree_shapes::Tree Parse(const std::string& text) {
+  using Node = tree_shapes::Node;
+  tree_shapes::Tree tree;
+  std::size_t at = 0;
+  // Reads one subtree into the slot `left` of `parent` (or the root).
+  auto read = [&](auto& self, Node* parent, bool left) -> void {
+    if (at >= text.size() || text[at] == ',' || text[at] == ')') return;
+    std::size_t digits = 0;
+    const std::int32_t value = std::stoi(text.substr(at), &digits);
+    at += digits;
+    Node* const node = parent == nullptr ? tree.EmplaceRoot(value)
+                       : left            ? tree.EmplaceLeft(parent, value)
+                                         : tree.EmplaceRight(parent, value);
+    ++at;  // '('
+    self(self, node, true);
+    ++at;  // ','
+    self(self, node, false);
+    ++at;  // ')'
+  };
+  read(read, nullptr, true);
+  return tree;
+}
+
 }  // namespace shapes_for
 
 #endif  // TESTS_SHAPES_FOR_H_

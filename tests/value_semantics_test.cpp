@@ -559,29 +559,6 @@ Tree FromShape(Shape shape, std::int32_t n) {
   return tree;
 }
 
-// Hand-linked small trees: "a(b(,),)" notation through insertions.
-Tree Parse(const std::string& text) {
-  Tree tree;
-  std::size_t at = 0;
-  // Reads one subtree into the slot `left` of `parent` (or the root).
-  auto read = [&](auto& self, Node* parent, bool left) -> void {
-    if (at >= text.size() || text[at] == ',' || text[at] == ')') return;
-    std::size_t digits = 0;
-    const std::int32_t value = std::stoi(text.substr(at), &digits);
-    at += digits;
-    Node* const node = parent == nullptr ? tree.EmplaceRoot(value)
-                       : left            ? tree.EmplaceLeft(parent, value)
-                                         : tree.EmplaceRight(parent, value);
-    ++at;  // '('
-    self(self, node, true);
-    ++at;  // ','
-    self(self, node, false);
-    ++at;  // ')'
-  };
-  read(read, nullptr, true);
-  return tree;
-}
-
 struct EqualityCase {
   const char* name;
   std::string a, b;
@@ -592,8 +569,8 @@ class EqualityTest : public testing::TestWithParam<EqualityCase> {};
 
 TEST_P(EqualityTest, ComparesShapeAndValues) {
   const EqualityCase& c = GetParam();
-  const Tree a = Parse(c.a);
-  const Tree b = Parse(c.b);
+  const Tree a = shapes_for::Parse(c.a);
+  const Tree b = shapes_for::Parse(c.b);
   ASSERT_EQ(tree_shapes::Describe(a.root), c.a);
   ASSERT_EQ(tree_shapes::Describe(b.root), c.b);
   const std::int64_t made = alloc_hook::Made();
