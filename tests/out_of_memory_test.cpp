@@ -2,6 +2,7 @@
 // allocation failing, for k = 0, 1, 2, ... until it completes; each failure
 // must surface as std::bad_alloc with the container as it was and nothing
 // leaked.
+#include <binary_tree/binary_tree.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,9 +12,10 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "alloc_hook.h"
-#include <binary_tree/binary_tree.h>
 #include "tree_shapes.h"
 
 namespace {
@@ -118,6 +120,29 @@ void WithList(StringTree& tree) {
   tree.auxList2->Prepend(1);
 }
 
+// The source of the copies: three nodes, a list of two entries with a
+// cursor and an empty list; ten allocations to copy.
+const StringTree& CopySource() {
+  static const StringTree source = [] {
+    StringTree tree;
+    tree.CreateRoot(kLong + "root");
+    tree.InsertLeft(tree.root, kLong + "left");
+    tree.InsertLeft(tree.root->left, kLong + "leaf");
+    tree.auxList1 = new LinkedList;
+    tree.auxList1->Prepend(2);
+    tree.auxList1->Prepend(1);
+    tree.auxList1->current = tree.auxList1->head->next;
+    tree.auxList3 = new LinkedList;
+    return tree;
+  }();
+  return source;
+}
+// A destination of its own, with the copy's source made beforehand.
+void WithListAndSource(StringTree& tree) {
+  (void)CopySource();
+  WithList(tree);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Operations, OutOfMemoryTest,
     testing::Values(
@@ -127,7 +152,33 @@ INSTANTIATE_TEST_SUITE_P(
                 [](StringTree& t) { t.InsertLeft(t.root->left, kLong); }, 2},
         OomCase{"InsertRightAtLeaf", ThreeNodes,
                 [](StringTree& t) { t.InsertRight(t.root->right, kLong); }, 2},
-        OomCase{"PrependToHeldList", WithList, [](StringTree& t) { t.auxList2->Prepend(2); }, 1}),
+        OomCase{"PrependToHeldList", WithList, [](StringTree& t) { t.auxList2->Prepend(2); }, 1},
+        OomCase{"EmplaceRootOverTree", ThreeNodes, [](StringTree& t) { t.EmplaceRoot(100, 'y'); },
+                2},
+        OomCase{"EmplaceLeftAtLeaf", ThreeNodes,
+                [](StringTree& t) { t.EmplaceLeft(t.root->left, 100, 'y'); }, 2},
+        OomCase{"EmplaceRightAtLeaf", ThreeNodes,
+                [](StringTree& t) { t.EmplaceRight(t.root->right, 100, 'y'); }, 2},
+        OomCase{"CopyAssignTreeWithLists", WithListAndSource,
+                [](StringTree& t) {
+                  t = CopySource();
+                  EXPECT_TRUE(t == CopySource());
+                },
+                10},
+        OomCase{"CopyConstructTreeWithLists", WithListAndSource,
+                [](StringTree&) {
+                  const StringTree copy(CopySource());
+                  EXPECT_EQ(copy.count, 3);
+                },
+                10},
+        OomCase{"CopySubtree", ThreeNodes,
+                [](StringTree& t) {
+                  const StringTree copy = t.CopySubtree(t.root);
+                  EXPECT_TRUE(copy == t);
+                },
+                6},
+        OomCase{"CopyAssignHeldList", WithListAndSource,
+                [](StringTree& t) { *t.auxList2 = *CopySource().auxList1; }, 2}),
     [](const testing::TestParamInfo<OomCase>& info) { return info.param.name; });
 
 // A value whose copy throws something other than bad_alloc: the node's
@@ -156,5 +207,99 @@ TEST(ThrowingCopyTest, InsertAndCreateRootKeepTheContainer) {
   EXPECT_EQ(root->left, nullptr);
   EXPECT_EQ(alloc_hook::Live(), live);
 }
+
+// A value whose copy throws once a countdown runs out; each copy counts.
+struct CountdownValue {
+  static inline int copies_left = -1;  // -1: never throw
+  explicit CountdownValue(int v) : value(v) {}
+  CountdownValue(const CountdownValue& other) : value(other.value) {
+    if (copies_left == 0) throw std::runtime_error("copy failed");
+    if (copies_left > 0) --copies_left;
+  }
+  CountdownValue& operator=(const CountdownValue&) = default;
+  bool operator==(const CountdownValue& o) const { return value == o.value; }
+  int value;
+};
+
+using CountdownTree = BinaryTree<CountdownValue>;
+
+// The nodes and values of a tree by identity, its fields and its lists.
+std::vector<std::pair<const void*, int>> Contents(const CountdownTree& tree) {
+  std::vector<std::pair<const void*, int>> contents;
+  for (const auto& node : binary_tree::PreOrder(tree))
+    contents.emplace_back(&node, node.value.value);
+  contents.emplace_back(tree.current, tree.count);
+  contents.emplace_back(tree.auxList1, 0);
+  contents.emplace_back(tree.auxList2, 0);
+  contents.emplace_back(tree.auxList3, 0);
+  return contents;
+}
+
+struct CopyKind {
+  const char* name;
+  void (*copy)(const CountdownTree& source, CountdownTree& target);
+};
+
+class ThrowingValueCopyTest : public testing::TestWithParam<CopyKind> {};
+
+// For k = 0, 1, ...: the k-th value copy throws. Nothing may leak and the
+// target must stay as it was, until k reaches the number of nodes.
+TEST_P(ThrowingValueCopyTest, EachFailureLeavesTheTargetAndLeaksNothing) {
+  CountdownTree source;
+  source.EmplaceRoot(0);
+  for (int i = 1; i < 12; ++i) {
+    auto* parent = source.current;
+    source.EmplaceLeft(parent, i);
+    if (++i < 12) source.EmplaceRight(parent, i);
+  }
+  source.auxList1 = new LinkedList;
+  source.auxList1->Prepend(4);
+  CountdownTree target;
+  target.EmplaceRoot(100);
+  target.EmplaceRight(target.root, 101);
+  target.auxList2 = new LinkedList;
+  const auto before = Contents(target);
+
+  for (int k = 0;; ++k) {
+    ASSERT_LE(k, source.count) << "the copy never completed";
+    const std::int64_t live = alloc_hook::Live();
+    CountdownValue::copies_left = k;
+    bool threw = false;
+    try {
+      GetParam().copy(source, target);
+    } catch (const std::runtime_error&) {
+      threw = true;
+    }
+    CountdownValue::copies_left = -1;
+    if (!threw) {
+      EXPECT_EQ(k, source.count);
+      break;
+    }
+    EXPECT_EQ(alloc_hook::Live(), live) << "k = " << k;
+    EXPECT_TRUE(Contents(target) == before) << "k = " << k;
+    EXPECT_TRUE(target.Verify());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, ThrowingValueCopyTest,
+                         testing::Values(CopyKind{"CopyAssignment",
+                                                  [](const CountdownTree& s, CountdownTree& t) {
+                                                    t = s;
+                                                    EXPECT_TRUE(t == s);
+                                                  }},
+                                         CopyKind{"CopyConstruction",
+                                                  [](const CountdownTree& s, CountdownTree&) {
+                                                    const CountdownTree copy(s);
+                                                    EXPECT_TRUE(copy == s);
+                                                  }},
+                                         CopyKind{"CopySubtree",
+                                                  [](const CountdownTree& s, CountdownTree&) {
+                                                    const CountdownTree copy =
+                                                        s.CopySubtree(s.root);
+                                                    EXPECT_TRUE(copy == s);
+                                                  }}),
+                         [](const testing::TestParamInfo<CopyKind>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
