@@ -11,8 +11,16 @@ import random
 
 # Operation numbers, as in tree_fuzzer.cpp's enum Op.
 (CREATE_ROOT, INSERT_LEFT, INSERT_RIGHT, REMOVE, REMOVE_DETACHED, LIST_REPLACE,
- LIST_EXTEND, MOVE_CONSTRUCT, MOVE_ASSIGN, DESTROY, FAIL_NEXT) = range(11)
+ LIST_EXTEND, MOVE_CONSTRUCT, MOVE_ASSIGN, DESTROY, FAIL_NEXT, ALLOCATOR_MODE, INSERT_MOVED,
+ EMPLACE, COPY_CONSTRUCT, COPY_ASSIGN, COPY_SUBTREE, EQUALS, EXTRACT, ATTACH, ROTATE, MEASURES,
+ SWAP, MOVE_WITH_ALLOCATOR, NEW_NODE) = range(25)
 NONE = 255  # a pick byte that means no node when the tree has fewer than 255 nodes
+
+# Allocator modes for ALLOCATOR_MODE: the default allocator, or the counting
+# one with both containers on one counter or each on its own, not
+# propagating or propagating on copy and move assignment and swap.
+(DEFAULT, SHARED, DISTINCT, SHARED_PROPAGATING, DISTINCT_PROPAGATING) = range(5)
+ROOT, LEFT, RIGHT = range(3)  # where INSERT_MOVED and EMPLACE put the value
 
 
 def op(kind, tree=0):
@@ -43,6 +51,75 @@ def list_op(replace, slot, items, tree=0):
 
 def fail_next(k):
     return op(FAIL_NEXT) + bytes([k])
+
+
+def mode(kind):
+    # Ends the session so far; the rest runs over the allocator chosen.
+    return op(ALLOCATOR_MODE) + bytes([kind])
+
+
+def insert_moved(where, pick, key, heavy=False, tree=0):
+    # CreateRoot (no pick read), InsertLeft or InsertRight with an rvalue.
+    return op(INSERT_MOVED, tree) + bytes([where]) + (b"" if where == ROOT else bytes([pick])) + \
+        value(key, heavy)
+
+
+def emplace(where, pick, key, heavy=False, tree=0):
+    return op(EMPLACE, tree) + bytes([where]) + (b"" if where == ROOT else bytes([pick])) + \
+        value(key, heavy)
+
+
+def copy_construct(tree=0):
+    return op(COPY_CONSTRUCT, tree)
+
+
+def copy_assign(self=False, tree=0):
+    return op(COPY_ASSIGN, tree) + bytes([int(self)])
+
+
+def move_assign(self=False, tree=0):
+    return op(MOVE_ASSIGN, tree) + bytes([int(self)])
+
+
+def copy_subtree(pick, tree=0):
+    return op(COPY_SUBTREE, tree) + bytes([pick])
+
+
+def equals(self=False, tree=0):
+    return op(EQUALS, tree) + bytes([int(self)])
+
+
+def extract(pick, tree=0):
+    return op(EXTRACT, tree) + bytes([pick])
+
+
+def attach(left, pick, self=False, tree=0):
+    return op(ATTACH, tree) + bytes([int(left) | int(self) << 1, pick])
+
+
+def rotate(left, pick, tree=0):
+    return op(ROTATE, tree) + bytes([int(left), pick])
+
+
+def measures(pick, tree=0):
+    return op(MEASURES, tree) + bytes([pick])
+
+
+def swap(how=0, tree=0):
+    # 0: the member, 1: the free function, 2: with itself.
+    return op(SWAP, tree) + bytes([how])
+
+
+def move_with_allocator(tree=0):
+    return op(MOVE_WITH_ALLOCATOR, tree)
+
+
+def new_node(link, left, pick, key, heavy=False, tree=0):
+    return op(NEW_NODE, tree) + bytes([int(left) | int(link) << 1, pick]) + value(key, heavy)
+
+
+def destroy_both():
+    return op(DESTROY) + op(DESTROY, 1)
 
 
 def chain(n, left, tree=0):
@@ -107,6 +184,58 @@ SEEDS = {
     list_op(False, 1, [1, 2, 3]),
     "fail_before_no_allocation": complete(7) + fail_next(0) + remove(1) + fail_next(0) +
     op(MOVE_CONSTRUCT) + fail_next(0) + op(DESTROY, 1),
+    # The operations that came with the allocator-aware container.
+    "insert_moved": insert_moved(ROOT, 0, 1, heavy=True) + insert_moved(LEFT, 0, 2, heavy=True) +
+    insert_moved(RIGHT, 0, 3) + insert_moved(LEFT, 0, 4, heavy=True) + fail_next(0) +
+    insert_moved(RIGHT, 1, 5, heavy=True) + fail_next(0) + insert_moved(ROOT, 0, 6, heavy=True),
+    "emplace": emplace(ROOT, 0, 1, heavy=True) + emplace(LEFT, 0, 2) + emplace(RIGHT, 0, 3, True) +
+    emplace(LEFT, 0, 4) + fail_next(1) + emplace(RIGHT, 1, 5, heavy=True) + fail_next(1) +
+    emplace(ROOT, 0, 6, heavy=True) + emplace(LEFT, NONE, 7),
+    "copy_construct": complete(9) + list_op(True, 1, [1, 2]) + copy_construct() + equals() +
+    insert(True, 8, 40, tree=1) + equals(),
+    "fail_copy_construct": complete(7) + list_op(True, 0, [1, 2]) + fail_next(3) +
+    copy_construct() + fail_next(11) + copy_construct(),
+    "copy_assign": complete(7) + chain(5, left=True, tree=1) + list_op(True, 2, [9], tree=1) +
+    copy_assign(tree=1) + copy_assign(self=True) + equals(),
+    "fail_copy_assign": complete(7) + chain(5, left=False, tree=1) + list_op(True, 0, [3, 4]) +
+    fail_next(2) + copy_assign() + fail_next(12) + copy_assign(),
+    "copy_subtree": complete(15) + copy_subtree(1) + copy_subtree(NONE, tree=1) + complete(7) +
+    fail_next(2) + copy_subtree(0),
+    "equals": complete(7) + complete(7, tree=1) + equals() + equals(self=True) +
+    remove(6, tree=1) + equals() + create_root(1) + create_root(1, tree=1) + equals(),
+    "extract_attach": complete(15) + extract(1) + attach(True, 0, tree=1) +
+    attach(False, 3, self=True) + complete(7) + extract(4) + attach(False, 4, tree=1) +
+    extract(0) + extract(NONE, tree=1),
+    "rotations": chain(6, left=False) + rotate(True, 0) + rotate(True, 0) + rotate(False, 1) +
+    complete(15) + rotate(True, 1) + rotate(False, 0) + rotate(False, 3) + rotate(True, NONE),
+    "measures": complete(15) + measures(0) + measures(3) + measures(7) + measures(NONE) +
+    chain(20, left=True) + measures(19) + measures(10),
+    "swap": complete(7) + chain(4, left=True, tree=1) + list_op(True, 0, [1]) + swap(0) +
+    swap(1, tree=1) + swap(2),
+    "new_node": create_root(1) + new_node(True, True, 0, 2, heavy=True) +
+    new_node(False, False, 0, 3, heavy=True) + new_node(True, False, 0, 4) + fail_next(1) +
+    new_node(True, True, 1, 5, heavy=True),
+    "move_with_allocator": complete(7) + list_op(True, 0, [1]) + move_with_allocator() +
+    mode(DISTINCT) + complete(7) + move_with_allocator() + move_with_allocator(tree=1),
+    # The counting allocator: one counter shared (equal allocators), or one
+    # each (unequal), propagating or not.
+    "shared_allocator": mode(SHARED) + complete(9) + chain(4, left=True, tree=1) +
+    attach(True, 3, tree=1) + extract(2) + swap(0) + move_assign() + copy_construct(tree=1),
+    "distinct_attach_refused": mode(DISTINCT) + complete(7) + create_root(5, tree=1) +
+    attach(True, 3) + attach(False, 3) + extract(1) + attach(True, 3) + swap(0),
+    "distinct_move_assign": mode(DISTINCT) + complete(9) + list_op(True, 1, [7]) +
+    chain(3, left=True, tree=1) + move_assign() + complete(7) + move_assign(tree=1),
+    "distinct_fail_move_assign": mode(DISTINCT) + complete(9) + chain(3, left=True, tree=1) +
+    fail_next(4) + move_assign() + fail_next(0) + move_with_allocator(),
+    "distinct_copies": mode(DISTINCT) + complete(9) + chain(3, left=True, tree=1) + copy_assign() +
+    equals() + copy_subtree(1, tree=1) + copy_construct() + fail_next(3) + copy_assign(tree=1),
+    "propagating": mode(DISTINCT_PROPAGATING) + complete(9) + chain(3, left=True, tree=1) +
+    copy_assign() + swap(1) + move_assign(tree=1) + complete(5) + swap(0) + attach(True, 2) +
+    destroy_both() + mode(SHARED_PROPAGATING) + complete(5) + copy_assign() + swap(0),
+    "every_mode": b"".join(mode(m) + complete(7) + copy_construct() + rotate(True, 0) +
+                           extract(2, tree=1) + attach(False, 1) + move_assign(tree=1)
+                           for m in (SHARED, DISTINCT, SHARED_PROPAGATING, DISTINCT_PROPAGATING,
+                                     DEFAULT)),
 }
 
 

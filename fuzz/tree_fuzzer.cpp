@@ -1,6 +1,10 @@
 // The fuzz target: decodes its input into operations on two BinaryTree
 // containers, runs each one on a plain reference model as well, and checks
 // the containers against their invariants and their models after every step.
+// The containers run over the default allocator or over a counting one,
+// shared or distinct, propagating or not, as the input chooses.
+#include <binary_tree/binary_tree.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +14,11 @@
 #include <new>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "alloc_hook.h"
-#include <binary_tree/binary_tree.h>
 
 namespace {
 
@@ -33,36 +37,155 @@ using binary_tree::ListEntry;
 
 // A node value whose copy may allocate: a heavy value keeps its payload on
 // the heap, so copying it into a node is a second allocation that can fail.
-// Owns its payload.
+// A move takes the payload along, so a moved value keeps its payload's
+// address and leaves a light value with the same key behind. Owns its
+// payload.
 class Value {
  public:
   Value(std::int32_t k, bool heavy) : key(k), payload(heavy ? new std::int32_t(~k) : nullptr) {}
   Value(const Value& other)
       : key(other.key), payload(other.payload ? new std::int32_t(*other.payload) : nullptr) {}
+  Value(Value&& other) noexcept : key(other.key), payload(std::move(other.payload)) {}
   Value& operator=(const Value&) = delete;
+  Value& operator=(Value&&) = delete;
   ~Value() = default;
 
   bool Heavy() const noexcept { return payload != nullptr; }
   // Allocations a node holding this value owns: the node and the payload.
   std::int64_t Holdings() const noexcept { return Heavy() ? 2 : 1; }
 
+  bool operator==(const Value& other) const noexcept {
+    return key == other.key && Heavy() == other.Heavy();
+  }
+
   std::int32_t key;
   std::unique_ptr<std::int32_t> payload;
 };
 
-using Tree = BinaryTree<Value>;
-using Node = Tree::Node;
+using Node = binary_tree::TreeNode<Value>;
+
+// The live blocks of every CountingAllocator that shares it.
+struct AllocCounter {
+  std::int64_t live = 0;
+};
+
+// A stateful allocator: allocates through ::operator new (so the hook
+// counts its blocks and can make them fail), counts them in the counter it
+// shares with its copies and rebinds, and is equal to another exactly when
+// they share the counter. Each block records its counter and length, so a
+// block released through an allocator that did not make it (or with the
+// wrong length) fails a check. kPropagate sets all three
+// propagate_on_container_* traits.
+template <typename T, bool kPropagate>
+class CountingAllocator {
+ public:
+  using value_type = T;
+  using propagate_on_container_copy_assignment = std::bool_constant<kPropagate>;
+  using propagate_on_container_move_assignment = std::bool_constant<kPropagate>;
+  using propagate_on_container_swap = std::bool_constant<kPropagate>;
+  using is_always_equal = std::false_type;
+  // The bool parameter keeps allocator_traits from rebinding on its own.
+  template <typename U>
+  struct rebind {
+    using other = CountingAllocator<U, kPropagate>;
+  };
+
+  explicit CountingAllocator(AllocCounter* counter) noexcept : counter_(counter) {}
+  // Implicit, as rebinding needs.
+  template <typename U>
+  CountingAllocator(const CountingAllocator<U, kPropagate>& other) noexcept
+      : counter_(other.Counter()) {}
+
+  T* allocate(std::size_t n) {
+    static_assert(alignof(T) <= alignof(Header), "the header keeps the block aligned");
+    void* const block = ::operator new(sizeof(Header) + n * sizeof(T));
+    new (block) Header{counter_, n};
+    ++counter_->live;
+    return static_cast<T*>(static_cast<void*>(static_cast<unsigned char*>(block) + sizeof(Header)));
+  }
+
+  void deallocate(T* p, std::size_t n) noexcept {
+    void* const block = static_cast<unsigned char*>(static_cast<void*>(p)) - sizeof(Header);
+    const Header* const header = static_cast<const Header*>(block);
+    FUZZ_CHECK(header->counter == counter_);
+    FUZZ_CHECK(header->n == n);
+    --counter_->live;
+    ::operator delete(block);
+  }
+
+  AllocCounter* Counter() const noexcept { return counter_; }
+
+  template <typename U>
+  bool operator==(const CountingAllocator<U, kPropagate>& other) const noexcept {
+    return counter_ == other.Counter();
+  }
+  template <typename U>
+  bool operator!=(const CountingAllocator<U, kPropagate>& other) const noexcept {
+    return counter_ != other.Counter();
+  }
+
+ private:
+  struct alignas(std::max_align_t) Header {
+    AllocCounter* counter;
+    std::size_t n;
+  };
+
+  AllocCounter* counter_;
+};
+
+// One container, built in place and destroyed on demand, like
+// std::optional; std::optional itself asks whether the container is default
+// constructible, which BinaryTree cannot yet answer for an allocator
+// without a default constructor.
+template <typename Tree>
+class Slot {
+ public:
+  Slot() noexcept = default;
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+  ~Slot() { reset(); }
+
+  // Empty afterwards if constructing throws.
+  template <typename... Args>
+  void emplace(Args&&... args) {
+    reset();
+    ::new (static_cast<void*>(storage_)) Tree(std::forward<Args>(args)...);
+    engaged_ = true;
+  }
+  void reset() noexcept {
+    if (engaged_) {
+      engaged_ = false;
+      Get().~Tree();
+    }
+  }
+  bool has_value() const noexcept { return engaged_; }
+  Tree& operator*() noexcept { return Get(); }
+  const Tree& operator*() const noexcept { return Get(); }
+  Tree* operator->() noexcept { return &Get(); }
+  const Tree* operator->() const noexcept { return &Get(); }
+
+ private:
+  Tree& Get() noexcept { return *std::launder(static_cast<Tree*>(static_cast<void*>(storage_))); }
+  const Tree& Get() const noexcept {
+    return *std::launder(static_cast<const Tree*>(static_cast<const void*>(storage_)));
+  }
+
+  alignas(Tree) unsigned char storage_[sizeof(Tree)];
+  bool engaged_ = false;
+};
 
 // Keeps the cost of the checks after each operation (a walk of both trees)
-// bounded; insertions beyond it are skipped.
+// bounded; insertions and grafts beyond it are skipped.
 constexpr std::size_t kMaxNodes = 2000;
 constexpr std::size_t kMaxListItems = 16;
 constexpr int kMaxOperations = 20000;
 constexpr int kLists = 3;
 
+template <typename Tree>
 LinkedList*& ListSlot(Tree& tree, int slot) noexcept {
   return slot == 0 ? tree.auxList1 : slot == 1 ? tree.auxList2 : tree.auxList3;
 }
+template <typename Tree>
 const LinkedList* ListSlot(const Tree& tree, int slot) noexcept {
   return slot == 0 ? tree.auxList1 : slot == 1 ? tree.auxList2 : tree.auxList3;
 }
@@ -87,12 +210,14 @@ struct ModelNode {
   int right = -1;
   int parent = -1;
   bool live = true;
-  Node* handle = nullptr;  // the container's node in the same place
+  Node* handle = nullptr;                 // the container's node in the same place
+  const std::int32_t* payload = nullptr;  // the address of that node's payload
 };
 
 // The reference container: nodes by index in a vector, never reused, so a
 // removed node's index stays dead. Lists are vectors of items, head first;
-// no vector means no list held.
+// no vector means no list held. `alloc` names the allocator the container
+// holds (an index into the session's counters).
 class Model {
  public:
   std::vector<ModelNode> nodes;
@@ -101,18 +226,59 @@ class Model {
   std::size_t size = 0;
   std::array<std::optional<std::vector<std::int32_t>>, kLists> lists;
   std::vector<int> order;  // live nodes in pre-order, refreshed by each check
+  int alloc = 0;
 
-  int Add(const Value& value, int parent, bool left) {
-    nodes.push_back(ModelNode{value.key, value.Heavy()});
+  // Empties the model; the container keeps its allocator.
+  void Clear() {
+    const int kept = alloc;
+    *this = Model();
+    alloc = kept;
+  }
+
+  int& Child(int index, bool left) { return left ? nodes[index].left : nodes[index].right; }
+
+  int Add(std::int32_t key, bool heavy, int parent, bool left) {
+    nodes.push_back(ModelNode{key, heavy});
     const int index = static_cast<int>(nodes.size() - 1);
     nodes.back().parent = parent;
     if (parent < 0) {
       root = index;
     } else {
-      (left ? nodes[parent].left : nodes[parent].right) = index;
+      Child(parent, left) = index;
     }
     current = index;
     ++size;
+    return index;
+  }
+
+  // Records the container's node (and its payload) for the model's node.
+  void Bind(int index, Node* node) {
+    nodes[index].handle = node;
+    nodes[index].payload = node->value.payload.get();
+  }
+
+  // Adds the subtree at `top` of `source` (another model) below `parent`
+  // on the side `left` names, or as the root for none, with the same
+  // handles and payloads. Returns where each source node went (-1 for
+  // those outside the subtree).
+  std::vector<int> Graft(const Model& source, int top, int parent, bool left) {
+    std::vector<int> index(source.nodes.size(), -1);
+    std::vector<int> stack;
+    if (top >= 0) stack.push_back(top);
+    while (!stack.empty()) {
+      const int from = stack.back();
+      stack.pop_back();
+      const ModelNode node = source.nodes[from];
+      const bool is_top = from == top;
+      const int up = is_top ? parent : index[node.parent];
+      const bool on_left = is_top ? left : source.nodes[node.parent].left == from;
+      const int to = Add(node.key, node.heavy, up, on_left);
+      nodes[to].handle = node.handle;
+      nodes[to].payload = node.payload;
+      index[from] = to;
+      if (node.right >= 0) stack.push_back(node.right);
+      if (node.left >= 0) stack.push_back(node.left);
+    }
     return index;
   }
 
@@ -129,6 +295,40 @@ class Model {
       if (node.right >= 0) stack.push_back(node.right);
     }
     return total;
+  }
+
+  std::int32_t SubtreeSize(int top) const {
+    std::int32_t total = 0;
+    std::vector<int> stack;
+    if (top >= 0) stack.push_back(top);
+    while (!stack.empty()) {
+      const ModelNode& node = nodes[stack.back()];
+      stack.pop_back();
+      ++total;
+      if (node.left >= 0) stack.push_back(node.left);
+      if (node.right >= 0) stack.push_back(node.right);
+    }
+    return total;
+  }
+
+  std::int32_t Depth(int index) const {
+    std::int32_t depth = 0;
+    for (int up = nodes[index].parent; up >= 0; up = nodes[up].parent) ++depth;
+    return depth;
+  }
+
+  std::int32_t Height(int top) const {
+    std::int32_t height = -1;
+    std::vector<std::pair<int, std::int32_t>> stack;
+    if (top >= 0) stack.emplace_back(top, 0);
+    while (!stack.empty()) {
+      const auto [index, depth] = stack.back();
+      stack.pop_back();
+      if (depth > height) height = depth;
+      if (nodes[index].left >= 0) stack.emplace_back(nodes[index].left, depth + 1);
+      if (nodes[index].right >= 0) stack.emplace_back(nodes[index].right, depth + 1);
+    }
+    return height;
   }
 
   std::int64_t ListHoldings(int slot) const {
@@ -148,10 +348,8 @@ class Model {
     const int parent = nodes[top].parent;
     if (parent < 0) {
       root = -1;
-    } else if (nodes[parent].left == top) {
-      nodes[parent].left = -1;
     } else {
-      nodes[parent].right = -1;
+      Child(parent, nodes[parent].left == top) = -1;
     }
     std::vector<int> stack{top};
     while (!stack.empty()) {
@@ -164,7 +362,66 @@ class Model {
     }
     current = parent;
   }
+
+  // The tree is handed away whole; the lists stay.
+  void DropTree() {
+    nodes.clear();
+    order.clear();
+    root = -1;
+    current = -1;
+    size = 0;
+  }
+
+  // `node`'s child on the side `up` names takes its place; see RotateLeft.
+  void Rotate(int node, bool up_left) {
+    const int pivot = Child(node, up_left);
+    const int parent = nodes[node].parent;
+    const int moved = Child(pivot, !up_left);
+    Child(node, up_left) = moved;
+    if (moved >= 0) nodes[moved].parent = node;
+    Child(pivot, !up_left) = node;
+    nodes[node].parent = pivot;
+    nodes[pivot].parent = parent;
+    if (parent < 0) {
+      root = pivot;
+    } else {
+      Child(parent, nodes[parent].left == node) = pivot;
+    }
+  }
+
+  // The first `moved` nodes in pre-order gave their values away (a move
+  // into another allocator's nodes that then failed): their payloads went
+  // with the nodes made for them. Returns how many payloads went.
+  std::int64_t TakeValues(std::int64_t moved) {
+    std::int64_t released = 0;
+    for (std::size_t i = 0; i < order.size() && static_cast<std::int64_t>(i) < moved; ++i) {
+      ModelNode& node = nodes[order[i]];
+      if (node.heavy) ++released;
+      node.heavy = false;
+      node.payload = nullptr;
+    }
+    return released;
+  }
 };
+
+// Whether two model trees have the same shape and values, as == sees them.
+bool SameTrees(const Model& a, const Model& b) {
+  std::vector<std::pair<int, int>> stack{{a.root, b.root}};
+  while (!stack.empty()) {
+    const auto [x, y] = stack.back();
+    stack.pop_back();
+    if (x < 0 || y < 0) {
+      if (x != y) return false;
+      continue;
+    }
+    const ModelNode& p = a.nodes[x];
+    const ModelNode& q = b.nodes[y];
+    if (p.key != q.key || p.heavy != q.heavy) return false;
+    stack.emplace_back(p.left, q.left);
+    stack.emplace_back(p.right, q.right);
+  }
+  return true;
+}
 
 // What a caller can observe of a container, by value and by identity: taken
 // before an operation that is to fail, compared after it.
@@ -182,6 +439,7 @@ struct Snapshot {
     }
   };
 
+  template <typename Tree>
   explicit Snapshot(const Tree& tree) : root(tree.root), current(tree.current), count(tree.count) {
     for (int slot = 0; slot < kLists; ++slot) {
       lists[slot] = ListSlot(tree, slot);
@@ -215,9 +473,11 @@ struct Snapshot {
 };
 
 // Checks the container against its invariants and its model: the same
-// nodes (by identity) in the same places with the same values, parent
-// links that lead back, `count` and `current` as the model has them, and
-// the same lists. Refreshes the model's pre-order list of nodes.
+// nodes (by identity) in the same places with the same values and
+// payloads, parent links that lead back, `count` and `current` as the
+// model has them, and the same lists. Refreshes the model's pre-order list
+// of nodes.
+template <typename Tree>
 void CheckAgainstModel(const Tree& tree, Model& model) {
   FUZZ_CHECK(tree.Verify());
   model.order.clear();
@@ -236,6 +496,7 @@ void CheckAgainstModel(const Tree& tree, Model& model) {
       FUZZ_CHECK(node == expected.handle);
       FUZZ_CHECK(node->value.key == expected.key);
       FUZZ_CHECK(node->value.Heavy() == expected.heavy);
+      FUZZ_CHECK(node->value.payload.get() == expected.payload);
       FUZZ_CHECK(!expected.heavy || *node->value.payload == ~expected.key);
       model.order.push_back(index);
       // A wrong link ends the walk at the identity check above, so even a
@@ -274,43 +535,113 @@ void CheckAgainstModel(const Tree& tree, Model& model) {
   }
 }
 
+// `model` holds, with the handles and payloads of the tree it was made
+// from, the nodes that `tree` now holds fresh copies of (or, with
+// `values_moved`, fresh nodes that took the old values over). Checks that
+// every node is new and its payload new (or the same one), in the model's
+// shape, and records the new handles; the check after the operation does
+// the rest.
+void BindFresh(Model& model, Node* top, bool values_moved) {
+  std::vector<std::pair<Node*, int>> stack;
+  if (model.root >= 0) {
+    stack.emplace_back(top, model.root);
+  } else {
+    FUZZ_CHECK(top == nullptr);
+  }
+  while (!stack.empty()) {
+    const auto [node, index] = stack.back();
+    stack.pop_back();
+    FUZZ_CHECK(node != nullptr);
+    ModelNode& expected = model.nodes[index];
+    FUZZ_CHECK(node != expected.handle);
+    if (values_moved) {
+      FUZZ_CHECK(node->value.payload.get() == expected.payload);
+    } else {
+      FUZZ_CHECK(!expected.heavy || node->value.payload.get() != expected.payload);
+    }
+    model.Bind(index, node);
+    if (expected.left >= 0) stack.emplace_back(node->left, expected.left);
+    if (expected.right >= 0) stack.emplace_back(node->right, expected.right);
+  }
+}
+
 // The operations an input byte selects (its low bit picks the container).
+// The first eleven keep the numbers they have always had, so that saved
+// inputs keep their meaning.
 enum class Op : std::uint8_t {
   kCreateRoot,
   kInsertLeft,
   kInsertRight,
   kRemove,          // of a picked node, or of none
-  kRemoveDetached,  // of a node that belongs to no tree
+  kRemoveDetached,  // Remove, Extract and rotations of a node that belongs to no tree
   kListReplace,     // a new list, built with Prepend, replaces the held one
   kListExtend,      // Prepend through the container's list, made if none held
   kMoveConstruct,   // into the other container, destroyed first
   kMoveAssign,      // onto the other container, or onto itself
   kDestroy,
-  kFailNext,  // the next operation's k-th allocation fails
+  kFailNext,           // the next operation's k-th allocation fails
+  kAllocatorMode,      // ends the session; the rest runs over the allocator chosen
+  kInsertMoved,        // CreateRoot, InsertLeft or InsertRight with an rvalue
+  kEmplace,            // EmplaceRoot, EmplaceLeft or EmplaceRight
+  kCopyConstruct,      // into the other container, destroyed first
+  kCopyAssign,         // onto the other container, or onto itself
+  kCopySubtree,        // of a picked node (or none), into the other container
+  kEquals,             // == and != with the other container, or with itself
+  kExtract,            // of a picked node (or none), into the other container
+  kAttach,             // the other's tree (or this one) below a picked node
+  kRotate,             // left or right at a picked node
+  kMeasures,           // SubtreeSize, Depth and Height of a picked node
+  kSwap,               // member, free function, or with itself
+  kMoveWithAllocator,  // move construction into the other, with its own allocator
+  kNewNode,            // NewNode, then linked by hand or given back with DeleteNode
   kCount
 };
 
-// Two containers and their models, driven by one input. A failure armed by
-// kFailNext is in force only while the operation's own container calls run.
-class Session {
- public:
-  explicit Session(Input& input) : input_(input) {
-    for (auto& tree : trees_) tree.emplace();
-  }
+// How a new value gets into its node.
+enum class Make { kCopy, kMove, kEmplace };
 
-  void Run() {
-    for (int step = 0; step < kMaxOperations && !input_.Done(); ++step) {
+// Two containers over `Allocator` and their models, driven by one input
+// until it ends or chooses another allocator. With `shared`, both
+// containers start on one counter (equal allocators); otherwise each on
+// its own. A failure armed by kFailNext is in force only while the
+// operation's own container calls run.
+template <typename Allocator>
+class Session {
+  using Tree = BinaryTree<Value, Allocator>;
+  using Traits = std::allocator_traits<Allocator>;
+  static constexpr bool kCounting = !std::is_same_v<Allocator, std::allocator<Value>>;
+  static constexpr bool kAlwaysEqual = Traits::is_always_equal::value;
+  static constexpr bool kCopyPropagates = Traits::propagate_on_container_copy_assignment::value;
+  static constexpr bool kMovePropagates = Traits::propagate_on_container_move_assignment::value;
+  static constexpr bool kSwapPropagates = Traits::propagate_on_container_swap::value;
+
+ public:
+  Session(Input& input, bool shared) : input_(input), home_{0, shared ? 0 : 1} {
+    for (int t = 0; t < 2; ++t) {
+      models_[t].alloc = home_[t];
+      trees_[t].emplace(MakeAllocator(home_[t]));
+    }
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session() = default;
+
+  // Returns the allocator mode the input chose next, or none at its end.
+  std::optional<int> Run() {
+    std::optional<int> next;
+    for (int step = 0; step < kMaxOperations && !input_.Done() && !next; ++step) {
       const std::uint8_t byte = input_.Byte();
       const int t = byte & 1;
-      switch (static_cast<Op>((byte >> 1) % static_cast<int>(Op::kCount))) {
+      const auto op = static_cast<Op>((byte >> 1) % static_cast<int>(Op::kCount));
+      switch (op) {
         case Op::kCreateRoot:
-          CreateRoot(t);
+          CreateRoot(t, Make::kCopy);
           break;
         case Op::kInsertLeft:
-          Insert(t, true);
+          Insert(t, true, Make::kCopy);
           break;
         case Op::kInsertRight:
-          Insert(t, false);
+          Insert(t, false, Make::kCopy);
           break;
         case Op::kRemove:
           Remove(t);
@@ -336,6 +667,55 @@ class Session {
         case Op::kFailNext:
           fail_at_ = static_cast<std::int64_t>(input_.Byte() % (kMaxListItems + 2));
           continue;  // armed for the next operation, nothing to check yet
+        case Op::kAllocatorMode:
+          next = input_.Byte();
+          break;
+        case Op::kInsertMoved:
+        case Op::kEmplace: {
+          const Make how = op == Op::kInsertMoved ? Make::kMove : Make::kEmplace;
+          const int where = input_.Byte() % 3;
+          if (where == 0) {
+            CreateRoot(t, how);
+          } else {
+            Insert(t, where == 1, how);
+          }
+          break;
+        }
+        case Op::kCopyConstruct:
+          CopyConstruct(t);
+          break;
+        case Op::kCopyAssign:
+          CopyAssign(t, (input_.Byte() & 1) != 0);
+          break;
+        case Op::kCopySubtree:
+          CopySubtree(t);
+          break;
+        case Op::kEquals:
+          Equals(t, (input_.Byte() & 1) != 0);
+          break;
+        case Op::kExtract:
+          Extract(t);
+          break;
+        case Op::kAttach: {
+          const std::uint8_t how = input_.Byte();
+          Attach(t, (how & 1) != 0, (how & 2) != 0);
+          break;
+        }
+        case Op::kRotate:
+          Rotate(t, (input_.Byte() & 1) != 0);
+          break;
+        case Op::kMeasures:
+          Measures(t);
+          break;
+        case Op::kSwap:
+          Swap(t, input_.Byte() % 3);
+          break;
+        case Op::kMoveWithAllocator:
+          MoveWithAllocator(t);
+          break;
+        case Op::kNewNode:
+          NewNode(t);
+          break;
         case Op::kCount:
           break;
       }
@@ -345,17 +725,49 @@ class Session {
     Destroy(0);
     Destroy(1);
     CheckAll();
+    for (const AllocCounter& counter : counters_) FUZZ_CHECK(counter.live == 0);
+    return next;
   }
 
  private:
+  Allocator MakeAllocator(int id) {
+    if constexpr (kCounting) {
+      return Allocator(&counters_[id]);
+    } else {
+      (void)id;
+      return Allocator();
+    }
+  }
+
+  // Whether the two containers' allocators compare equal.
+  bool EqualAllocators() const { return kAlwaysEqual || models_[0].alloc == models_[1].alloc; }
+
   void CheckAll() {
     FUZZ_CHECK(!alloc_hook::FailureArmed());
     for (int t = 0; t < 2; ++t) CheckAgainstModel(*trees_[t], models_[t]);
+    if constexpr (kCounting) {
+      // Each container holds the allocator the model says, and each
+      // counter's live blocks are the nodes of the containers holding it.
+      for (int c = 0; c < 2; ++c) {
+        std::int64_t nodes = 0;
+        for (int t = 0; t < 2; ++t) {
+          if (models_[t].alloc == c) nodes += static_cast<std::int64_t>(models_[t].size);
+        }
+        FUZZ_CHECK(counters_[c].live == nodes);
+      }
+      for (int t = 0; t < 2; ++t) {
+        FUZZ_CHECK(trees_[t]->get_allocator().Counter() == &counters_[models_[t].alloc]);
+      }
+    }
   }
 
-  Value ReadValue() {
+  struct Key {
+    std::int32_t key;
+    bool heavy;
+  };
+  Key ReadKey() {
     const std::uint8_t byte = input_.Byte();
-    return Value(static_cast<std::int32_t>(byte >> 1) - 64, (byte & 1) != 0);
+    return Key{static_cast<std::int32_t>(byte >> 1) - 64, (byte & 1) != 0};
   }
 
   // A live node of the model by a byte of input, or none (-1).
@@ -364,7 +776,7 @@ class Session {
     return choice == model.order.size() ? -1 : model.order[choice];
   }
 
-  Node* Handle(const Model& model, int index) const {
+  static Node* Handle(const Model& model, int index) {
     return index < 0 ? nullptr : model.nodes[index].handle;
   }
 
@@ -389,42 +801,105 @@ class Session {
     return threw;
   }
 
-  void CreateRoot(int t) {
-    Tree& tree = *trees_[t];
-    Model& model = models_[t];
-    const Value value = ReadValue();
-    const std::optional<Snapshot> before =
-        fail_at_ >= 0 ? std::optional<Snapshot>(tree) : std::nullopt;
-    const std::int64_t live = alloc_hook::Live();
-    const std::int64_t released = model.SubtreeHoldings(model.root);
-    bool result = false;
-    if (RunArmed([&] { result = tree.CreateRoot(value); }, value.Holdings())) {
-      FUZZ_CHECK(Snapshot(tree) == *before);
-      FUZZ_CHECK(alloc_hook::Live() == live);
-      return;
-    }
-    FUZZ_CHECK(result);
-    FUZZ_CHECK(alloc_hook::Live() - live == value.Holdings() - released);
-    if (model.root >= 0) model.Remove(model.root);
-    model.nodes[model.Add(value, -1, false)].handle = tree.root;
+  std::optional<Snapshot> SnapshotIfArmed(const Tree& tree) const {
+    return fail_at_ >= 0 ? std::optional<Snapshot>(tree) : std::nullopt;
   }
 
-  void Insert(int t, bool left) {
+  // CreateRoot with a copy or a moved value, or EmplaceRoot.
+  void CreateRoot(int t, Make how) {
+    Tree& tree = *trees_[t];
+    Model& model = models_[t];
+    const Key key = ReadKey();
+    std::optional<Value> value;
+    if (how != Make::kEmplace) value.emplace(key.key, key.heavy);
+    const std::int32_t* const payload = value ? value->payload.get() : nullptr;
+    const std::optional<Snapshot> before = SnapshotIfArmed(tree);
+    const std::int64_t live = alloc_hook::Live();
+    const std::int64_t released = model.SubtreeHoldings(model.root);
+    const std::int64_t needed = how == Make::kMove ? 1 : key.heavy ? 2 : 1;
+    Node* made = nullptr;
+    const bool threw = RunArmed(
+        [&] {
+          switch (how) {
+            case Make::kCopy:
+              FUZZ_CHECK(tree.CreateRoot(std::as_const(*value)));
+              break;
+            case Make::kMove:
+              FUZZ_CHECK(tree.CreateRoot(std::move(*value)));
+              break;
+            case Make::kEmplace:
+              made = tree.EmplaceRoot(key.key, key.heavy);
+              FUZZ_CHECK(made != nullptr);
+              break;
+          }
+        },
+        needed);
+    if (threw) {
+      FUZZ_CHECK(Snapshot(tree) == *before);
+      FUZZ_CHECK(alloc_hook::Live() == live);
+      // A move that did not happen leaves the value where it was.
+      // NOLINTNEXTLINE(bugprone-use-after-move)
+      FUZZ_CHECK(!value || value->payload.get() == payload);
+      return;
+    }
+    FUZZ_CHECK(alloc_hook::Live() - live == needed - released);
+    FUZZ_CHECK(how != Make::kEmplace || made == tree.root);
+    CheckNewPayload(tree.root, how, key, payload);
+    if (model.root >= 0) model.Remove(model.root);
+    model.Bind(model.Add(key.key, key.heavy, -1, false), tree.root);
+  }
+
+  // A moved value keeps its payload; a copied or emplaced one has its own.
+  static void CheckNewPayload(const Node* node, Make how, Key key,
+                              const std::int32_t* source_payload) {
+    FUZZ_CHECK(node->value.Heavy() == key.heavy);
+    if (how == Make::kMove) {
+      FUZZ_CHECK(node->value.payload.get() == source_payload);
+    } else {
+      FUZZ_CHECK(!key.heavy || node->value.payload.get() != source_payload);
+    }
+  }
+
+  void Insert(int t, bool left, Make how) {
     Tree& tree = *trees_[t];
     Model& model = models_[t];
     const int at = Pick(model);
-    const Value value = ReadValue();
-    const bool expected = at >= 0 && (left ? model.nodes[at].left : model.nodes[at].right) < 0;
+    const Key key = ReadKey();
+    std::optional<Value> value;
+    if (how != Make::kEmplace) value.emplace(key.key, key.heavy);
+    const std::int32_t* const payload = value ? value->payload.get() : nullptr;
+    const bool expected = at >= 0 && model.Child(at, left) < 0;
     if (expected && model.size >= kMaxNodes) return;
     Node* const node = Handle(model, at);
-    const std::optional<Snapshot> before =
-        fail_at_ >= 0 ? std::optional<Snapshot>(tree) : std::nullopt;
+    const std::optional<Snapshot> before = SnapshotIfArmed(tree);
     const std::int64_t live = alloc_hook::Live();
-    const std::int64_t needed = expected ? value.Holdings() : 0;
+    const std::int64_t needed = !expected ? 0 : how == Make::kMove ? 1 : key.heavy ? 2 : 1;
     bool result = !expected;
+    Node* made = nullptr;
     const bool threw = RunArmed(
-        [&] { result = left ? tree.InsertLeft(node, value) : tree.InsertRight(node, value); },
+        [&] {
+          switch (how) {
+            case Make::kCopy:
+              result = left ? tree.InsertLeft(node, std::as_const(*value))
+                            : tree.InsertRight(node, std::as_const(*value));
+              break;
+            case Make::kMove:
+              result = left ? tree.InsertLeft(node, std::move(*value))
+                            : tree.InsertRight(node, std::move(*value));
+              break;
+            case Make::kEmplace:
+              made = left ? tree.EmplaceLeft(node, key.key, key.heavy)
+                          : tree.EmplaceRight(node, key.key, key.heavy);
+              result = made != nullptr;
+              break;
+          }
+        },
         needed);
+    if (threw || !result) {
+      // A refused or failed move leaves the value where it was.
+      // NOLINTNEXTLINE(bugprone-use-after-move)
+      FUZZ_CHECK(!value || value->payload.get() == payload);
+    }
     if (threw) {
       FUZZ_CHECK(Snapshot(tree) == *before);
       FUZZ_CHECK(alloc_hook::Live() == live);
@@ -435,7 +910,11 @@ class Session {
     if (!expected) return;
     // The new node is the one the slot now holds; the check that follows
     // sees whether `current` moved to it.
-    model.nodes[model.Add(value, at, left)].handle = left ? node->left : node->right;
+    Node* const fresh = left ? node->left : node->right;
+    FUZZ_CHECK(fresh != nullptr);
+    FUZZ_CHECK(how != Make::kEmplace || made == fresh);
+    CheckNewPayload(fresh, how, key, payload);
+    model.Bind(model.Add(key.key, key.heavy, at, left), fresh);
   }
 
   void Remove(int t) {
@@ -452,12 +931,33 @@ class Session {
     if (at >= 0) model.Remove(at);
   }
 
+  // A node outside any tree, with children of its own: Remove and the
+  // rotations refuse it, Extract gives an empty container; none of them
+  // touches it or the container.
   void RemoveDetached(int t) {
+    Tree& tree = *trees_[t];
     Node loose(Value(7, false));
+    Node left(Value(8, false));
+    Node right(Value(9, false));
+    loose.left = &left;
+    loose.right = &right;
+    left.parent = &loose;
+    right.parent = &loose;
     const std::int64_t live = alloc_hook::Live();
-    bool result = true;
-    RunArmed([&] { result = trees_[t]->Remove(&loose); }, 0);
-    FUZZ_CHECK(!result);
+    bool removed = true;
+    bool rotated = true;
+    Slot<Tree> cut;
+    RunArmed(
+        [&] {
+          removed = tree.Remove(&loose);
+          rotated = tree.RotateLeft(&loose) || tree.RotateRight(&loose);
+          cut.emplace(tree.Extract(&loose));
+        },
+        0);
+    FUZZ_CHECK(!removed && !rotated);
+    FUZZ_CHECK(cut->root == nullptr && cut->current == nullptr && cut->count == 0);
+    FUZZ_CHECK(loose.left == &left && loose.right == &right && loose.parent == nullptr);
+    FUZZ_CHECK(left.parent == &loose && right.parent == &loose);
     FUZZ_CHECK(alloc_hook::Live() == live);
   }
 
@@ -525,6 +1025,19 @@ class Session {
     FUZZ_CHECK(tree.auxList1 == nullptr && tree.auxList2 == nullptr && tree.auxList3 == nullptr);
   }
 
+  // The model of a container that took `source`'s tree and lists into
+  // fresh nodes of its own (a copy, or a move between unequal allocators),
+  // with `current` mapped; the container holds allocator `alloc`.
+  Model FreshModel(const Model& source, const Tree& tree, bool values_moved, int alloc) {
+    Model model;
+    const std::vector<int> index = model.Graft(source, source.root, -1, false);
+    model.current = source.current < 0 ? -1 : index[source.current];
+    model.lists = source.lists;
+    model.alloc = alloc;
+    BindFresh(model, tree.root, values_moved);
+    return model;
+  }
+
   void MoveConstruct(int t) {
     const int o = 1 - t;
     Destroy(o);
@@ -534,20 +1047,277 @@ class Session {
     CheckEmpty(*trees_[t]);
     models_[o] = std::move(models_[t]);
     models_[t] = Model();
+    models_[t].alloc = models_[o].alloc;  // a moved-from allocator is still a copy
   }
 
+  // Between unequal allocators that do not propagate, the values move into
+  // nodes from the target's allocator; a failure there leaves the target
+  // as it was and the source with the values moved so far taken.
   void MoveAssign(int t, bool self) {
     const int o = self ? t : 1 - t;
     Tree& source = *trees_[t];
     Tree& target = *trees_[o];
+    const bool steals = self || kMovePropagates || EqualAllocators();
+    const std::int64_t needed = steals ? 0 : static_cast<std::int64_t>(models_[t].size);
+    const std::optional<Snapshot> before = SnapshotIfArmed(target);
     const std::int64_t live = alloc_hook::Live();
     const std::int64_t released = self ? 0 : models_[o].Holdings();
-    RunArmed([&] { target = std::move(source); }, 0);
+    if (RunArmed([&] { target = std::move(source); }, needed)) {
+      FUZZ_CHECK(Snapshot(target) == *before);
+      const std::int64_t moved_payloads = models_[t].TakeValues(fail_at_);
+      FUZZ_CHECK(live - alloc_hook::Live() == moved_payloads);
+      return;
+    }
     FUZZ_CHECK(live - alloc_hook::Live() == released);
     if (self) return;  // the model stays as it is
     CheckEmpty(source);
-    models_[o] = std::move(models_[t]);
-    models_[t] = Model();
+    if (steals) {
+      const int alloc = kMovePropagates ? models_[t].alloc : models_[o].alloc;
+      models_[o] = std::move(models_[t]);
+      models_[o].alloc = alloc;
+    } else {
+      models_[o] = FreshModel(models_[t], target, true, models_[o].alloc);
+    }
+    models_[t].Clear();
+  }
+
+  // Move construction with the other container's own allocator: takes the
+  // tree when that equals the source's, moves the values otherwise.
+  void MoveWithAllocator(int t) {
+    const int o = 1 - t;
+    Destroy(o);
+    const Allocator allocator = MakeAllocator(home_[o]);
+    const bool steals = kAlwaysEqual || models_[t].alloc == home_[o];
+    const std::int64_t needed = steals ? 0 : static_cast<std::int64_t>(models_[t].size);
+    const std::int64_t live = alloc_hook::Live();
+    if (RunArmed([&] { trees_[o].emplace(std::move(*trees_[t]), allocator); }, needed)) {
+      FUZZ_CHECK(!trees_[o].has_value());
+      trees_[o].emplace(MakeAllocator(home_[o]));
+      const std::int64_t moved_payloads = models_[t].TakeValues(fail_at_);
+      FUZZ_CHECK(live - alloc_hook::Live() == moved_payloads);
+      return;
+    }
+    FUZZ_CHECK(alloc_hook::Live() == live);
+    CheckEmpty(*trees_[t]);
+    if (steals) {
+      models_[o] = std::move(models_[t]);
+    } else {
+      models_[o] = FreshModel(models_[t], *trees_[o], true, home_[o]);
+    }
+    models_[o].alloc = home_[o];
+    models_[t].Clear();
+  }
+
+  void CopyConstruct(int t) {
+    const int o = 1 - t;
+    Destroy(o);
+    const Tree& source = *trees_[t];
+    const std::optional<Snapshot> before = SnapshotIfArmed(source);
+    const std::int64_t live = alloc_hook::Live();
+    const std::int64_t needed = models_[t].Holdings();
+    if (RunArmed([&] { trees_[o].emplace(source); }, needed)) {
+      FUZZ_CHECK(!trees_[o].has_value());
+      trees_[o].emplace(MakeAllocator(home_[o]));
+      FUZZ_CHECK(Snapshot(source) == *before);
+      FUZZ_CHECK(alloc_hook::Live() == live);
+      return;
+    }
+    FUZZ_CHECK(alloc_hook::Live() - live == needed);
+    FUZZ_CHECK(*trees_[o] == source);
+    models_[o] = FreshModel(models_[t], *trees_[o], false, models_[t].alloc);
+  }
+
+  // Strong guarantee: on a failure the target is as it was and nothing
+  // leaked.
+  void CopyAssign(int t, bool self) {
+    const int o = self ? t : 1 - t;
+    const Tree& source = *trees_[t];
+    Tree& target = *trees_[o];
+    const std::optional<Snapshot> before = SnapshotIfArmed(target);
+    const std::int64_t live = alloc_hook::Live();
+    const std::int64_t needed = self ? 0 : models_[t].Holdings();
+    const std::int64_t released = self ? 0 : models_[o].Holdings();
+    if (RunArmed([&] { target = source; }, needed)) {
+      FUZZ_CHECK(Snapshot(target) == *before);
+      FUZZ_CHECK(alloc_hook::Live() == live);
+      return;
+    }
+    FUZZ_CHECK(alloc_hook::Live() - live == needed - released);
+    FUZZ_CHECK(target == source);
+    if (self) return;
+    const int alloc = kCopyPropagates ? models_[t].alloc : models_[o].alloc;
+    models_[o] = FreshModel(models_[t], target, false, alloc);
+  }
+
+  void CopySubtree(int t) {
+    const int o = 1 - t;
+    const int at = Pick(models_[t]);
+    Destroy(o);
+    const Tree& source = *trees_[t];
+    const Node* const node = Handle(models_[t], at);
+    const std::optional<Snapshot> before = SnapshotIfArmed(source);
+    const std::int64_t live = alloc_hook::Live();
+    const std::int64_t needed = models_[t].SubtreeHoldings(at);
+    // A failing copy throws before the slot is touched.
+    if (RunArmed([&] { trees_[o].emplace(source.CopySubtree(node)); }, needed)) {
+      FUZZ_CHECK(Snapshot(source) == *before);
+      FUZZ_CHECK(alloc_hook::Live() == live);
+      return;
+    }
+    FUZZ_CHECK(alloc_hook::Live() - live == needed);
+    Model copy;
+    copy.Graft(models_[t], at, -1, false);
+    copy.current = copy.root;
+    copy.alloc = models_[t].alloc;
+    BindFresh(copy, trees_[o]->root, false);
+    models_[o] = std::move(copy);
+  }
+
+  void Equals(int t, bool self) {
+    const int o = self ? t : 1 - t;
+    const bool expected = SameTrees(models_[t], models_[o]);
+    bool equal = !expected;
+    bool unequal = expected;
+    RunArmed(
+        [&] {
+          equal = std::as_const(*trees_[t]) == std::as_const(*trees_[o]);
+          unequal = std::as_const(*trees_[t]) != std::as_const(*trees_[o]);
+        },
+        0);
+    FUZZ_CHECK(equal == expected);
+    FUZZ_CHECK(unequal == !expected);
+  }
+
+  // The cut replaces the other container's tree; it keeps this
+  // container's allocator, and every handle in it stays valid.
+  void Extract(int t) {
+    const int o = 1 - t;
+    const int at = Pick(models_[t]);
+    Destroy(o);
+    Node* const node = Handle(models_[t], at);
+    const std::int64_t live = alloc_hook::Live();
+    RunArmed([&] { trees_[o].emplace(trees_[t]->Extract(node)); }, 0);
+    FUZZ_CHECK(alloc_hook::Live() == live);
+    Model cut;
+    cut.Graft(models_[t], at, -1, false);
+    cut.current = cut.root;
+    cut.alloc = models_[t].alloc;
+    if (at >= 0) models_[t].Remove(at);
+    models_[o] = std::move(cut);
+  }
+
+  // Refused (changing neither container) below none or a taken slot, with
+  // an empty other, with itself, or across unequal allocators.
+  void Attach(int t, bool left, bool self) {
+    const int o = self ? t : 1 - t;
+    Tree& tree = *trees_[t];
+    Model& model = models_[t];
+    const int at = Pick(model);
+    const bool expected =
+        at >= 0 && model.Child(at, left) < 0 && models_[o].root >= 0 && !self && EqualAllocators();
+    if (expected && model.size + models_[o].size > kMaxNodes) return;
+    Node* const node = Handle(model, at);
+    const std::int64_t live = alloc_hook::Live();
+    bool result = !expected;
+    RunArmed(
+        [&] {
+          result = left ? tree.AttachLeft(node, std::move(*trees_[o]))
+                        : tree.AttachRight(node, std::move(*trees_[o]));
+        },
+        0);
+    FUZZ_CHECK(result == expected);
+    FUZZ_CHECK(alloc_hook::Live() == live);
+    if (!expected) return;
+    const int top = models_[o].root;
+    model.current = model.Graft(models_[o], top, at, left)[top];
+    models_[o].DropTree();
+  }
+
+  void Rotate(int t, bool left) {
+    Model& model = models_[t];
+    const int at = Pick(model);
+    // RotateLeft lifts the right child.
+    const bool expected = at >= 0 && model.Child(at, !left) >= 0;
+    Node* const node = Handle(model, at);
+    bool result = !expected;
+    RunArmed([&] { result = left ? trees_[t]->RotateLeft(node) : trees_[t]->RotateRight(node); },
+             0);
+    FUZZ_CHECK(result == expected);
+    if (expected) model.Rotate(at, !left);
+  }
+
+  void Measures(int t) {
+    const Model& model = models_[t];
+    const int at = Pick(model);
+    const Node* const node = Handle(model, at);
+    std::int32_t size = -1;
+    std::int32_t height = -2;
+    std::int32_t depth = -1;
+    RunArmed(
+        [&] {
+          size = binary_tree::SubtreeSize(node);
+          height = binary_tree::Height(node);
+          if (node != nullptr) depth = binary_tree::Depth(node);
+        },
+        0);
+    FUZZ_CHECK(size == model.SubtreeSize(at));
+    FUZZ_CHECK(height == model.Height(at));
+    FUZZ_CHECK(at < 0 || depth == model.Depth(at));
+  }
+
+  // Unequal allocators that do not propagate may not be swapped: skipped.
+  void Swap(int t, int how) {
+    const bool self = how == 2;
+    const int o = self ? t : 1 - t;
+    if (!self && !kSwapPropagates && !EqualAllocators()) return;
+    const std::int64_t live = alloc_hook::Live();
+    RunArmed(
+        [&] {
+          if (how == 0) {
+            trees_[t]->swap(*trees_[o]);
+          } else {
+            using std::swap;
+            swap(*trees_[t], *trees_[o]);
+          }
+        },
+        0);
+    FUZZ_CHECK(alloc_hook::Live() == live);
+    if (!self) std::swap(models_[t], models_[o]);
+  }
+
+  // A node from NewNode, linked by hand into a free slot (raising `count`)
+  // or handed back with DeleteNode.
+  void NewNode(int t) {
+    Tree& tree = *trees_[t];
+    Model& model = models_[t];
+    const std::uint8_t how = input_.Byte();
+    const bool left = (how & 1) != 0;
+    const int at = Pick(model);
+    const Key key = ReadKey();
+    const bool link =
+        (how & 2) != 0 && at >= 0 && model.Child(at, left) < 0 && model.size < kMaxNodes;
+    const std::int64_t live = alloc_hook::Live();
+    const std::int64_t needed = key.heavy ? 2 : 1;
+    Node* fresh = nullptr;
+    if (RunArmed([&] { fresh = tree.NewNode(key.key, key.heavy); }, needed)) {
+      FUZZ_CHECK(alloc_hook::Live() == live);
+      return;
+    }
+    FUZZ_CHECK(alloc_hook::Live() - live == needed);
+    FUZZ_CHECK(fresh->left == nullptr && fresh->right == nullptr && fresh->parent == nullptr);
+    CheckNewPayload(fresh, Make::kEmplace, key, nullptr);
+    if (!link) {
+      RunArmed([&] { tree.DeleteNode(fresh); }, 0);
+      FUZZ_CHECK(alloc_hook::Live() == live);
+      return;
+    }
+    Node* const node = Handle(model, at);
+    (left ? node->left : node->right) = fresh;
+    fresh->parent = node;
+    ++tree.count;
+    const int current = model.current;
+    model.Bind(model.Add(key.key, key.heavy, at, left), fresh);
+    model.current = current;  // linking by hand leaves `current` alone
   }
 
   void Destroy(int t) {
@@ -555,15 +1325,36 @@ class Session {
     const std::int64_t released = models_[t].Holdings();
     RunArmed([&] { trees_[t].reset(); }, 0);
     FUZZ_CHECK(live - alloc_hook::Live() == released);
-    trees_[t].emplace();
+    trees_[t].emplace(MakeAllocator(home_[t]));
     models_[t] = Model();
+    models_[t].alloc = home_[t];
   }
 
   Input& input_;
-  std::optional<Tree> trees_[2];
+  // Declared before the containers, so it outlives them.
+  AllocCounter counters_[2];
+  // Each container's own allocator, which it gets back when destroyed.
+  const int home_[2];
+  Slot<Tree> trees_[2];
   Model models_[2];
   std::int64_t fail_at_ = -1;  // none armed
 };
+
+// The allocator modes kAllocatorMode chooses from.
+std::optional<int> RunSession(int mode, Input& input) {
+  switch (mode % 5) {
+    case 1:
+      return Session<CountingAllocator<Value, false>>(input, true).Run();
+    case 2:
+      return Session<CountingAllocator<Value, false>>(input, false).Run();
+    case 3:
+      return Session<CountingAllocator<Value, true>>(input, true).Run();
+    case 4:
+      return Session<CountingAllocator<Value, true>>(input, false).Run();
+    default:
+      return Session<std::allocator<Value>>(input, true).Run();
+  }
+}
 
 }  // namespace
 
@@ -571,8 +1362,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int64_t live = alloc_hook::Live();
   {
     Input input(data, size);
-    Session session(input);
-    session.Run();
+    // Every input starts on the default allocator.
+    for (std::optional<int> mode = 0; mode.has_value();) mode = RunSession(*mode, input);
   }
   // Everything the containers and the models held is released again.
   FUZZ_CHECK(alloc_hook::Live() == live);
