@@ -1,4 +1,5 @@
 // The records on their own: TreeNode, ListEntry and LinkedList.
+#include <binary_tree/binary_tree.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +8,6 @@
 #include <vector>
 
 #include "alloc_hook.h"
-#include <binary_tree/binary_tree.h>
 
 namespace {
 
@@ -153,6 +153,27 @@ TEST(LinkedListTest, MoveTakesTheChainAndEmptiesTheSource) {
   target = std::move(self);  // keeps the chain rather than releasing it
   EXPECT_EQ(target.head, head);
   EXPECT_EQ(alloc_hook::Live(), live + 3);
+}
+
+// The cursor travels with the chain: after a move it is on the same entry
+// in the destination, and none in the source, which must not point into a
+// chain it no longer owns.
+TEST(LinkedListTest, MoveTakesTheCursorAndLeavesTheSourcesNone) {
+  LinkedList source;
+  Fill(source, 3);
+  ListEntry* const cursor = source.head->next;
+  source.current = cursor;
+
+  LinkedList moved(std::move(source));
+  EXPECT_EQ(moved.current, cursor);
+  EXPECT_EQ(source.current, nullptr);  // NOLINT(bugprone-use-after-move)
+
+  LinkedList target;
+  Fill(target, 2);
+  target.current = target.head;
+  target = std::move(moved);
+  EXPECT_EQ(target.current, cursor);
+  EXPECT_EQ(moved.current, nullptr);  // NOLINT(bugprone-use-after-move)
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Pre-order, in-order and post-order walks: every shape against recursive
 // references, subtree walks that must stop at their top, const walks, walks
 // while the tree changes, and ten-million-node chains.
+#include <binary_tree/binary_tree.h>
 #include <binary_tree/traversal.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "alloc_hook.h"
-#include <binary_tree/binary_tree.h>
 #include "tree_shapes.h"
 
 namespace {
@@ -263,6 +262,38 @@ TEST_F(SmallTreeTest, IteratorsBehaveAsForwardIterators) {
       std::find_if(walk.begin(), walk.end(), [](const Node& n) { return n.value == 2; });
   ASSERT_NE(found, walk.end());
   EXPECT_EQ(&*found, tree.root->right);
+}
+
+// Loops written with == against the end, as well as with !=: an iterator
+// equals the end exactly once it has stepped past the last node.
+template <typename Walk>
+void ExpectEqualToTheEndOnlyAtTheEnd(const Walk& walk, std::size_t size) {
+  std::size_t steps = 0;
+  for (auto it = walk.begin(); !(it == walk.end()); ++it) {
+    EXPECT_FALSE(walk.end() == it) << "at step " << steps;
+    ASSERT_LT(steps++, size) << "the walk did not end";
+  }
+  EXPECT_EQ(steps, size);
+  EXPECT_TRUE(walk.end() == walk.end());
+  EXPECT_EQ(walk.begin() == walk.end(), size == 0);
+}
+
+TEST_F(SmallTreeTest, IteratorsEqualTheEndOnlyAtTheEnd) {
+  const Tree& view = tree;
+  ExpectEqualToTheEndOnlyAtTheEnd(PreOrder(tree), 7);
+  ExpectEqualToTheEndOnlyAtTheEnd(InOrder(tree), 7);
+  ExpectEqualToTheEndOnlyAtTheEnd(PostOrder(tree), 7);
+  ExpectEqualToTheEndOnlyAtTheEnd(PreOrder(view), 7);
+  ExpectEqualToTheEndOnlyAtTheEnd(InOrder(view), 7);
+  ExpectEqualToTheEndOnlyAtTheEnd(PostOrder(view), 7);
+  const Node* const one = tree.root->left;
+  ExpectEqualToTheEndOnlyAtTheEnd(PreOrder(one), 3);
+  ExpectEqualToTheEndOnlyAtTheEnd(InOrder(one), 3);
+  ExpectEqualToTheEndOnlyAtTheEnd(PostOrder(one), 3);
+  Tree empty;
+  ExpectEqualToTheEndOnlyAtTheEnd(PreOrder(empty), 0);
+  ExpectEqualToTheEndOnlyAtTheEnd(InOrder(empty), 0);
+  ExpectEqualToTheEndOnlyAtTheEnd(PostOrder(empty), 0);
 }
 
 TEST(TraversalTest, EmptyWalks) {

@@ -1,0 +1,437 @@
+// Interface details: navigation from const nodes, walks converting to const
+// walks, the library's debug checks (each aborts, and none climbs the tree),
+// and the refusals at the largest `count`.
+#include <binary_tree/binary_tree.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory_resource>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "alloc_hook.h"
+#include "tree_shapes.h"
+
+namespace {
+
+using binary_tree::BinaryTree;
+using tree_shapes::Describe;
+using tree_shapes::Shape;
+using Tree = tree_shapes::Tree;
+using Node = tree_shapes::Node;
+using Sequence = std::vector<const Node*>;
+
+// ---------------------------------------------------------------------------
+// Navigation: a const node in gives const nodes out, a mutable one mutable.
+
+static_assert(std::is_same_v<decltype(std::declval<Tree&>().Parent(std::declval<Node*>())), Node*>);
+static_assert(
+    std::is_same_v<decltype(std::declval<Tree&>().LeftChild(std::declval<Node*>())), Node*>);
+static_assert(
+    std::is_same_v<decltype(std::declval<Tree&>().RightChild(std::declval<Node*>())), Node*>);
+static_assert(
+    std::is_same_v<decltype(std::declval<const Tree&>().Parent(std::declval<const Node*>())),
+                   const Node*>);
+static_assert(
+    std::is_same_v<decltype(std::declval<const Tree&>().LeftChild(std::declval<const Node*>())),
+                   const Node*>);
+static_assert(
+    std::is_same_v<decltype(std::declval<const Tree&>().RightChild(std::declval<const Node*>())),
+                   const Node*>);
+
+TEST(ConstNavigationTest, NodesOfAConstWalkNavigateWithoutACast) {
+  Tree tree;
+  tree_shapes::Build(tree, Shape::kRandom, 40, 3);
+  const Tree& view = tree;
+  std::int32_t seen = 0;
+  for (const Node& node : PreOrder(view)) {
+    EXPECT_EQ(view.Parent(&node), node.parent) << node.value;
+    EXPECT_EQ(view.LeftChild(&node), node.left) << node.value;
+    EXPECT_EQ(view.RightChild(&node), node.right) << node.value;
+    ++seen;
+  }
+  EXPECT_EQ(seen, tree.count);
+}
+
+// ---------------------------------------------------------------------------
+// A walk over mutable nodes converts to the same walk over const nodes.
+
+template <typename Walk, typename ConstWalk>
+constexpr bool ConvertsOneWay() {
+  return std::is_convertible_v<Walk, ConstWalk> && !std::is_convertible_v<ConstWalk, Walk> &&
+         std::is_same_v<typename Walk::const_iterator, typename ConstWalk::iterator> &&
+         std::is_same_v<decltype(*std::declval<Walk&>().cbegin()), const Node&> &&
+         std::is_same_v<decltype(*std::declval<Walk&>().begin()), Node&>;
+}
+static_assert(ConvertsOneWay<binary_tree::PreOrderWalk<std::int32_t>,
+                             binary_tree::ConstPreOrderWalk<std::int32_t>>());
+static_assert(ConvertsOneWay<binary_tree::InOrderWalk<std::int32_t>,
+                             binary_tree::ConstInOrderWalk<std::int32_t>>());
+static_assert(ConvertsOneWay<binary_tree::PostOrderWalk<std::int32_t>,
+                             binary_tree::ConstPostOrderWalk<std::int32_t>>());
+
+template <typename Begin, typename End>
+Sequence Collect(Begin it, End end) {
+  Sequence out;
+  for (; it != end; ++it) out.push_back(&*it);
+  return out;
+}
+
+template <typename Walk>
+Sequence Collect(const Walk& walk) {
+  return Collect(walk.begin(), walk.end());
+}
+
+// One check per order, given the walk functions' overload sets as lambdas.
+template <typename WalkOf>
+void CheckConversions(const char* order, WalkOf walk_of) {
+  SCOPED_TRACE(order);
+  Tree tree;
+  tree_shapes::Build(tree, Shape::kRandom, 30, 11);
+  using Walk = decltype(walk_of(tree));
+  using ConstWalk = decltype(walk_of(std::as_const(tree)));
+
+  // A subtree walk keeps its top through the conversion.
+  Node* const top = tree.root->left != nullptr ? tree.root->left : tree.root->right;
+  ASSERT_NE(top, nullptr);
+  const ConstWalk const_subtree = walk_of(top);
+  EXPECT_EQ(Collect(const_subtree), Collect(walk_of(top)));
+  EXPECT_LT(Collect(const_subtree).size(), static_cast<std::size_t>(tree.count));
+
+  // A whole-tree walk still reads the container's root when walked.
+  const Walk whole = walk_of(tree);
+  const ConstWalk const_whole = whole;
+  EXPECT_EQ(Collect(const_whole), Collect(whole));
+  EXPECT_EQ(Collect(whole.cbegin(), whole.cend()), Collect(whole));
+  tree.CreateRoot(5);
+  ASSERT_EQ(Collect(const_whole).size(), 1U);
+  EXPECT_EQ(Collect(const_whole)[0]->value, 5);
+
+  // An iterator converted at any position walks on to the walk's end, not
+  // only through the subtree of the node it was on.
+  tree.Remove(tree.root);
+  tree_shapes::Build(tree, Shape::kRandom, 30, 12);
+  const Sequence all = Collect(whole);
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    auto it = whole.begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(k));
+    const typename ConstWalk::iterator converted = it;
+    ASSERT_EQ(Collect(converted, const_whole.end()), Sequence(all.begin() + k, all.end()))
+        << "converted at position " << k;
+  }
+}
+
+TEST(WalkConversionTest, ConstWalkOfTheSameNodes) {
+  CheckConversions("PreOrder", [](auto&& source) { return PreOrder(source); });
+  CheckConversions("InOrder", [](auto&& source) { return InOrder(source); });
+  CheckConversions("PostOrder", [](auto&& source) { return PostOrder(source); });
+}
+
+// ---------------------------------------------------------------------------
+// The debug checks: each aborts with its message when checks are on.
+
+struct DeathCase {
+  const char* name;
+  std::function<void()> action;
+  const char* message;
+
+  friend void PrintTo(const DeathCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DebugCheckTest : public testing::TestWithParam<DeathCase> {};
+
+TEST_P(DebugCheckTest, AbortsWithItsMessage) {
+  if (!binary_tree::detail::kAssertions) GTEST_SKIP() << "the library's checks are off";
+  EXPECT_DEATH(GetParam().action(), GetParam().message);
+}
+
+// A tree of three nodes and, beside it, a node that belongs to no tree.
+struct Scene {
+  Scene() { tree_shapes::Build(tree, Shape::kComplete, 3); }
+  Tree tree;
+  Node orphan{7};
+  Node* none = nullptr;
+  const Node* const_none = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, DebugCheckTest,
+    testing::Values(DeathCase{"ParentOfNone",
+                              [] {
+                                Scene s;
+                                (void)s.tree.Parent(s.none);
+                              },
+                              "Parent of no node"},
+                    DeathCase{"ConstParentOfNone",
+                              [] {
+                                Scene s;
+                                (void)s.tree.Parent(s.const_none);
+                              },
+                              "Parent of no node"},
+                    DeathCase{"LeftChildOfNone",
+                              [] {
+                                Scene s;
+                                (void)s.tree.LeftChild(s.none);
+                              },
+                              "LeftChild of no node"},
+                    DeathCase{"ConstLeftChildOfNone",
+                              [] {
+                                Scene s;
+                                (void)s.tree.LeftChild(s.const_none);
+                              },
+                              "LeftChild of no node"},
+                    DeathCase{"RightChildOfNone",
+                              [] {
+                                Scene s;
+                                (void)s.tree.RightChild(s.none);
+                              },
+                              "RightChild of no node"},
+                    DeathCase{"ConstRightChildOfNone",
+                              [] {
+                                Scene s;
+                                (void)s.tree.RightChild(s.const_none);
+                              },
+                              "RightChild of no node"},
+                    DeathCase{"DepthOfNone",
+                              [] {
+                                Scene s;
+                                (void)binary_tree::Depth(s.const_none);
+                              },
+                              "Depth of no node"},
+                    DeathCase{"InsertBelowANodeOutsideTheTree",
+                              [] {
+                                Scene s;
+                                s.tree.InsertLeft(&s.orphan, 1);
+                              },
+                              "insertion below a node that is neither root nor has a parent"},
+                    DeathCase{"EmplaceBelowANodeOutsideTheTree",
+                              [] {
+                                Scene s;
+                                s.tree.EmplaceRight(&s.orphan, 1);
+                              },
+                              "insertion below a node that is neither root nor has a parent"},
+                    DeathCase{"ExtractOfANodeItsParentDoesNotLinkTo",
+                              [] {
+                                Scene s;
+                                s.orphan.parent = s.tree.root;
+                                (void)s.tree.Extract(&s.orphan);
+                              },
+                              "Remove or Extract of a node its parent does not link to"},
+                    DeathCase{"AttachBelowANodeOutsideTheTree",
+                              [] {
+                                Scene s;
+                                Tree other;
+                                other.CreateRoot(1);
+                                s.tree.AttachLeft(&s.orphan, std::move(other));
+                              },
+                              "Attach below a node that is neither root nor has a parent"},
+                    DeathCase{"SwapOfUnequalAllocatorsThatDoNotPropagate",
+                              [] {
+                                std::pmr::monotonic_buffer_resource one;
+                                std::pmr::monotonic_buffer_resource two;
+                                binary_tree::pmr::BinaryTree<std::int32_t> a(&one);
+                                binary_tree::pmr::BinaryTree<std::int32_t> b(&two);
+                                a.swap(b);
+                              },
+                              "swap of containers with unequal allocators that do not propagate"},
+                    DeathCase{"DereferenceOfTheEnd",
+                              [] {
+                                Scene s;
+                                (void)*PreOrder(s.tree).end();
+                              },
+                              "dereference of a walk's end"},
+                    DeathCase{"ArrowOfTheEnd",
+                              [] {
+                                Scene s;
+                                (void)InOrder(s.tree).end()->value;
+                              },
+                              "dereference of a walk's end"},
+                    DeathCase{"IncrementOfTheEnd",
+                              [] {
+                                Scene s;
+                                auto it = PostOrder(s.tree).begin();
+                                std::advance(it, 3);
+                                ++it;
+                              },
+                              "increment past a walk's end"}),
+    [](const testing::TestParamInfo<DeathCase>& info) { return info.param.name; });
+
+// The checks inside operations look at the node and its parent only, never
+// further up: with the links above a node's parent broken (which the old
+// climb to the root would have refused), each operation still does its work
+// without aborting. That is what keeps them O(1).
+TEST(DebugCheckTest, ChecksLookNoHigherThanTheParent) {
+  Tree tree;
+  tree_shapes::Build(tree, Shape::kComplete, 15);
+  //            0
+  //       1          2
+  //    3     4    5     6
+  //   7 8  9 10 11 12 13 14
+  Node* const one = tree.root->left;
+  Node* const three = one->left;
+  Node* const four = one->right;
+  one->parent = nullptr;  // the root still links to 1, but 1 no longer leads up to it
+
+  EXPECT_TRUE(tree.Remove(three->left));                  // 7
+  EXPECT_TRUE(tree.InsertLeft(three, 70));                // below 3
+  EXPECT_NE(tree.EmplaceLeft(three->left, 71), nullptr);  // below the new 70
+  Tree cut = tree.Extract(four->right);                   // 10
+  EXPECT_EQ(cut.count, 1);
+  EXPECT_TRUE(tree.AttachRight(four, std::move(cut)));
+  EXPECT_TRUE(tree.RotateRight(three));
+
+  one->parent = tree.root;
+  EXPECT_EQ(Describe(one), "1(70(71(,),3(,8(,))),4(9(,),10(,)))");
+  EXPECT_EQ(tree.count, 16);
+  EXPECT_TRUE(tree.Verify());
+}
+
+// The remove-while-walking loop over a long right chain: every node is
+// reached once and removed as a leaf. With a check that climbed to the root
+// this loop would make half a million million steps in a checked build.
+TEST(DebugCheckTest, RemovingEveryNodeOfAMillionChainWhileWalking) {
+  constexpr std::int32_t kLength = 1'000'000;
+  const std::int64_t live = alloc_hook::Live();
+  Tree tree;
+  tree_shapes::Build(tree, Shape::kRightChain, kLength);
+  std::int32_t steps = 0;
+  std::int32_t removed = 0;
+  const auto walk = PostOrder(tree);
+  for (auto it = walk.begin(); it != walk.end();) {
+    Node& node = *it++;
+    ++steps;
+    removed += tree.Remove(&node) ? 1 : 0;
+  }
+  EXPECT_EQ(steps, kLength);
+  EXPECT_EQ(removed, kLength);
+  EXPECT_EQ(tree.root, nullptr);
+  EXPECT_EQ(tree.count, 0);
+  EXPECT_EQ(alloc_hook::Live(), live);
+}
+
+// ---------------------------------------------------------------------------
+// `count` at its type's maximum: insertions throw, grafts are refused, and
+// nothing changes.
+
+using StringTree = BinaryTree<std::string>;
+using StringNode = StringTree::Node;
+constexpr StringTree::size_type kMax = std::numeric_limits<StringTree::size_type>::max();
+
+struct InsertForm {
+  const char* name;
+  std::function<void(StringTree&, StringNode*, std::string&)> insert;
+
+  friend void PrintTo(const InsertForm& f, std::ostream* out) { *out << f.name; }
+};
+
+class CountLimitTest : public testing::TestWithParam<InsertForm> {
+ protected:
+  // Two real nodes; `count` is then set by hand and put back at the end.
+  void SetUp() override {
+    tree.CreateRoot("root");
+    tree.InsertRight(tree.root, "leaf");
+    leaf = tree.current;
+    tree.current = tree.root;
+  }
+  void TearDown() override {
+    tree.count = static_cast<StringTree::size_type>(SubtreeSize(tree.root));
+    EXPECT_TRUE(tree.Verify());
+  }
+  StringTree tree;
+  StringNode* leaf = nullptr;
+};
+
+TEST_P(CountLimitTest, InsertionAtTheMaximumThrowsAndChangesNothing) {
+  tree.count = kMax;
+  std::string value(40, 'v');  // long enough to own an allocation
+  const std::int64_t live = alloc_hook::Live();
+  EXPECT_THROW(GetParam().insert(tree, leaf, value), std::length_error);
+  EXPECT_EQ(alloc_hook::Live(), live);  // no node kept
+  EXPECT_EQ(value, std::string(40, 'v'));
+  EXPECT_EQ(tree.count, kMax);
+  EXPECT_EQ(tree.current, tree.root);
+  EXPECT_EQ(leaf->left, nullptr);
+  EXPECT_EQ(leaf->right, nullptr);
+}
+
+TEST_P(CountLimitTest, InsertionReachingTheMaximumSucceeds) {
+  tree.count = kMax - 1;
+  std::string value = "last";
+  GetParam().insert(tree, leaf, value);
+  EXPECT_EQ(tree.count, kMax);
+  ASSERT_NE(tree.current, tree.root);
+  EXPECT_EQ(tree.current->parent, leaf);
+  EXPECT_EQ(tree.current->value, "last");
+}
+
+// Each form, given a node with both slots free and the value to insert.
+void InsertLeftCopy(StringTree& t, StringNode* n, std::string& v) { t.InsertLeft(n, v); }
+void InsertLeftMove(StringTree& t, StringNode* n, std::string& v) { t.InsertLeft(n, std::move(v)); }
+void InsertRightCopy(StringTree& t, StringNode* n, std::string& v) { t.InsertRight(n, v); }
+void InsertRightMove(StringTree& t, StringNode* n, std::string& v) {
+  t.InsertRight(n, std::move(v));
+}
+void EmplaceLeftFromRange(StringTree& t, StringNode* n, std::string& v) {
+  t.EmplaceLeft(n, v.begin(), v.end());
+}
+void EmplaceRightFromSuffix(StringTree& t, StringNode* n, std::string& v) {
+  t.EmplaceRight(n, v, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CountLimitTest,
+                         testing::Values(InsertForm{"InsertLeftCopy", InsertLeftCopy},
+                                         InsertForm{"InsertLeftMove", InsertLeftMove},
+                                         InsertForm{"InsertRightCopy", InsertRightCopy},
+                                         InsertForm{"InsertRightMove", InsertRightMove},
+                                         InsertForm{"EmplaceLeft", EmplaceLeftFromRange},
+                                         InsertForm{"EmplaceRight", EmplaceRightFromSuffix}),
+                         [](const testing::TestParamInfo<InsertForm>& info) {
+                           return info.param.name;
+                         });
+
+// A graft whose sum would pass the maximum is refused with both containers
+// as they were; one that reaches it exactly goes ahead.
+TEST(CountLimitTest, AttachRefusesASumPastTheMaximum) {
+  for (const bool left : {true, false}) {
+    SCOPED_TRACE(left ? "AttachLeft" : "AttachRight");
+    Tree tree;
+    tree_shapes::Build(tree, Shape::kComplete, 3);
+    Node* const leaf = tree.root->left;
+    Tree other;
+    tree_shapes::Build(other, Shape::kLeftChain, 2);
+    Node* const other_root = other.root;
+    Node* const other_current = other.current;
+    const auto attach = [&](Tree&& from) {
+      return left ? tree.AttachLeft(leaf, std::move(from))
+                  : tree.AttachRight(leaf, std::move(from));
+    };
+
+    for (const Tree::size_type count : {kMax, kMax - 1}) {
+      tree.count = count;
+      EXPECT_FALSE(attach(std::move(other))) << count;
+      EXPECT_EQ(tree.count, count);
+      EXPECT_EQ(tree.current, tree.root->right);
+      EXPECT_EQ(leaf->left, nullptr);
+      EXPECT_EQ(leaf->right, nullptr);
+      EXPECT_EQ(other.root, other_root);  // NOLINT(bugprone-use-after-move)
+      EXPECT_EQ(other.current, other_current);
+      EXPECT_EQ(other.count, 2);
+    }
+
+    tree.count = kMax - 2;
+    EXPECT_TRUE(attach(std::move(other)));
+    EXPECT_EQ(tree.count, kMax);
+    EXPECT_EQ(other.root, nullptr);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(other.count, 0);
+    tree.count = 5;
+    EXPECT_TRUE(tree.Verify());
+  }
+}
+}  // namespace

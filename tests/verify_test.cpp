@@ -1,0 +1,173 @@
+// Verify() on trees broken by hand: one case per invariant it checks, each
+// of which it must report, and end on, without touching anything.
+#include <binary_tree/binary_tree.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tree_shapes.h"
+
+namespace {
+
+using tree_shapes::Shape;
+using Tree = tree_shapes::Tree;
+using Node = tree_shapes::Node;
+
+// Every field Verify reads, saved so that a broken tree can be mended before
+// its destructor walks it.
+class Snapshot {
+ public:
+  explicit Snapshot(Tree& tree)
+      : tree_(tree), root_(tree.root), current_(tree.current), count_(tree.count) {
+    Save(tree.root);
+  }
+  void Restore() const {
+    tree_.root = root_;
+    tree_.current = current_;
+    tree_.count = count_;
+    for (const auto& [node, left, right, parent] : links_) {
+      node->left = left;
+      node->right = right;
+      node->parent = parent;
+    }
+  }
+
+ private:
+  void Save(Node* node) {
+    if (node == nullptr) return;
+    links_.emplace_back(node, node->left, node->right, node->parent);
+    Save(node->left);
+    Save(node->right);
+  }
+
+  Tree& tree_;
+  Node* root_;
+  Node* current_;
+  Tree::size_type count_;
+  std::vector<std::tuple<Node*, Node*, Node*, Node*>> links_;
+};
+
+// The tree all cases break, by position:
+//        0
+//      /   \   .
+//     1     2
+//    / \     \ .
+//   3   4     5
+//            /
+//           6
+// Climbing from 6, the pre-order step reaches the top through 5 and 2 and
+// leaves at once, so a wrong parent link of 6 or of 5 that names a node on
+// that climb changes nothing in the walk: only the parent check sees it.
+// `At(i)` is the node at position i; `stray` is a node of no tree.
+struct Scene {
+  Scene() {
+    tree.CreateRoot(0);
+    Add(0, 1, true);
+    Add(0, 2, false);
+    Add(1, 3, true);
+    Add(1, 4, false);
+    Add(2, 5, false);
+    Add(5, 6, true);
+  }
+  void Add(int parent, int position, bool left) {
+    left ? tree.InsertLeft(At(parent), position) : tree.InsertRight(At(parent), position);
+    nodes[static_cast<std::size_t>(position)] = tree.current;
+  }
+  Node* At(int i) const { return i == 0 ? tree.root : nodes[static_cast<std::size_t>(i)]; }
+  Tree tree;
+  std::vector<Node*> nodes = std::vector<Node*>(7);
+  Node stray{99};
+};
+
+struct Corruption {
+  const char* name;
+  void (*apply)(Scene&);
+
+  friend void PrintTo(const Corruption& c, std::ostream* out) { *out << c.name; }
+};
+
+class VerifyTest : public testing::TestWithParam<Corruption> {};
+
+TEST_P(VerifyTest, ReportsTheBrokenInvariant) {
+  Scene scene;
+  ASSERT_TRUE(scene.tree.Verify());
+  const Snapshot snapshot(scene.tree);
+  GetParam().apply(scene);
+  EXPECT_FALSE(scene.tree.Verify());
+  snapshot.Restore();
+  EXPECT_TRUE(scene.tree.Verify());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Invariants, VerifyTest,
+    testing::Values(
+        // Each child's parent link names its parent.
+        Corruption{"LeftChildNamesItsGrandparent", [](Scene& s) { s.At(6)->parent = s.At(2); }},
+        Corruption{"LeftChildNamesNoParent", [](Scene& s) { s.At(1)->parent = nullptr; }},
+        Corruption{"RightChildNamesItsGrandparent",
+                   [](Scene& s) { s.At(5)->parent = s.tree.root; }},
+        Corruption{"RightChildNamesNoParent", [](Scene& s) { s.At(4)->parent = nullptr; }},
+        // The root has no parent.
+        Corruption{"RootHasAParent", [](Scene& s) { s.tree.root->parent = s.At(4); }},
+        // Links that lead back up must be reported, not walked for ever. A
+        // child link to an ancestor or to the node itself is caught by that
+        // node's parent link; one node in both child slots of its parent has
+        // a right parent link either way, and only the count of nodes seen
+        // ends the walk.
+        Corruption{"LeftLinkBackToTheRoot", [](Scene& s) { s.At(3)->left = s.tree.root; }},
+        Corruption{"RightLinkBackToItsParent", [](Scene& s) { s.At(4)->right = s.At(1); }},
+        Corruption{"LinkToItself", [](Scene& s) { s.At(6)->right = s.At(6); }},
+        Corruption{"OneNodeInBothSlots", [](Scene& s) { s.At(2)->left = s.At(5); }},
+        Corruption{"RootsChildInBothSlots", [](Scene& s) { s.tree.root->right = s.At(1); }},
+        // `count` is the number of nodes reached from the root.
+        Corruption{"CountOneTooMany", [](Scene& s) { ++s.tree.count; }},
+        Corruption{"CountOneTooFew", [](Scene& s) { --s.tree.count; }},
+        Corruption{"CountZeroWithARoot", [](Scene& s) { s.tree.count = 0; }},
+        Corruption{"CountNegative", [](Scene& s) { s.tree.count = -7; }},
+        Corruption{"CountOfALostSubtree", [](Scene& s) { s.At(2)->right = nullptr; }},
+        Corruption{"CountWithoutARoot",
+                   [](Scene& s) {
+                     s.tree.root = nullptr;
+                     s.tree.current = nullptr;
+                   }},
+        // `current` is none or a node of the tree.
+        Corruption{"CurrentOnANodeOfNoTree", [](Scene& s) { s.tree.current = &s.stray; }},
+        Corruption{"CurrentInACutSubtree",
+                   [](Scene& s) {
+                     s.tree.current = s.At(6);
+                     s.At(5)->left = nullptr;
+                     s.tree.count = 6;
+                   }},
+        Corruption{"CurrentWithoutARoot",
+                   [](Scene& s) {
+                     s.tree.root = nullptr;
+                     s.tree.count = 0;
+                     s.tree.current = &s.stray;
+                   }}),
+    [](const testing::TestParamInfo<Corruption>& info) { return info.param.name; });
+
+// The other side of each case: what Verify accepts.
+TEST(VerifyTest, AcceptsEveryShapeWithAnyCurrent) {
+  Tree empty;
+  EXPECT_TRUE(empty.Verify());
+  for (const Shape shape : {Shape::kOne, Shape::kLeftChain, Shape::kRightChain, Shape::kZigZag,
+                            Shape::kComplete, Shape::kRandom}) {
+    SCOPED_TRACE(tree_shapes::Name(shape));
+    Tree tree;
+    tree_shapes::Build(tree, shape, 25);
+    std::vector<Node*> nodes;
+    for (Node& node : PreOrder(tree)) nodes.push_back(&node);
+    tree.current = nullptr;
+    EXPECT_TRUE(tree.Verify());
+    for (Node* node : nodes) {
+      tree.current = node;
+      EXPECT_TRUE(tree.Verify()) << node->value;
+    }
+  }
+}
+
+}  // namespace
