@@ -1,12 +1,13 @@
 // Trees of every shape, small ones against recursive references and ten
 // million nodes deep ones, released with constant stack.
+#include <binary_tree/binary_tree.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "alloc_hook.h"
-#include <binary_tree/binary_tree.h>
 #include "tree_shapes.h"
 
 namespace {
@@ -125,6 +126,88 @@ TEST_P(DeepTreeTest, RemoveOfDeepInnerNodeKeepsTheRest) {
 INSTANTIATE_TEST_SUITE_P(Shapes, DeepTreeTest,
                          testing::Values(Shape::kLeftChain, Shape::kRightChain, Shape::kZigZag,
                                          Shape::kComplete, Shape::kRandom),
+                         testing::PrintToStringParamName());
+
+// The operations that walk a whole tree or subtree (copies, ==, CopySubtree,
+// Extract, the measures) on ten million nodes, one tree per shape.
+class DeepValueTest : public testing::TestWithParam<Shape> {};
+
+TEST_P(DeepValueTest, CopyCompareGraftAndMeasure) {
+  const std::int64_t live = alloc_hook::Live();
+  {
+    Tree tree;
+    tree_shapes::Build(tree, GetParam(), kDeep);
+    ASSERT_EQ(tree.count, kDeep);
+
+    // Reference depths: values are insertion indices and a parent is
+    // inserted before its children, so one pre-order pass fills them.
+    std::vector<std::int32_t> depth(static_cast<std::size_t>(kDeep));
+    const Node* deepest = tree.root;
+    std::int32_t height = 0;
+    for (const Node& node : binary_tree::PreOrder(std::as_const(tree))) {
+      const std::int32_t d =
+          node.parent == nullptr ? 0 : depth[static_cast<std::size_t>(node.parent->value)] + 1;
+      depth[static_cast<std::size_t>(node.value)] = d;
+      if (d > height) {
+        height = d;
+        deepest = &node;
+      }
+    }
+    EXPECT_EQ(binary_tree::Height(tree.root), height);
+    EXPECT_EQ(binary_tree::Depth(deepest), height);
+    EXPECT_EQ(binary_tree::SubtreeSize(tree.root), kDeep);
+    EXPECT_EQ(
+        binary_tree::SubtreeSize(tree.root->left) + binary_tree::SubtreeSize(tree.root->right),
+        kDeep - 1);
+
+    Tree copy(tree);
+    EXPECT_EQ(copy.count, kDeep);
+    ASSERT_TRUE(copy == tree);
+    ASSERT_NE(copy.current, nullptr);
+    EXPECT_EQ(copy.current->value, tree.current->value);
+    EXPECT_EQ(binary_tree::Depth(copy.current), binary_tree::Depth(tree.current));
+
+    // A child of the root cut out of the copy equals its copy from the
+    // original.
+    Node* const child = tree.root->left != nullptr ? tree.root->left : tree.root->right;
+    const bool left = child == tree.root->left;
+    const std::int32_t size = binary_tree::SubtreeSize(child);
+    const Tree copied = tree.CopySubtree(child);
+    EXPECT_EQ(copied.count, size);
+    const std::int64_t made = alloc_hook::Made();
+    Tree cut = copy.Extract(left ? copy.root->left : copy.root->right);
+    EXPECT_EQ(cut.count, size);
+    EXPECT_EQ(copy.count, kDeep - size);
+    EXPECT_TRUE(cut == copied);
+
+    // Grafted back and the root rotated and back, the copy is as before.
+    EXPECT_TRUE(left ? copy.AttachLeft(copy.root, std::move(cut))
+                     : copy.AttachRight(copy.root, std::move(cut)));
+    EXPECT_EQ(copy.count, kDeep);
+    Node* const top = copy.root;
+    EXPECT_TRUE(left ? copy.RotateRight(top) : copy.RotateLeft(top));
+    EXPECT_EQ(binary_tree::Depth(top), 1);
+    EXPECT_TRUE(left ? copy.RotateLeft(copy.root) : copy.RotateRight(copy.root));
+    EXPECT_EQ(copy.root, top);
+    EXPECT_EQ(alloc_hook::Made(), made);
+
+    // The last inserted node differs: far down, so == walks far to see it.
+    Node* const last = copy.current;
+    last->value += 1;
+    EXPECT_TRUE(copy != tree);
+    last->value -= 1;
+    EXPECT_TRUE(copy == tree);
+    EXPECT_TRUE(copy.Verify());
+  }
+  EXPECT_EQ(alloc_hook::Live(), live);
+}
+
+// Not the random shape: at ten million nodes it is only about 60 levels
+// deep, so it adds no depth the others lack, and its scattered nodes make
+// each whole-tree walk several times slower.
+INSTANTIATE_TEST_SUITE_P(Shapes, DeepValueTest,
+                         testing::Values(Shape::kLeftChain, Shape::kRightChain, Shape::kZigZag,
+                                         Shape::kComplete),
                          testing::PrintToStringParamName());
 
 }  // namespace
