@@ -202,7 +202,8 @@ SEEDS = {
     "copy_subtree": complete(15) + copy_subtree(1) + copy_subtree(NONE, tree=1) + complete(7) +
     fail_next(2) + copy_subtree(0),
     "equals": complete(7) + complete(7, tree=1) + equals() + equals(self=True) +
-    remove(6, tree=1) + equals() + create_root(1) + create_root(1, tree=1) + equals(),
+    remove(6, tree=1) + equals() + create_root(1) + create_root(1, tree=1) + equals() +
+    create_root(2, tree=1) + equals() + create_root(1, heavy=True, tree=1) + equals(),
     "extract_attach": complete(15) + extract(1) + attach(True, 0, tree=1) +
     attach(False, 3, self=True) + complete(7) + extract(4) + attach(False, 4, tree=1) +
     extract(0) + extract(NONE, tree=1),
@@ -229,9 +230,12 @@ SEEDS = {
     fail_next(4) + move_assign() + fail_next(0) + move_with_allocator(),
     "distinct_copies": mode(DISTINCT) + complete(9) + chain(3, left=True, tree=1) + copy_assign() +
     equals() + copy_subtree(1, tree=1) + copy_construct() + fail_next(3) + copy_assign(tree=1),
+    # The swap hands the allocators over, so the attach after it is refused;
+    # the copy assignment then makes them equal again.
     "propagating": mode(DISTINCT_PROPAGATING) + complete(9) + chain(3, left=True, tree=1) +
-    copy_assign() + swap(1) + move_assign(tree=1) + complete(5) + swap(0) + attach(True, 2) +
-    destroy_both() + mode(SHARED_PROPAGATING) + complete(5) + copy_assign() + swap(0),
+    swap(1) + attach(True, 2) + copy_assign() + attach(True, 2, tree=1) + move_assign(tree=1) +
+    complete(5) + swap(0) + destroy_both() + mode(SHARED_PROPAGATING) + complete(5) +
+    copy_assign() + swap(0),
     "every_mode": b"".join(mode(m) + complete(7) + copy_construct() + rotate(True, 0) +
                            extract(2, tree=1) + attach(False, 1) + move_assign(tree=1)
                            for m in (SHARED, DISTINCT, SHARED_PROPAGATING, DISTINCT_PROPAGATING,
