@@ -5,14 +5,17 @@
 //
 // Handles: a node handle (TreeNode<T>*) stays valid until the node is
 // released: by Remove of it or of an ancestor, by CreateRoot or EmplaceRoot
-// on a container that held a tree, or by the container's destruction or
-// assignment. Insertions, rotations and grafting (Extract, AttachLeft,
-// AttachRight) leave every handle valid; a graft or a move hands the nodes,
-// and the handles to them, to the other container.
+// on a container that held a tree, by the container's destruction or
+// assignment, or by a move out of it into a container whose allocator is
+// unequal and does not propagate (the values then move into new nodes).
+// Insertions, rotations and grafting (Extract, AttachLeft, AttachRight)
+// leave every handle valid; a graft, and a move between equal or
+// propagating allocators, hands the nodes, and the handles to them, to the
+// other container.
 //
 // Threads: any number of threads may call const operations (walks of a
-// const tree, Verify, ==, the measures, copying from it) on one container at
-// the same time; every non-const operation needs exclusive access to the
+// const tree, Verify, ==, the measures, copying from it, WriteDot) on one
+// container at the same time; every non-const operation needs exclusive access to the
 // container. Distinct containers are independent: the library keeps no
 // shared state of its own.
 #ifndef BINARY_TREE_BINARY_TREE_H_
@@ -51,9 +54,6 @@ namespace binary_tree {
 // (walks of a const tree, Verify, ==, CopySubtree) never change the tree.
 template <typename T, typename Allocator = std::allocator<T>>
 class BinaryTree {
-  static_assert(std::is_nothrow_destructible_v<T>,
-                "BinaryTree releases nodes in noexcept operations: T's destructor must not throw");
-
  public:
   using Node = TreeNode<T>;
   using value_type = T;
@@ -74,7 +74,8 @@ class BinaryTree {
   static constexpr bool kAlwaysEqual = NodeTraits::is_always_equal::value;
 
  public:
-  BinaryTree() noexcept(noexcept(Allocator())) : BinaryTree(Allocator()) {}
+  BinaryTree() noexcept(std::is_nothrow_default_constructible_v<Allocator>)
+      : BinaryTree(Allocator()) {}
   explicit BinaryTree(const Allocator& allocator) noexcept : allocator_(allocator) {}
 
   // A deep copy: the same shape, values and `count`; `current` on the
@@ -134,6 +135,7 @@ class BinaryTree {
   // moved into nodes from this container's allocator first (which may
   // throw, leaving this container unchanged) and the other's nodes are
   // released.
+  // NOLINTNEXTLINE(performance-noexcept-move-constructor): may move values, as documented
   BinaryTree& operator=(BinaryTree&& other) noexcept(kMoveAssignPropagates || kAlwaysEqual) {
     if (this == &other) return *this;
     if constexpr (!kMoveAssignPropagates && !kAlwaysEqual) {
@@ -152,14 +154,23 @@ class BinaryTree {
 
   // Releases the tree, children before parents, then auxList1, auxList2 and
   // auxList3 in that order. Constant stack at any depth.
-  ~BinaryTree() { ReleaseAll(); }
+  ~BinaryTree() {
+    // Checked here rather than at class scope, so that a T may hold a
+    // BinaryTree<T> of its own (T is still incomplete there).
+    static_assert(
+        std::is_nothrow_destructible_v<T>,
+        "BinaryTree releases nodes in noexcept operations: T's destructor must not throw");
+    ReleaseAll();
+  }
 
   // Exchanges everything the two containers hold, lists included. The
   // allocators are exchanged when propagate_on_container_swap says so;
   // otherwise they must be equal.
   void swap(BinaryTree& other) noexcept {
-    detail::Expects(kSwapPropagates || kAlwaysEqual || allocator_ == other.allocator_,
-                    "swap of containers with unequal allocators that do not propagate");
+    if constexpr (detail::kAssertions && !kSwapPropagates && !kAlwaysEqual) {
+      detail::Expects(allocator_ == other.allocator_,
+                      "swap of containers with unequal allocators that do not propagate");
+    }
     if constexpr (kSwapPropagates) {
       using std::swap;
       swap(allocator_, other.allocator_);
@@ -198,7 +209,8 @@ class BinaryTree {
   // one. Returns false, changing nothing, when `node` is none or already has
   // that child. Throws, with the container unchanged, what allocating the
   // node or making the value throws, and std::length_error when `count`
-  // already holds its type's maximum.
+  // already holds its type's maximum. `node` must belong to this
+  // container's tree.
   bool InsertLeft(Node* node, const T& value) { return EmplaceLeft(node, value) != nullptr; }
   bool InsertLeft(Node* node, T&& value) { return EmplaceLeft(node, std::move(value)) != nullptr; }
   bool InsertRight(Node* node, const T& value) { return EmplaceRight(node, value) != nullptr; }
@@ -302,7 +314,8 @@ class BinaryTree {
   // container. Returns false, changing neither container, when `node` is
   // none or already has that child, `other` holds no tree or is this
   // container, the allocators are unequal, or the sum would overflow
-  // `count`. O(1), no allocation.
+  // `count`. O(1), no allocation. `node` must belong to this container's
+  // tree (a node of `other` would make a cycle).
   bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
     return Attach(node, &Node::left, other);
   }
@@ -362,6 +375,9 @@ class BinaryTree {
   LinkedList* auxList3 = nullptr;  // owned
 
  private:
+  // The allocator constructs the node; one whose construct passes itself on
+  // (std::pmr::polymorphic_allocator, std::scoped_allocator_adaptor) reaches
+  // the value too, through TreeNode's allocator-extended constructor.
   template <typename... Args>
   Node* MakeNode(Args&&... args) {
     Node* node = NodeTraits::allocate(allocator_, 1);
@@ -384,6 +400,7 @@ class BinaryTree {
     if (node == nullptr || node->*slot != nullptr) return nullptr;
     detail::Expects(node == root || node->parent != nullptr,
                     "insertion below a node that is neither root nor has a parent");
+    ExpectInThisTree(node, "insertion below a node outside this tree");
     if (count == std::numeric_limits<size_type>::max()) {
       throw std::length_error("binary_tree: count would overflow");
     }
@@ -407,6 +424,7 @@ class BinaryTree {
     if (parent == nullptr) return false;
     detail::Expects(parent->left == node || parent->right == node,
                     "Remove or Extract of a node its parent does not link to");
+    ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     // A node that is not its parent's left child is its right child.
     if (parent->left == node) {
       parent->left = nullptr;
@@ -425,6 +443,7 @@ class BinaryTree {
     if (other.count > std::numeric_limits<size_type>::max() - count) return false;
     detail::Expects(node == root || node->parent != nullptr,
                     "Attach below a node that is neither root nor has a parent");
+    ExpectInThisTree(node, "Attach below a node outside this tree");
     Node* const top = other.root;
     top->parent = node;
     node->*slot = top;
@@ -434,6 +453,19 @@ class BinaryTree {
     other.current = nullptr;
     other.count = 0;
     return true;
+  }
+
+  // The opt-in check of BINARY_TREE_DEEP_ASSERTIONS: a climb to the top of
+  // `node`'s tree, which costs the node's depth.
+  void ExpectInThisTree(const Node* node, const char* message) const noexcept {
+    if constexpr (detail::kDeepAssertions) {
+      const Node* top = node;
+      while (top->parent != nullptr) top = top->parent;
+      detail::Expects(top == root, message);
+    } else {
+      (void)node;
+      (void)message;
+    }
   }
 
   bool Rotate(Node* node, Node* Node::*up, Node* Node::*down) noexcept {
@@ -509,8 +541,9 @@ class BinaryTree {
   // Builds, into this empty container, a copy of the subtree below `top`
   // by one pre-order walk of the source in lockstep with the copy, and puts
   // `current` on the copy of `mark`. Each new node is linked before the next
-  // is made, so after a throw the partial copy is an ordinary tree that the
-  // catch below releases.
+  // is made, so after a throw the partial copy is an ordinary tree, which
+  // this container's destructor releases (every caller runs it on a
+  // constructed container).
   template <bool kMoveValues, typename SourceNode>
   void CopyNodesFrom(SourceNode* top, const Node* mark) {
     auto make = [this](SourceNode* from) {
@@ -520,43 +553,40 @@ class BinaryTree {
         return MakeNode(from->value);
       }
     };
-    try {
-      root = make(top);
-      count = 1;
-      SourceNode* from = top;
-      Node* to = root;
-      for (;;) {
-        if (from == mark) current = to;
-        Node* Node::*slot = nullptr;
-        if (from->left != nullptr) {
-          slot = &Node::left;
-        } else if (from->right != nullptr) {
-          slot = &Node::right;
-        } else {
-          // Climb until a node is the left child of a parent with a right
-          // child; that right child is next.
-          for (;;) {
-            if (from == top) return;
-            SourceNode* up = from->parent;
-            to = to->parent;
-            const bool came_from_left = up->left == from;
-            from = up;
-            if (came_from_left && up->right != nullptr) {
-              slot = &Node::right;
-              break;
-            }
+    root = make(top);
+    count = 1;
+    SourceNode* from = top;
+    Node* to = root;
+    for (;;) {
+      if (from == mark) current = to;
+      Node* Node::*slot = nullptr;
+      if (from->left != nullptr) {
+        slot = &Node::left;
+      } else if (from->right != nullptr) {
+        slot = &Node::right;
+      } else {
+        // Climb until a node is the left child of a parent with a right
+        // child; that right child is next.
+        for (;;) {
+          if (from == top) return;
+          SourceNode* up = from->parent;
+          // `to` climbs in step with `from`, which stops at `top`, so it
+          // never climbs above the copy's root.
+          to = to->parent;  // NOLINT(clang-analyzer-core.NullDereference)
+          const bool came_from_left = up->left == from;
+          from = up;
+          if (came_from_left && up->right != nullptr) {
+            slot = &Node::right;
+            break;
           }
         }
-        Node* child = make(from->*slot);
-        child->parent = to;
-        to->*slot = child;
-        ++count;
-        from = from->*slot;
-        to = child;
       }
-    } catch (...) {
-      ReleaseTree();
-      throw;
+      Node* child = make(from->*slot);
+      child->parent = to;
+      to->*slot = child;  // NOLINT(clang-analyzer-core.NullDereference): as above
+      ++count;
+      from = from->*slot;
+      to = child;
     }
   }
 

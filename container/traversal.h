@@ -30,7 +30,8 @@
 //   keeps the relative order of the other nodes in all three orders, so a
 //   walk in progress still visits each earlier node once, and visits the new
 //   node exactly when it comes after the iterator's position (in pre-order,
-//   a child inserted under the node just reached is visited next).
+//   a left child inserted under the node just reached is visited next, a
+//   right child after that node's left subtree).
 // - Remove(node): iterators on the removed nodes become invalid (only
 //   assignment and destruction remain allowed); all others stay valid and
 //   continue in the pruned tree. To remove nodes during a walk, walk in
@@ -43,7 +44,9 @@
 // - Move construction and move assignment hand the nodes to the other
 //   container: iterators on them stay valid and now walk that container's
 //   tree. Move assignment first releases the nodes the destination held,
-//   invalidating iterators on those.
+//   invalidating iterators on those. Between unequal allocators that do not
+//   propagate, the values move into new nodes instead and the source's
+//   nodes are released: iterators on them become invalid.
 // - Destruction releases every node: all iterators on them become invalid.
 // - RotateLeft, RotateRight: every iterator stays valid, but a walk in
 //   progress follows the new links, so it may skip or repeat nodes.
