@@ -335,6 +335,7 @@ TYPED_TEST(AllocatorKindTest, MoveConstructionTakesTheNodesOrMovesIntoAnotherAll
   EXPECT_EQ(other.current, other.root->left->right);
   EXPECT_EQ(other.auxList1, list);
   EXPECT_TRUE(other.Verify());
+  // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is checked
   for (const Tree* moved : {&source, &taken, &same}) {
     EXPECT_EQ(moved->root, nullptr);
     EXPECT_EQ(moved->count, 0);
@@ -349,6 +350,7 @@ TYPED_TEST(AllocatorKindTest, MoveAssignmentBetweenEqualAllocatorsTakesTheNodes)
   auto* const root = source.root;
   target = std::move(source);
   EXPECT_EQ(target.root, root);
+  // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is checked
   EXPECT_EQ(source.root, nullptr);
   EXPECT_EQ(this->Made(kA), 6);
   EXPECT_EQ(this->Live(kA), 4);
@@ -370,6 +372,7 @@ TYPED_TEST(AllocatorKindTest, MoveAssignmentBetweenUnequalAllocators) {
 
   target = std::move(source);
   EXPECT_EQ(alloc_hook::Made(), global);
+  // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is checked
   EXPECT_EQ(source.root, nullptr);
   EXPECT_EQ(source.count, 0);
   EXPECT_EQ(source.auxList2, nullptr);
@@ -441,8 +444,10 @@ TYPED_TEST(AllocatorKindTest, AttachRefusesATreeOfAnUnequalAllocator) {
   const Snapshot<Tree> tree_before(tree);
   const Snapshot<Tree> foreign_before(foreign);
   EXPECT_FALSE(tree.AttachLeft(tree.root->left, std::move(foreign)));
+  // NOLINTNEXTLINE(bugprone-use-after-move): a refused Attach leaves the tree to its owner
   EXPECT_FALSE(tree.AttachRight(tree.root->right, std::move(foreign)));
   EXPECT_TRUE(Snapshot<Tree>(tree) == tree_before);
+  // NOLINTNEXTLINE(bugprone-use-after-move): a refused Attach leaves the tree to its owner
   EXPECT_TRUE(Snapshot<Tree>(foreign) == foreign_before);
 
   // Another allocator object on the same books compares equal.
@@ -450,6 +455,7 @@ TYPED_TEST(AllocatorKindTest, AttachRefusesATreeOfAnUnequalAllocator) {
   Fill(friendly, 2);
   EXPECT_TRUE(tree.AttachLeft(tree.root->left, std::move(friendly)));
   EXPECT_EQ(tree.count, 5);
+  // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is checked
   EXPECT_EQ(friendly.root, nullptr);
   EXPECT_TRUE(tree.Verify());
 }
@@ -466,7 +472,9 @@ TYPED_TEST(AllocatorKindTest, EachAllocatorFailureLeavesTheContainersUnchanged) 
   };
   const bool move_assign_allocates = !TypeParam::kMoveAssignPropagates;
   const Case cases[] = {
-      {"CopyConstruction", [](Tree& s, Tree&) { const Tree copy(s); }, 6},
+      {"CopyConstruction",
+       // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is the operation
+       [](Tree& s, Tree&) { const Tree copy(s); }, 6},
       {"CopyWithAllocator", [this](Tree& s, Tree&) { const Tree copy(s, this->Get(kB)); }, 6},
       {"CopySubtree", [](Tree& s, Tree&) { const Tree part = s.CopySubtree(s.root->right); }, 2},
       {"CopyAssignment", [](Tree& s, Tree& t) { t = s; }, 6},
@@ -534,6 +542,7 @@ TEST(PmrTest, UnequalMoveAssignmentMovesMoveOnlyValues) {
     target.EmplaceRoot(std::make_unique<int>(4));
 
     target = std::move(source);
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is checked
     EXPECT_EQ(source.root, nullptr);
     EXPECT_EQ(from.ledger.Live(), 0);
     EXPECT_EQ(to.ledger.Live(), 3);

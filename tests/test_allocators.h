@@ -44,7 +44,6 @@ class Ledger {
     const std::size_t kept = recorded_ < kRecordCapacity ? recorded_ : kRecordCapacity;
     return std::vector<const void*>(record_.begin(), record_.begin() + kept);
   }
-  void ForgetReleases() noexcept { recorded_ = 0; }
 
   void* Allocate(std::size_t bytes, std::size_t alignment) {
     if (fail_countdown_ == 0) {
