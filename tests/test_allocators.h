@@ -16,9 +16,9 @@ namespace test_allocators {
 
 // The books of one allocator identity: blocks live and made, releases that do not match what was
 // handed out, the order of releases, and a failure injected at the k-th allocation. Blocks come
-// from std::aligned_alloc, never from the global operator new, so the allocation hook sees none of
-// them. Each block carries a header naming its ledger and size, so a release through the wrong
-// allocator, or with the wrong size, is caught.
+// from the aligned form of operator new, which the allocation hook does not replace, so it sees
+// none of them. Each block carries a header naming its ledger and size, so a release through the
+// wrong allocator, or with the wrong size, is caught.
 class Ledger {
  public:
   Ledger() = default;
@@ -54,10 +54,9 @@ class Ledger {
     // The header sits right below the block, the block at a multiple of its alignment.
     const std::size_t align = alignment < alignof(Header) ? alignof(Header) : alignment;
     const std::size_t offset = RoundUp(sizeof(Header), align);
-    void* raw = std::aligned_alloc(align, RoundUp(offset + bytes, align));
-    if (raw == nullptr) throw std::bad_alloc();
+    void* raw = ::operator new(offset + bytes, std::align_val_t(align));
     void* block = static_cast<std::byte*>(raw) + offset;
-    ::new (static_cast<Header*>(block) - 1) Header{this, bytes, raw};
+    ::new (static_cast<Header*>(block) - 1) Header{this, bytes, raw, align};
     ++live_;
     ++made_;
     return block;
@@ -69,7 +68,7 @@ class Ledger {
     --header->owner->live_;
     if (recorded_ < kRecordCapacity) record_[recorded_] = block;
     ++recorded_;
-    std::free(header->raw);
+    ::operator delete(header->raw, std::align_val_t(header->align));
   }
 
   // Where a CountingAllocator whose policy asks for fresh copies sends the copy of a container.
@@ -79,7 +78,8 @@ class Ledger {
   struct alignas(std::max_align_t) Header {
     Ledger* owner;
     std::size_t bytes;
-    void* raw;  // what aligned_alloc gave
+    void* raw;  // what operator new gave
+    std::size_t align;
   };
   static constexpr std::size_t RoundUp(std::size_t n, std::size_t align) noexcept {
     return (n + align - 1) / align * align;
