@@ -1,0 +1,408 @@
+// WriteDot: a BinaryTree, or the subtree below one node, written as one
+// Graphviz `digraph` that `dot` lays out as the tree it is. A header of its
+// own, outside binary_tree.h, because it brings in <ostream>.
+//
+//   binary_tree::WriteDot(std::cout, tree);          // labels from T's operator<<
+//   binary_tree::WriteDot(file, tree.root->left);    // one subtree
+//   binary_tree::WriteDot(file, tree, [](std::ostream& text, const Token& token) {
+//     text << token.symbol;                          // a label of the caller's choosing
+//   });
+//
+// What `dot` is given:
+// - One node per tree node, labelled with its value. Nodes are named `n`
+//   and the node's address in hex. A node therefore keeps its name across
+//   writes while it lives, whatever insertions, removals and rotations do
+//   around it; and the name costs nothing to find. (A running pre-order
+//   number could not be had in one pass with constant stack: naming the
+//   right child's parent would need the size of the left subtree.) Names
+//   differ from run to run.
+// - `ordering=out`, and each node's edges to its children in the order
+//   left child, spacer, right child. The spacer is an invisible narrow node
+//   (named `m` and the parent's address) held straight below its parent by
+//   a heavy edge: with it, a left child is drawn to the left of its parent
+//   and a right child to the right, with or without a sibling. Leaves have
+//   none.
+// - The container's `current` drawn filled (`style=filled`); the subtree
+//   overload marks nothing.
+// - No shape, font or colour besides, so `dot -Nshape=circle` and the like
+//   choose them.
+//
+// Labels are text, never DOT: `"` and `\` are escaped, a newline becomes a
+// line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character
+// entities (so labels stay text under `-Nshape=record` too), and control
+// characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
+// are shown as the four characters `\xHH`. Whatever the value holds, it
+// stays inside its own quoted label.
+//
+// Streams: as for a formatted output function. Nothing is written unless
+// `out` is good (its std::ostream::sentry), and writing stops at the first
+// node after the stream buffer refuses output, leaving badbit set. A label
+// that its label function or T's operator<< fails (failbit or badbit on the
+// label stream) stops the writing too, with those bits set on `out`. An
+// exception from the stream buffer, the label function or T's operator<<
+// sets badbit and is thrown again only when out.exceptions() includes
+// badbit.
+//
+// Cost: one pre-order walk over the parent links, constant stack at any
+// depth. WriteDot allocates nothing itself: labels are escaped on their way
+// to `out`'s stream buffer through a fixed buffer, so only that stream buffer
+// (and whatever the label function does) may allocate.
+#ifndef BINARY_TREE_DOT_H_
+#define BINARY_TREE_DOT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <ostream>
+#include <streambuf>
+#include <utility>
+
+#include "binary_tree.h"
+#include "tree_node.h"
+#include "walk_steps.h"
+
+namespace binary_tree {
+
+namespace detail {
+
+// Gathers the bytes of one WriteDot call and hands them to the target
+// stream buffer in chunks. Once the target has refused a chunk, everything
+// further is dropped and failed() stays true.
+class DotSink {
+ public:
+  explicit DotSink(std::streambuf* target) noexcept : target_(target) {}
+  DotSink(const DotSink&) = delete;
+  DotSink& operator=(const DotSink&) = delete;
+  ~DotSink() = default;
+
+  void Write(const char* text, std::size_t size) {
+    while (size > 0 && !failed_) {
+      if (used_ == sizeof buffer_) Flush();
+      std::size_t chunk = sizeof buffer_ - used_;
+      if (chunk > size) chunk = size;
+      std::memcpy(buffer_ + used_, text, chunk);
+      used_ += chunk;
+      text += chunk;
+      size -= chunk;
+    }
+  }
+  void Write(const char* text) { Write(text, std::strlen(text)); }
+  void Put(char c) { Write(&c, 1); }
+
+  // `prefix` and `address` in hex: a node's name.
+  void Name(char prefix, const void* address) {
+    char name[1 + 2 * sizeof(std::uintptr_t)];
+    std::size_t size = sizeof name;
+    auto bits = reinterpret_cast<std::uintptr_t>(address);
+    do {
+      name[--size] = "0123456789abcdef"[bits & 0xFU];
+      bits >>= 4U;
+    } while (bits != 0);
+    name[--size] = prefix;
+    Write(name + size, sizeof name - size);
+  }
+
+  // Hands what is gathered to the target; false once it has refused any.
+  bool Flush() {
+    if (!failed_ && used_ > 0) {
+      const auto size = static_cast<std::streamsize>(used_);
+      failed_ = target_->sputn(buffer_, size) != size;
+    }
+    used_ = 0;
+    return !failed_;
+  }
+
+  bool failed() const noexcept { return failed_; }
+
+ private:
+  std::streambuf* target_;  // not owned
+  char buffer_[512];
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+// The stream buffer under the label stream: it escapes every byte written to
+// it (see the rules at the top) into a DotSink. It has a put area of its
+// own, so a label is escaped a run of bytes at a time. A UTF-8 sequence may
+// arrive split across writes; its bytes wait until it is complete or has
+// broken off.
+class DotLabelBuf : public std::streambuf {
+ public:
+  explicit DotLabelBuf(DotSink& sink) noexcept : sink_(sink) { setp(area_, area_ + sizeof area_); }
+  DotLabelBuf(const DotLabelBuf&) = delete;
+  DotLabelBuf& operator=(const DotLabelBuf&) = delete;
+  ~DotLabelBuf() override = default;
+
+  // Ends one label: a UTF-8 sequence still unfinished is not text.
+  void EndLabel() {
+    Drain();
+    EscapePending();
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    Drain();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      Escape(static_cast<unsigned char>(traits_type::to_char_type(c)));
+    }
+    return sink_.failed() ? traits_type::eof() : traits_type::not_eof(c);
+  }
+  int sync() override {
+    Drain();
+    return sink_.failed() ? -1 : 0;
+  }
+
+ private:
+  void Drain() {
+    for (const char* at = pbase(); at != pptr(); ++at) Escape(static_cast<unsigned char>(*at));
+    setp(area_, area_ + sizeof area_);
+  }
+
+  void Escape(unsigned char byte) {
+    if (pending_size_ > 0) {
+      if (Continues(byte)) {
+        pending_[pending_size_++] = byte;
+        if (pending_size_ == needed_) EndSequence();
+        return;
+      }
+      // The sequence broke off; this byte starts afresh.
+      EscapePending();
+    }
+    if (byte < 0x80U) {
+      EscapeAscii(byte);
+      return;
+    }
+    needed_ = SequenceLength(byte);
+    if (needed_ == 0) {
+      Hex(byte);
+    } else {
+      pending_[0] = byte;
+      pending_size_ = 1;
+    }
+  }
+
+  void EscapeAscii(unsigned char byte) {
+    switch (byte) {
+      case '"':
+        sink_.Write("\\\"");
+        return;
+      case '\\':
+        sink_.Write("\\\\");
+        return;
+      case '\n':
+        sink_.Write("\\n");
+        return;
+      // Graphviz reads character entities in every label.
+      case '&':
+        sink_.Write("&amp;");
+        return;
+      // Field syntax in record labels.
+      case '{':
+        sink_.Write("&#123;");
+        return;
+      case '}':
+        sink_.Write("&#125;");
+        return;
+      case '|':
+        sink_.Write("&#124;");
+        return;
+      case '<':
+        sink_.Write("&lt;");
+        return;
+      case '>':
+        sink_.Write("&gt;");
+        return;
+      default:
+        if (byte < 0x20U || byte == 0x7FU) {
+          Hex(byte);
+        } else {
+          sink_.Put(static_cast<char>(byte));
+        }
+    }
+  }
+
+  // The bytes a sequence starting with `lead` has (2 to 4), or 0 when
+  // `lead` starts none: a continuation byte, an overlong lead (C0, C1) or
+  // one beyond U+10FFFF (F5 and up).
+  static int SequenceLength(unsigned char lead) noexcept {
+    if (lead >= 0xC2U && lead <= 0xDFU) return 2;
+    if (lead >= 0xE0U && lead <= 0xEFU) return 3;
+    if (lead >= 0xF0U && lead <= 0xF4U) return 4;
+    return 0;
+  }
+
+  // Whether `byte` may come next in the pending sequence. The second byte's
+  // range shuts out overlong forms, surrogates and code points beyond
+  // U+10FFFF.
+  bool Continues(unsigned char byte) const noexcept {
+    unsigned char low = 0x80U;
+    unsigned char high = 0xBFU;
+    if (pending_size_ == 1) {
+      switch (pending_[0]) {
+        case 0xE0U:
+          low = 0xA0U;
+          break;
+        case 0xEDU:
+          high = 0x9FU;
+          break;
+        case 0xF0U:
+          low = 0x90U;
+          break;
+        case 0xF4U:
+          high = 0x8FU;
+          break;
+        default:
+          break;
+      }
+    }
+    return byte >= low && byte <= high;
+  }
+
+  // A complete sequence goes out as it is, unless it is a C1 control
+  // (U+0080 to U+009F).
+  void EndSequence() {
+    if (pending_[0] == 0xC2U && pending_[1] < 0xA0U) {
+      EscapePending();
+      return;
+    }
+    for (int i = 0; i < pending_size_; ++i) sink_.Put(static_cast<char>(pending_[i]));
+    pending_size_ = 0;
+  }
+
+  void EscapePending() {
+    for (int i = 0; i < pending_size_; ++i) Hex(pending_[i]);
+    pending_size_ = 0;
+  }
+
+  // `\\xHH` in the file, shown as `\xHH`.
+  void Hex(unsigned char byte) {
+    const char text[] = {'\\', '\\', 'x', "0123456789ABCDEF"[byte >> 4U],
+                         "0123456789ABCDEF"[byte & 0xFU]};
+    sink_.Write(text, sizeof text);
+  }
+
+  DotSink& sink_;
+  char area_[64];
+  unsigned char pending_[4] = {};
+  int pending_size_ = 0;
+  int needed_ = 0;
+};
+
+// Writes the digraph of the subtree below `top`, marking `mark`, with the
+// labels `label` writes. Returns the state bits to set on `out`; sets none
+// itself, so that WriteDot decides what is thrown.
+template <typename T, typename Label>
+std::ios_base::iostate WriteDotOf(std::ostream& out, const TreeNode<T>* top,
+                                  const TreeNode<T>* mark, Label& label) {
+  using Node = TreeNode<T>;
+  DotSink sink(out.rdbuf());
+  DotLabelBuf label_buf(sink);
+  // The label stream formats as `out` does; copyfmt() would also copy
+  // `out`'s callbacks and storage, which allocates.
+  std::ostream text(&label_buf);
+  text.flags(out.flags());
+  text.precision(out.precision());
+  text.fill(out.fill());
+  text.imbue(out.getloc());
+
+  sink.Write("digraph BinaryTree {\n  ordering=out;\n");
+  for (const Node* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+    const auto edge = [&](const Node* child) {
+      sink.Write("  ");
+      sink.Name('n', node);
+      sink.Write(" -> ");
+      sink.Name('n', child);
+      sink.Write(";\n");
+    };
+    const auto spacer = [&] {
+      sink.Write("  ");
+      sink.Name('m', node);
+      sink.Write(" [style=invis, label=\"\", width=0.1, height=0.1];\n  ");
+      sink.Name('n', node);
+      sink.Write(" -> ");
+      sink.Name('m', node);
+      sink.Write(" [style=invis, weight=100];\n");
+    };
+
+    sink.Write("  ");
+    sink.Name('n', node);
+    sink.Write(" [label=\"");
+    label(text, node->value);
+    label_buf.EndLabel();
+    if (!text) {
+      // A refusal of the stream buffer already shows in the sink.
+      return sink.failed() ? std::ios_base::badbit
+                           : text.rdstate() & (std::ios_base::failbit | std::ios_base::badbit);
+    }
+    sink.Write(node == mark ? "\", style=filled];\n" : "\"];\n");
+    if (node->left != nullptr || node->right != nullptr) {
+      if (node->left != nullptr) edge(node->left);
+      spacer();
+      if (node->right != nullptr) edge(node->right);
+    }
+    if (sink.failed()) return std::ios_base::badbit;
+  }
+  sink.Write("}\n");
+  return sink.Flush() ? std::ios_base::goodbit : std::ios_base::badbit;
+}
+
+template <typename T, typename Label>
+std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark,
+                       Label& label) {
+  const std::ostream::sentry ready(out);
+  if (!ready) return out;
+  std::ios_base::iostate state = std::ios_base::goodbit;
+  try {
+    state = WriteDotOf(out, top, mark, label);
+  } catch (...) {
+    // As the standard's output functions do: badbit, and the exception
+    // again only when the stream asks for exceptions on badbit.
+    try {
+      out.setstate(std::ios_base::badbit);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the first exception is the one to report
+    }
+    if ((out.exceptions() & std::ios_base::badbit) != 0) throw;
+    return out;
+  }
+  if (state != std::ios_base::goodbit) out.setstate(state);
+  return out;
+}
+
+// T's operator<<.
+struct StreamValue {
+  template <typename T>
+  void operator()(std::ostream& text, const T& value) const {
+    text << value;
+  }
+};
+
+}  // namespace detail
+
+// The whole tree, `current` marked. `label(text, value)` writes the label
+// of a node holding `value` to `text`, a stream that escapes it on its way
+// to `out` and formats as `out` does (flags, precision, fill, locale); what
+// it returns is ignored. Without one, a label is `text << value`.
+template <typename T, typename A, typename Label>
+std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
+  const TreeNode<T>* const top = tree.root;
+  return detail::WriteDot(out, top, static_cast<const TreeNode<T>*>(tree.current), label);
+}
+template <typename T, typename A>
+std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A>& tree) {
+  return WriteDot(out, tree, detail::StreamValue());
+}
+
+// The subtree below `top` (none: an empty digraph), nothing marked.
+template <typename T, typename Label>
+std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top, Label label) {
+  return detail::WriteDot(out, top, static_cast<const TreeNode<T>*>(nullptr), label);
+}
+template <typename T>
+std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top) {
+  return WriteDot(out, top, detail::StreamValue());
+}
+
+}  // namespace binary_tree
+
+#endif  // BINARY_TREE_DOT_H_

@@ -1,0 +1,31 @@
+// The expression tree of (3 + 4) * -(5 - 2), written as Graphviz DOT to
+// standard output: render.sh beside this file turns it into the README's
+// picture.
+#include <binary_tree/binary_tree.h>
+#include <binary_tree/dot.h>
+
+#include <exception>
+#include <iostream>
+#include <string>
+
+int main() {
+  try {
+    binary_tree::BinaryTree<std::string> tree;
+    tree.CreateRoot("*");
+    auto* times = tree.root;
+    auto* plus = tree.EmplaceLeft(times, "+");
+    tree.InsertLeft(plus, "3");
+    tree.InsertRight(plus, "4");
+    auto* negate = tree.EmplaceRight(times, "-");  // unary: one operand, on the right
+    auto* minus = tree.EmplaceRight(negate, "-");
+    tree.InsertLeft(minus, "5");
+    tree.InsertRight(minus, "2");
+    tree.current = plus;  // drawn filled
+
+    binary_tree::WriteDot(std::cout, tree);
+  } catch (const std::exception& error) {
+    std::cerr << "expression_tree: " << error.what() << '\n';
+    return 1;
+  }
+  return std::cout ? 0 : 1;
+}
