@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The whole project at each language level it supports: built and tested as
+# C++17 and as C++20 with g++ and with clang++ (build/std-gcc-17, ...), and
+# built as C++23 by each compiler that accepts it. Strict ISO modes (no GNU
+# extensions); Debug builds, as the test preset uses. The ten-million-node
+# suites (Deep*) are left to the main test run: they run the same code as the
+# small trees here.
+#   STANDARDS_BUILD_PREFIX  build folders' common prefix (default build/std)
+#   STANDARDS_COMPILERS     the compilers, of gcc and clang (default both)
+#   CMAKE_BUILD_PARALLEL_LEVEL, CTEST_PARALLEL_LEVEL  jobs (default: cores)
+set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
+cd "$(dirname "$0")/../.."
+ensure_packages cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev gdb \
+  pkg-config
+
+prefix=${STANDARDS_BUILD_PREFIX:-build/std}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+
+# configure NAME COMPILER STANDARD: a fresh build folder for that level.
+configure() {
+  local dir=$prefix-$1
+  echo "-- $1: $2 as C++$3 in $dir"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$2" \
+    -DCMAKE_CXX_STANDARD="$3" -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF \
+    >"$dir/configure.log" || {
+    cat "$dir/configure.log"
+    return 1
+  }
+}
+
+# expect_level NAME FLAG: the test binary was compiled with FLAG, so the level
+# asked for is the level used (the library's own C++17 minimum must not win).
+expect_level() {
+  grep -q -- "$2" "$prefix-$1/build.ninja" || {
+    echo "$1: no $2 on the compile lines"
+    return 1
+  }
+}
+
+# accepts COMPILER FLAG: whether the compiler takes that -std flag.
+accepts() {
+  echo 'int main() { return 0; }' | "$1" "$2" -x c++ -fsyntax-only - 2>/dev/null
+}
+
+for compiler in ${STANDARDS_COMPILERS:-gcc clang}; do
+  cxx=$([[ $compiler == gcc ]] && echo g++ || echo clang++)
+  for standard in 17 20; do
+    name=$compiler-$standard
+    configure "$name" "$cxx" "$standard"
+    expect_level "$name" "-std=c++$standard"
+    cmake --build "$prefix-$name"
+    ctest --test-dir "$prefix-$name" --output-on-failure --no-tests=error -E 'Deep'
+  done
+
+  # CMake passes -std=c++23 or, to a compiler that knows only the draft's
+  # name (clang 14), -std=c++2b.
+  flag=
+  for candidate in -std=c++23 -std=c++2b; do
+    if accepts "$cxx" "$candidate"; then
+      flag=$candidate
+      break
+    fi
+  done
+  if [[ -z $flag ]]; then
+    echo "-- $compiler-23: $cxx accepts neither -std=c++23 nor -std=c++2b; not built"
+    continue
+  fi
+  configure "$compiler-23" "$cxx" 23
+  expect_level "$compiler-23" "-std=c++2[3b]"
+  cmake --build "$prefix-$compiler-23"
+done
+echo "-- standards: every build passed"
