@@ -8,7 +8,10 @@ the top of a translation unit, and the rest becomes the body of a function
 comment line just before the fence changes that:
   <!-- snippet: examples/huffman.cpp -->  the block is an excerpt of that
       file: its lines must appear there, in order and together; not compiled
-  <!-- snippet: std=c++20 -->  compiled as C++20 instead of C++17
+  <!-- snippet: std=c++20 -->  compiled as C++20 instead of C++17; a block
+      that uses std::views is skipped, and says so, when the compiler cannot
+      build the standard library's views at all (clang before 16 with
+      libstdc++)
 Every snippet sees `use(...)`, which accepts anything, so that a snippet can
 show a value being used without saying how.
 
@@ -58,6 +61,24 @@ def excerpt_of(lines, path):
     return "its lines are not found together in %s" % path
 
 
+VIEWS_PROBE = """#include <ranges>
+#include <vector>
+int main() {
+  std::vector<int> v{1, 2};
+  for (int x : v | std::views::transform([](int y) { return y + 1; })) (void)x;
+}
+"""
+
+
+def compiles(cxx, standard, source_text, work, name):
+    source = os.path.join(work, name)
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(source_text)
+    result = subprocess.run([cxx, "-std=" + standard, "-c", source, "-o", os.devnull],
+                            capture_output=True, text=True)
+    return result.returncode == 0
+
+
 def translation_unit(lines):
     includes = [line for line in lines if line.lstrip().startswith("#include")]
     body = [line for line in lines if not line.lstrip().startswith("#include")]
@@ -81,6 +102,7 @@ def main():
     os.makedirs(args.work, exist_ok=True)
     failures = 0
     count = 0
+    views_work = {}
     for number, (line, marker, lines) in enumerate(blocks(markdown), start=1):
         count += 1
         where = "snippet %d (%s line %d)" % (number, os.path.basename(args.markdown), line)
@@ -91,6 +113,13 @@ def main():
                 print("%s: %s" % (where, problem))
             continue
         standard = marker[len("std="):] if marker else "c++17"
+        if any("std::views" in line for line in lines):
+            if standard not in views_work:
+                views_work[standard] = compiles(args.cxx, standard, VIEWS_PROBE, args.work,
+                                                "views_probe.cpp")
+            if not views_work[standard]:
+                print("%s skipped: %s cannot build std::views as %s" % (where, args.cxx, standard))
+                continue
         source = os.path.join(args.work, "snippet_%d.cpp" % number)
         with open(source, "w", encoding="utf-8") as f:
             f.write(translation_unit(lines))
