@@ -1,15 +1,17 @@
-// Benchmarks of building and releasing a BinaryTree against the allocator
-// alone, a recursive walk and the standard containers, plus the helper modes
-// that bench/run uses for the memory figures.
+// Benchmarks of a BinaryTree's build, release, copy, == and Extract/Attach on
+// three allocators, against floors (the allocator alone, a bare walk) and the
+// standard containers on the same allocator, plus the helper modes that
+// bench/run uses for the memory figures.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+#include <binary_tree/binary_tree.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,18 +21,24 @@
 #include <utility>
 #include <vector>
 
-#include <binary_tree/binary_tree.h>
+#include "allocation.h"
+#include "plan.h"
 #include "tree_shapes.h"
 
 namespace {
 
 using binary_tree::BinaryTree;
 using binary_tree::TreeNode;
+using binary_tree::detail::PreOrderSteps;
 
-using tree_shapes::Node;
-using tree_shapes::Shape;
-using tree_shapes::Tree;
-using Clock = std::chrono::steady_clock;
+using bench::ArenaBytes;
+using bench::Clock;
+using bench::Node;
+using bench::Plan;
+using bench::PlanFor;
+using bench::ResetHeap;
+using bench::Seconds;
+using bench::Shape;
 
 constexpr Shape kShapes[] = {Shape::kComplete, Shape::kRandom, Shape::kLeftChain,
                              Shape::kRightChain, Shape::kZigZag};
@@ -40,89 +48,33 @@ constexpr std::int32_t kSizes[] = {1'000, 100'000, 1'000'000, 10'000'000};
 // would not hold it.
 constexpr std::int32_t kMaxRecursionDepth = 10'000;
 
-// Everything about one shape and size that the timed loops need, computed
-// once from a tree built by tree_shapes::Build. Nodes are named by their
-// value, which is their insertion index.
-struct Plan {
-  std::vector<std::int32_t> parent;  // parent[i] of node i > 0
-  std::vector<bool> left;            // whether node i hangs on the left
-  std::vector<std::int32_t> post;    // node indices in post-order
-  std::vector<std::int32_t> keys;    // in-order position of node i
-  std::int32_t height = 0;
+template <typename Setup>
+using TreeOn = BinaryTree<std::int32_t, typename Setup::template Allocator<std::int32_t>>;
+template <typename Setup>
+using SetOn = std::set<std::int32_t, std::less<std::int32_t>,
+                       typename Setup::template Allocator<std::int32_t>>;
+template <typename Setup>
+using MapOn =
+    std::map<std::int32_t, std::int32_t, std::less<std::int32_t>,
+             typename Setup::template Allocator<std::pair<const std::int32_t, std::int32_t>>>;
+
+// The node allocator a tree uses, for the floors that allocate and release
+// nodes the way the container does, without it.
+template <typename Tree>
+using NodeAllocatorOf =
+    typename std::allocator_traits<typename Tree::allocator_type>::template rebind_alloc<Node>;
+template <typename Tree>
+using NodeTraitsOf = std::allocator_traits<NodeAllocatorOf<Tree>>;
+
+struct Case {
+  Shape shape;
+  std::int32_t n;
+  bool small = false;  // Extract/Attach: the subtree of about kSmallPart nodes
 };
 
-// The plan for `shape` and `n`, made on first use and kept: building the
-// reference tree of 10 million nodes and walking it takes seconds.
-const Plan& PlanFor(Shape shape, std::int32_t n) {
-  static std::map<std::pair<Shape, std::int32_t>, std::unique_ptr<Plan>> plans;
-  std::unique_ptr<Plan>& slot = plans[{shape, n}];
-  if (slot) return *slot;
-  slot = std::make_unique<Plan>();
-  Plan& plan = *slot;
-  Tree tree;
-  tree_shapes::Build(tree, shape, n);
-  const auto size = static_cast<std::size_t>(n);
-  plan.parent.assign(size, -1);
-  plan.left.assign(size, false);
-  plan.post.reserve(size);
-  plan.keys.assign(size, 0);
-
-  // One explicit-stack walk gives the parents, the post-order and the
-  // in-order positions (a node's in-order position is fixed when the walk
-  // comes back up from its left subtree).
-  struct Frame {
-    const Node* node;
-    int stage;  // 0: left next, 1: right next, 2: done
-    std::int32_t depth;
-  };
-  std::vector<Frame> stack{{tree.root, 0, 1}};
-  std::int32_t in_order = 0;
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    const Node* node = top.node;
-    const std::int32_t depth = top.depth;
-    if (depth > plan.height) plan.height = depth;
-    if (top.stage == 0) {
-      top.stage = 1;
-      if (node->left != nullptr) {
-        plan.parent[static_cast<std::size_t>(node->left->value)] = node->value;
-        plan.left[static_cast<std::size_t>(node->left->value)] = true;
-        stack.push_back({node->left, 0, depth + 1});
-      }
-    } else if (top.stage == 1) {
-      top.stage = 2;
-      plan.keys[static_cast<std::size_t>(node->value)] = in_order++;
-      if (node->right != nullptr) {
-        plan.parent[static_cast<std::size_t>(node->right->value)] = node->value;
-        stack.push_back({node->right, 0, depth + 1});
-      }
-    } else {
-      plan.post.push_back(node->value);
-      stack.pop_back();
-    }
-  }
-  return plan;
-}
-
-// Each iteration starts from the same heap: the free chunks of the previous
-// one are merged back into the top of the heap (a request this large makes
-// glibc's allocator consolidate its fast bins), so every tree lies in memory
-// in its allocation order, whatever order the last one was released in.
-void ResetHeap() {
-  void* volatile block = std::malloc(1 << 16);
-  std::free(block);
-}
-
-// Keeps the heap's pages mapped between iterations, so that no timed region
-// pays page faults that an earlier one did not, and puts the large arrays of
-// handles outside the heap, where they do not move the nodes.
-void TuneHeap() {
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-}
-
-// Builds the plan's tree into `tree` through the container's insertions;
-// `handles` (of the plan's size) receives each node by index.
+// Builds the plan's tree into the empty `tree` through the container's
+// insertions; `handles` (of the plan's size) receives each node by index.
+template <typename Tree>
 void BuildTree(Tree& tree, const Plan& plan, std::vector<Node*>& handles) {
   tree.CreateRoot(0);
   handles[0] = tree.root;
@@ -136,6 +88,7 @@ void BuildTree(Tree& tree, const Plan& plan, std::vector<Node*>& handles) {
 }
 
 // Forgets the tree without releasing it, after something else released it.
+template <typename Tree>
 void Disown(Tree& tree) {
   tree.root = nullptr;
   tree.current = nullptr;
@@ -150,23 +103,60 @@ void ReleaseRecursively(Node* node) {
   delete node;
 }
 
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
+// Building. Each tree is released after the clock stops.
+
+template <typename Setup>
+void Build(benchmark::State& state, Case c) {
+  const Plan& plan = PlanFor(c.shape, c.n);
+  std::vector<Node*> handles(plan.parent.size());
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    ResetHeap();
+    Setup setup(ArenaBytes(c.n, 1));
+    TreeOn<Setup> tree(setup.template Get<std::int32_t>());
+    const auto start = Clock::now();
+    BuildTree(tree, plan, handles);
+    state.SetIterationTime(Seconds(start));
+  }
 }
 
-struct Case {
-  Shape shape;
-  std::int32_t n;
-};
+// The floor of building: N nodes from the same allocator, nothing linked.
+template <typename Setup>
+void NewNodes(benchmark::State& state, Case c) {
+  using Tree = TreeOn<Setup>;
+  using Traits = NodeTraitsOf<Tree>;
+  std::vector<Node*> nodes(static_cast<std::size_t>(c.n));
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    ResetHeap();
+    Setup setup(ArenaBytes(c.n, 1));
+    NodeAllocatorOf<Tree> allocator(setup.template Get<std::int32_t>());
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      Node* node = Traits::allocate(allocator, 1);
+      Traits::construct(allocator, node, static_cast<std::int32_t>(i));
+      nodes[i] = node;
+    }
+    state.SetIterationTime(Seconds(start));
+    benchmark::DoNotOptimize(nodes.data());
+    for (Node* node : nodes) {
+      Traits::destroy(allocator, node);
+      Traits::deallocate(allocator, node, 1);
+    }
+  }
+}
 
-// Release benchmarks: the tree is built before the clock starts.
+// Releasing. The tree is built before the clock starts; a resource is
+// rebuilt after it stops, so on the monotonic resource the timed region is
+// the walk and its no-op deallocations, and the resource's own release of
+// its memory is timed for no one.
 
+template <typename Setup>
 void RemoveRoot(benchmark::State& state, Case c) {
   const Plan& plan = PlanFor(c.shape, c.n);
   std::vector<Node*> handles(plan.parent.size());
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
-    Tree tree;
+    Setup setup(ArenaBytes(c.n, 1));
+    TreeOn<Setup> tree(setup.template Get<std::int32_t>());
     BuildTree(tree, plan, handles);
     const auto start = Clock::now();
     tree.Remove(tree.root);
@@ -175,12 +165,14 @@ void RemoveRoot(benchmark::State& state, Case c) {
   }
 }
 
+template <typename Setup>
 void Destroy(benchmark::State& state, Case c) {
   const Plan& plan = PlanFor(c.shape, c.n);
   std::vector<Node*> handles(plan.parent.size());
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
-    std::optional<Tree> tree(std::in_place);
+    Setup setup(ArenaBytes(c.n, 1));
+    std::optional<TreeOn<Setup>> tree(std::in_place, setup.template Get<std::int32_t>());
     BuildTree(*tree, plan, handles);
     const auto start = Clock::now();
     tree.reset();
@@ -188,21 +180,29 @@ void Destroy(benchmark::State& state, Case c) {
   }
 }
 
-// The floor: the same nodes released in the same order, read from an array,
-// with nothing else to do.
+// The floor of releasing: the same nodes released through the same
+// allocator in the same order, read from an array, with nothing else to do.
+template <typename Setup>
 void Floor(benchmark::State& state, Case c) {
+  using Tree = TreeOn<Setup>;
+  using Traits = NodeTraitsOf<Tree>;
   const Plan& plan = PlanFor(c.shape, c.n);
   std::vector<Node*> handles(plan.parent.size());
   std::vector<Node*> order(plan.parent.size());
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
-    Tree tree;
+    Setup setup(ArenaBytes(c.n, 1));
+    Tree tree(setup.template Get<std::int32_t>());
     BuildTree(tree, plan, handles);
     for (std::size_t k = 0; k < order.size(); ++k) {
       order[k] = handles[static_cast<std::size_t>(plan.post[k])];
     }
+    NodeAllocatorOf<Tree> allocator(tree.get_allocator());
     const auto start = Clock::now();
-    for (Node* node : order) delete node;
+    for (Node* node : order) {
+      Traits::destroy(allocator, node);
+      Traits::deallocate(allocator, node, 1);
+    }
     state.SetIterationTime(Seconds(start));
     Disown(tree);
   }
@@ -213,7 +213,7 @@ void Recursive(benchmark::State& state, Case c) {
   std::vector<Node*> handles(plan.parent.size());
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
-    Tree tree;
+    tree_shapes::Tree tree;
     BuildTree(tree, plan, handles);
     const auto start = Clock::now();
     ReleaseRecursively(tree.root);
@@ -222,68 +222,182 @@ void Recursive(benchmark::State& state, Case c) {
   }
 }
 
+// Copying and comparing. The source (and for ==, its copy) is built before
+// the clock starts; copies take the source's allocator, so all of them
+// draw on the same resource.
+
+template <typename Setup>
+void Copy(benchmark::State& state, Case c) {
+  const Plan& plan = PlanFor(c.shape, c.n);
+  std::vector<Node*> handles(plan.parent.size());
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    ResetHeap();
+    Setup setup(ArenaBytes(c.n, 2));
+    TreeOn<Setup> source(setup.template Get<std::int32_t>());
+    BuildTree(source, plan, handles);
+    std::optional<TreeOn<Setup>> copy;
+    const auto start = Clock::now();
+    copy.emplace(source, source.get_allocator());
+    state.SetIterationTime(Seconds(start));
+    if (copy->count != source.count) state.SkipWithError("copy of another size");
+  }
+}
+
+// The floor of copying: one pre-order walk of the source that makes a node
+// with each value, kept in an array, linked to nothing.
+template <typename Setup>
+void CopyFloor(benchmark::State& state, Case c) {
+  using Tree = TreeOn<Setup>;
+  using Traits = NodeTraitsOf<Tree>;
+  const Plan& plan = PlanFor(c.shape, c.n);
+  std::vector<Node*> handles(plan.parent.size());
+  std::vector<Node*> made(plan.parent.size());
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    ResetHeap();
+    Setup setup(ArenaBytes(c.n, 2));
+    Tree source(setup.template Get<std::int32_t>());
+    BuildTree(source, plan, handles);
+    NodeAllocatorOf<Tree> allocator(source.get_allocator());
+    const Node* const top = source.root;
+    const auto start = Clock::now();
+    Node** out = made.data();
+    for (const Node* at = top; at != nullptr; at = PreOrderSteps::Next(at, top)) {
+      Node* node = Traits::allocate(allocator, 1);
+      Traits::construct(allocator, node, at->value);
+      *out++ = node;
+    }
+    state.SetIterationTime(Seconds(start));
+    for (Node* node : made) {
+      Traits::destroy(allocator, node);
+      Traits::deallocate(allocator, node, 1);
+    }
+  }
+}
+
+template <typename Setup>
+void Equal(benchmark::State& state, Case c) {
+  const Plan& plan = PlanFor(c.shape, c.n);
+  std::vector<Node*> handles(plan.parent.size());
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    ResetHeap();
+    Setup setup(ArenaBytes(c.n, 2));
+    TreeOn<Setup> source(setup.template Get<std::int32_t>());
+    BuildTree(source, plan, handles);
+    const TreeOn<Setup> copy(source, source.get_allocator());
+    const auto start = Clock::now();
+    const bool same = source == copy;
+    state.SetIterationTime(Seconds(start));
+    if (!same) state.SkipWithError("a copy compares unequal");
+  }
+}
+
+// The floor of ==: one pre-order walk of both trees side by side, reading
+// every value, comparing nothing.
+template <typename Setup>
+void WalkBoth(benchmark::State& state, Case c) {
+  const Plan& plan = PlanFor(c.shape, c.n);
+  std::vector<Node*> handles(plan.parent.size());
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    ResetHeap();
+    Setup setup(ArenaBytes(c.n, 2));
+    TreeOn<Setup> source(setup.template Get<std::int32_t>());
+    BuildTree(source, plan, handles);
+    const TreeOn<Setup> copy(source, source.get_allocator());
+    const Node* const top_a = source.root;
+    const Node* const top_b = copy.root;
+    const auto start = Clock::now();
+    std::int32_t mix = 0;
+    for (const Node *a = top_a, *b = top_b; a != nullptr;
+         a = PreOrderSteps::Next(a, top_a), b = PreOrderSteps::Next(b, top_b)) {
+      mix ^= a->value ^ b->value;
+    }
+    benchmark::DoNotOptimize(mix);
+    state.SetIterationTime(Seconds(start));
+  }
+}
+
+// Extract of a subtree and Attach of it back in its place, which leaves the
+// tree as it was: one tree serves every iteration. Counters: the two times
+// apart (each includes one reading of the clock) and the subtree's size.
+template <typename Setup>
+void ExtractAttach(benchmark::State& state, Case c) {
+  const Plan& plan = PlanFor(c.shape, c.n);
+  std::vector<Node*> handles(plan.parent.size());
+  Setup setup(ArenaBytes(c.n, 1));
+  TreeOn<Setup> tree(setup.template Get<std::int32_t>());
+  BuildTree(tree, plan, handles);
+  const auto at = static_cast<std::size_t>(c.small ? plan.small : plan.half);
+  Node* const node = handles[at];
+  Node* const parent = handles[static_cast<std::size_t>(plan.parent[at])];
+  const bool left = plan.left[at];
+  double extract_s = 0;
+  double attach_s = 0;
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    const auto start = Clock::now();
+    TreeOn<Setup> cut = tree.Extract(node);
+    const auto cut_at = Clock::now();
+    const bool attached =
+        left ? tree.AttachLeft(parent, std::move(cut)) : tree.AttachRight(parent, std::move(cut));
+    const auto end = Clock::now();
+    extract_s += Seconds(start, cut_at);
+    attach_s += Seconds(cut_at, end);
+    state.SetIterationTime(Seconds(start, end));
+    if (!attached || tree.current != node || tree.count != c.n) {
+      state.SkipWithError("Extract/Attach did not restore the tree");
+    }
+  }
+  state.counters["extract"] = benchmark::Counter(extract_s, benchmark::Counter::kAvgIterations);
+  state.counters["attach"] = benchmark::Counter(attach_s, benchmark::Counter::kAvgIterations);
+  state.counters["extracted"] = c.small ? plan.small_size : plan.half_size;
+}
+
 // The standard containers hold the tree's in-order positions, inserted in
 // the order the tree's nodes were: the same keys, sorted the same way, with
-// the same relation between allocation order and key order.
+// the same relation between allocation order and key order. One iteration
+// goes through a container's life on one resource: fill it (the time
+// reported), copy it, compare the two, release the copy (untimed), release
+// the original. Counters: the copy, == and release times.
 template <typename Container>
 void Insert(Container& container, std::int32_t key) {
-  if constexpr (std::is_same_v<Container, std::set<std::int32_t>>) {
+  if constexpr (std::is_same_v<typename Container::key_type, typename Container::value_type>) {
     container.insert(key);
   } else {
     container.emplace(key, key);
   }
 }
 
-template <typename Container>
-void DestroyStandard(benchmark::State& state, Case c) {
+template <typename Setup, template <typename> class ContainerOn>
+void Standard(benchmark::State& state, Case c) {
+  using Container = ContainerOn<Setup>;
   const Plan& plan = PlanFor(c.shape, c.n);
+  double copy_s = 0;
+  double equal_s = 0;
+  double release_s = 0;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
-    std::optional<Container> container(std::in_place);
-    for (std::int32_t key : plan.keys) Insert(*container, key);
-    const auto start = Clock::now();
-    container.reset();
+    Setup setup(ArenaBytes(c.n, 2));
+    std::optional<Container> original(std::in_place,
+                                      setup.template Get<typename Container::value_type>());
+    auto start = Clock::now();
+    for (std::int32_t key : plan.keys) Insert(*original, key);
     state.SetIterationTime(Seconds(start));
-  }
-}
-
-// Building benchmarks: each released after the clock stops.
-
-void Build(benchmark::State& state, Case c) {
-  const Plan& plan = PlanFor(c.shape, c.n);
-  std::vector<Node*> handles(plan.parent.size());
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
-    ResetHeap();
-    Tree tree;
-    const auto start = Clock::now();
-    BuildTree(tree, plan, handles);
-    state.SetIterationTime(Seconds(start));
-  }
-}
-
-void NewOnly(benchmark::State& state, Case c) {
-  std::vector<Node*> nodes(static_cast<std::size_t>(c.n));
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
-    ResetHeap();
-    const auto start = Clock::now();
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-      nodes[i] = new Node(static_cast<std::int32_t>(i));
+    {
+      std::optional<Container> copy;
+      start = Clock::now();
+      copy.emplace(*original, original->get_allocator());
+      copy_s += Seconds(start);
+      start = Clock::now();
+      const bool same = *original == *copy;
+      equal_s += Seconds(start);
+      if (!same) state.SkipWithError("a copy compares unequal");
     }
-    state.SetIterationTime(Seconds(start));
-    benchmark::DoNotOptimize(nodes.data());
-    for (Node* node : nodes) delete node;
+    start = Clock::now();
+    original.reset();
+    release_s += Seconds(start);
   }
-}
-
-void FillSet(benchmark::State& state, Case c) {
-  const Plan& plan = PlanFor(c.shape, c.n);
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
-    ResetHeap();
-    std::set<std::int32_t> set;
-    const auto start = Clock::now();
-    for (std::int32_t key : plan.keys) set.insert(key);
-    state.SetIterationTime(Seconds(start));
-  }
+  state.counters["copy"] = benchmark::Counter(copy_s, benchmark::Counter::kAvgIterations);
+  state.counters["equal"] = benchmark::Counter(equal_s, benchmark::Counter::kAvgIterations);
+  state.counters["release"] = benchmark::Counter(release_s, benchmark::Counter::kAvgIterations);
 }
 
 // Few iterations at the large sizes: each one builds its tree afresh.
@@ -294,31 +408,83 @@ benchmark::IterationCount IterationsFor(std::int32_t n) {
   return 1;
 }
 
-void Register() {
-  using Function = void (*)(benchmark::State&, Case);
-  const std::pair<const char*, Function> kinds[] = {
-      {"remove", RemoveRoot},
-      {"destroy", Destroy},
-      {"floor", Floor},
-      {"recursive", Recursive},
-      {"set_destroy", DestroyStandard<std::set<std::int32_t>>},
-      {"map_destroy", DestroyStandard<std::map<std::int32_t, std::int32_t>>},
-      {"build", Build},
-      {"new", NewOnly},
-      {"set_fill", FillSet},
+// Extract/Attach reuse one tree, so they can afford more.
+benchmark::IterationCount ExtractIterationsFor(std::int32_t n) {
+  if (n <= 1'000) return 20'000;
+  if (n <= 100'000) return 200;
+  if (n <= 1'000'000) return 20;
+  return 5;
+}
+
+using Function = void (*)(benchmark::State&, Case);
+struct Kind {
+  const char* name;
+  Function function;
+  bool extract = false;  // Extract/Attach iterations
+  bool small = false;
+};
+
+template <typename Setup>
+std::vector<Kind> KindsOn() {
+  std::vector<Kind> kinds = {
+      {"build", Build<Setup>},
+      {"new", NewNodes<Setup>},
+      {"remove", RemoveRoot<Setup>},
+      {"destroy", Destroy<Setup>},
+      {"floor", Floor<Setup>},
+      {"copy", Copy<Setup>},
+      {"copy_floor", CopyFloor<Setup>},
+      {"equal", Equal<Setup>},
+      {"walk_both", WalkBoth<Setup>},
+      {"xa", ExtractAttach<Setup>, true},
+      {"xa_small", ExtractAttach<Setup>, true, true},
+      {"set", Standard<Setup, SetOn>},
+  };
+  if (std::is_same_v<Setup, bench::DefaultHeap>) {
+    kinds.push_back({"recursive", Recursive});
+    kinds.push_back({"map", Standard<Setup, MapOn>});
+  }
+  return kinds;
+}
+
+// One benchmark: a function and the case it measures.
+class CaseBenchmark : public benchmark::internal::Benchmark {
+ public:
+  CaseBenchmark(const std::string& name, Function function, Case c)
+      : Benchmark(name.c_str()), function_(function), case_(c) {}
+  void Run(benchmark::State& state) override { function_(state, case_); }
+
+ private:
+  Function function_;
+  Case case_;
+};
+
+// Every benchmark runs `repetitions` times, those of 10 million nodes (whose
+// every iteration takes seconds) `large_repetitions` times.
+void Register(int repetitions, int large_repetitions) {
+  std::vector<std::pair<const char*, std::vector<Kind>>> setups = {
+      {bench::DefaultHeap::kName, KindsOn<bench::DefaultHeap>()},
+      {bench::Monotonic::kName, KindsOn<bench::Monotonic>()},
+      {bench::Pool::kName, KindsOn<bench::Pool>()},
   };
   for (std::int32_t n : kSizes) {
     for (Shape shape : kShapes) {
       const bool deep =
           shape == Shape::kLeftChain || shape == Shape::kRightChain || shape == Shape::kZigZag;
-      for (const auto& [kind, function] : kinds) {
-        if (std::strcmp(kind, "recursive") == 0 && deep && n > kMaxRecursionDepth) continue;
-        const std::string name =
-            std::string(kind) + "/" + tree_shapes::Name(shape) + "/" + std::to_string(n);
-        benchmark::RegisterBenchmark(name.c_str(), function, Case{shape, n})
-            ->UseManualTime()
-            ->Unit(benchmark::kMicrosecond)
-            ->Iterations(IterationsFor(n));
+      for (const auto& [setup, kinds] : setups) {
+        for (const Kind& kind : kinds) {
+          if (std::strcmp(kind.name, "recursive") == 0 && deep && n > kMaxRecursionDepth) continue;
+          const std::string name = std::string(kind.name) + "/" + setup + "/" +
+                                   tree_shapes::Name(shape) + "/" + std::to_string(n);
+          // The library owns what it registers.
+          // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+          benchmark::internal::RegisterBenchmarkInternal(
+              new CaseBenchmark(name, kind.function, Case{shape, n, kind.small}))
+              ->UseManualTime()
+              ->Unit(benchmark::kMicrosecond)
+              ->Iterations(kind.extract ? ExtractIterationsFor(n) : IterationsFor(n))
+              ->Repetitions(n >= 10'000'000 ? large_repetitions : repetitions);
+        }
       }
     }
   }
@@ -340,7 +506,7 @@ long PeakResidentKiB() {
 int PeakRss(const char* what, std::int32_t n) {
   const long before = PeakResidentKiB();
   if (std::strcmp(what, "tree") == 0) {
-    Tree tree;
+    tree_shapes::Tree tree;
     tree.CreateRoot(0);
     for (std::int32_t i = 1; i < n; ++i) tree.InsertRight(tree.current, i);
     benchmark::DoNotOptimize(tree.count);
@@ -357,9 +523,10 @@ int PeakRss(const char* what, std::int32_t n) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Our own flag --large_repetitions=N is taken out before the library sees
+// the rest; --benchmark_repetitions=N is read too, as the repetitions of
+// all other sizes (1 when not given).
+int Main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--peak-rss") == 0) {
     return PeakRss(argv[2], static_cast<std::int32_t>(std::atol(argv[3])));
   }
@@ -371,11 +538,42 @@ int main(int argc, char** argv) {
 #endif
     return 0;
   }
-  TuneHeap();
-  Register();
+  constexpr const char kLarge[] = "--large_repetitions=";
+  constexpr const char kRepetitions[] = "--benchmark_repetitions=";
+  int repetitions = 1;
+  int large_repetitions = 0;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], kLarge, sizeof kLarge - 1) == 0) {
+      large_repetitions = std::atoi(argv[i] + sizeof kLarge - 1);
+      continue;
+    }
+    if (std::strncmp(argv[i], kRepetitions, sizeof kRepetitions - 1) == 0) {
+      repetitions = std::atoi(argv[i] + sizeof kRepetitions - 1);
+    }
+    argv[kept++] = argv[i];
+  }
+  argc = kept;
+  if (repetitions < 1) repetitions = 1;
+  if (large_repetitions < 1) large_repetitions = repetitions;
+  bench::TuneHeap();
+  Register(repetitions, large_repetitions);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+}  // namespace
+
+// Running out of memory ends the run with a message rather than an
+// unhandled exception.
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench: %s\n", error.what());
+    return 1;
+  }
 }

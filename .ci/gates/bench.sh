@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Smoke run of the benchmarks: builds them in Release and runs each once at
-# the smallest size. No timing is judged here; bench/run measures.
+# the smallest size, on every allocator. No timing is judged here (bench/run
+# measures); a benchmark whose own check fails (a copy that compares
+# unequal, nodes left after Remove) fails the gate.
 source "$(dirname "$0")/../lib.sh"
 set -euo pipefail
 ensure_packages cmake ninja-build g++ libbenchmark-dev
@@ -10,8 +12,13 @@ cmake --preset bench
 cmake --build --preset bench
 
 echo "-- running every benchmark once at 1000 nodes"
+log=build/bench/smoke.log
 build/bench/bench/bench --benchmark_filter='/1000/' --benchmark_repetitions=1 \
-  --benchmark_min_time=0.01
+  --benchmark_min_time=0.01 | tee "$log"
+if grep -q 'ERROR OCCURRED' "$log"; then
+  echo "a benchmark's own check failed"
+  exit 1
+fi
 echo "-- memory helper modes"
 build/bench/bench/bench --sizes
 build/bench/bench/bench --peak-rss tree 1000

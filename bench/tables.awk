@@ -1,0 +1,145 @@
+# Turns the medians of a benchmark run (tab-separated: kind, allocator,
+# shape, nodes, value; values in ns per node unless the kind says otherwise)
+# into the markdown tables of bench/results/ratios.md: one per operation,
+# then the targets with their ratios at 1M and 10M nodes.
+BEGIN {
+  FS = "\t"
+  ns = split("Complete Random LeftChain RightChain ZigZag", shapes, " ")
+  nn = split("1000 100000 1000000 10000000", sizes, " ")
+  na = split("std mono pool", allocs, " ")
+}
+{ t[$1, $2, $3, $4] = $5; present[$3, $4] = 1 }
+
+function v(kind, a, sh, n) { return t[kind, a, sh, n] }
+function ratio(x, y) { return (x == "" || y == "" || y == 0) ? "-" : sprintf("%.2f", x / y) }
+function fmt(x) { return x == "" ? "-" : (x < 10 ? sprintf("%.2f", x) : sprintf("%.1f", x)) }
+function header(cols, n, i, line, rule) {
+  n = split(cols, c, "|")
+  line = "| shape | nodes |"; rule = "|---|---:|"
+  for (i = 1; i <= n; i++) { line = line " " c[i] " |"; rule = rule "---:|" }
+  print line; print rule
+}
+function rows(op, s, k, sh, n, cells) {
+  for (s = 1; s <= ns; s++) for (k = 1; k <= nn; k++) {
+    sh = shapes[s]; n = sizes[k]
+    if (!present[sh, n]) continue
+    cells = row(op, sh, n)
+    print "| " sh " | " n " |" cells
+  }
+  print ""
+}
+function cell(x) { return " " x " |" }
+function row(op, sh, n, a, out, i) {
+  out = ""
+  if (op == "build") {
+    out = out cell(fmt(v("build", "std", sh, n))) cell(ratio(v("build", "std", sh, n), v("new", "std", sh, n)))
+    out = out cell(ratio(v("build", "std", sh, n), v("set_fill", "std", sh, n)))
+    out = out cell(ratio(v("build", "std", sh, n), v("map_fill", "std", sh, n)))
+    for (i = 2; i <= na; i++) {
+      a = allocs[i]
+      out = out cell(fmt(v("build", a, sh, n))) cell(ratio(v("build", a, sh, n), v("new", a, sh, n)))
+      out = out cell(ratio(v("build", a, sh, n), v("set_fill", a, sh, n)))
+    }
+  } else if (op == "release") {
+    r = v("remove", "std", sh, n)
+    out = out cell(fmt(r)) cell(fmt(v("floor", "std", sh, n))) cell(ratio(r, v("floor", "std", sh, n)))
+    out = out cell(ratio(v("destroy", "std", sh, n), v("floor", "std", sh, n)))
+    out = out cell(ratio(r, v("recursive", "std", sh, n))) cell(ratio(r, v("set_release", "std", sh, n)))
+    out = out cell(ratio(r, v("map_release", "std", sh, n)))
+    out = out cell(n == 10000000 ? ratio(r, v("remove", "std", sh, 1000000)) : "-")
+    for (i = 2; i <= na; i++) {
+      a = allocs[i]
+      out = out cell(fmt(v("remove", a, sh, n))) cell(ratio(v("remove", a, sh, n), r))
+      out = out cell(ratio(v("remove", a, sh, n), v("set_release", a, sh, n)))
+      out = out cell(ratio(v("destroy", a, sh, n), v("set_release", a, sh, n)))
+    }
+  } else if (op == "copy" || op == "equal") {
+    floor = op == "copy" ? "copy_floor" : "walk_both"
+    for (i = 1; i <= na; i++) {
+      a = allocs[i]
+      out = out cell(fmt(v(op, a, sh, n))) cell(ratio(v(op, a, sh, n), v(floor, a, sh, n)))
+      out = out cell(ratio(v(op, a, sh, n), v("set_" op, a, sh, n)))
+      if (a == "std") out = out cell(ratio(v(op, a, sh, n), v("map_" op, a, sh, n)))
+    }
+  } else if (op == "graft") {
+    out = out cell(v("xa_size", "std", sh, n))
+    for (i = 1; i <= na; i++) {
+      a = allocs[i]
+      out = out cell(fmt(v("xa_extract", a, sh, n))) cell(fmt(v("xa_attach_ns", a, sh, n)))
+    }
+    out = out cell(v("xa_small_size", "std", sh, n))
+    for (i = 1; i <= na; i++) {
+      a = allocs[i]
+      out = out cell(fmt(v("xa_small_extract", a, sh, n))) cell(fmt(v("xa_small_attach_ns", a, sh, n)))
+    }
+  }
+  return out
+}
+
+# One line of the targets table: the ratio x/y for each shape listed, at 1M
+# and 10M nodes, met when every one is at most `limit`.
+function target(what, a, x, y, limit, list, base, m, s, k, sh, r, cells, met, n, worst) {
+  m = split(list, these, " ")
+  met = 1; cells = ""; worst = 0
+  for (s = 1; s <= m; s++) {
+    sh = these[s]
+    for (k = 3; k <= 4; k++) {
+      n = sizes[k]
+      r = ratio(v(x, a, sh, n), v(y, base == "" ? a : base, sh, n))
+      cells = cells sprintf(" %s %s: %s;", sh, k == 3 ? "1M" : "10M", r)
+      if (r == "-") continue
+      if (r + 0 > limit) met = 0
+      if (r + 0 > worst) worst = r + 0
+    }
+  }
+  sub(/;$/, "", cells)
+  printf "| %s | %s | %s |%s |\n", what, limit, met ? "met" : "**missed**", cells
+}
+
+END {
+  print "### Build (ns per node; ratios to `new` of N nodes from the same allocator and to the peer's fill)"
+  print ""
+  header("std ns/node|std build / new|std build / set|std build / map|mono ns/node|mono build / new|mono build / pmr set|pool ns/node|pool build / new|pool build / pmr set")
+  rows("build")
+  print "### Release: `Remove` of the root (ns per node), and destruction"
+  print ""
+  header("std remove ns/node|std floor ns/node|std remove / floor|std destroy / floor|std remove / recursive|std remove / set|std remove / map|std remove vs 1M|mono remove ns/node|mono remove / std remove|mono remove / pmr set|mono destroy / pmr set|pool remove ns/node|pool remove / std remove|pool remove / pmr set|pool destroy / pmr set")
+  rows("release")
+  print "### Copy (ns per node; floor: N allocations and one walk of the source)"
+  print ""
+  header("std copy ns/node|std copy / floor|std copy / set|std copy / map|mono copy ns/node|mono copy / floor|mono copy / pmr set|pool copy ns/node|pool copy / floor|pool copy / pmr set")
+  rows("copy")
+  print "### `==` of two equal trees (ns per node; floor: one walk of both trees side by side)"
+  print ""
+  header("std == ns/node|std == / walk|std == / set|std == / map|mono == ns/node|mono == / walk|mono == / pmr set|pool == ns/node|pool == / walk|pool == / pmr set")
+  rows("equal")
+  print "### `Extract` and `Attach` back (Extract: ns per extracted node; Attach: ns per call, one clock reading included)"
+  print ""
+  header("half: nodes cut|std extract|std attach ns|mono extract|mono attach ns|pool extract|pool attach ns|small: nodes cut|std extract|std attach ns|mono extract|mono attach ns|pool extract|pool attach ns")
+  rows("graft")
+  all = "Complete Random LeftChain RightChain ZigZag"
+  deep = "Complete LeftChain RightChain ZigZag"
+  print "### Targets (ratios of medians of this run, at 1M and 10M nodes)"
+  print ""
+  print "| target | at most | result | ratios |"
+  print "|---|---:|---|---|"
+  target("mono `Remove` / std `Remove`", "mono", "remove", "remove", 0.5, deep, "std")
+  for (i = 2; i <= na; i++) {
+    a = allocs[i]
+    target(a " build / pmr set fill", a, "build", "set_fill", 1, all)
+    target(a " `Remove` / pmr set release", a, "remove", "set_release", 1, all)
+    target(a " destruction / pmr set release", a, "destroy", "set_release", 1, all)
+    target(a " copy / pmr set copy", a, "copy", "set_copy", 1, all)
+    target(a " `==` / pmr set `==`", a, "equal", "set_equal", 1, all)
+  }
+  target("std copy / floor (random reported apart)", "std", "copy", "copy_floor", 1.3, deep)
+  target("std copy / std::set copy (random reported apart)", "std", "copy", "set_copy", 1, deep)
+  target("std copy / floor, random", "std", "copy", "copy_floor", 1.3, "Random")
+  target("std copy / std::set copy, random", "std", "copy", "set_copy", 1, "Random")
+  for (i = 1; i <= na; i++) {
+    a = allocs[i]
+    target(a " `==` / walk of both", a, "equal", "walk_both", 1.2, all)
+  }
+  target("std `==` / std::set `==`", "std", "equal", "set_equal", 1, all)
+  print ""
+}
