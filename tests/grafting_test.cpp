@@ -57,6 +57,8 @@ constexpr std::int32_t kSize = 10;
 struct Position {
   const char* name;
   const char* path;  // from the root, 'L'/'R' per link
+
+  friend void PrintTo(const Position& p, std::ostream* out) { *out << p.name; }
 };
 
 const Position kPositions[] = {
@@ -207,6 +209,8 @@ struct AttachCase {
   const char* name;
   const char* path;  // the node to attach below
   bool left;
+
+  friend void PrintTo(const AttachCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AttachTest : public testing::TestWithParam<AttachCase> {

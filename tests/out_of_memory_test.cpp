@@ -167,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                 10},
         OomCase{"CopyConstructTreeWithLists", WithListAndSource,
                 [](StringTree&) {
+                  // The copy is the operation under test.
+                  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
                   const StringTree copy(CopySource());
                   EXPECT_EQ(copy.count, 3);
                 },
@@ -238,6 +240,8 @@ std::vector<std::pair<const void*, int>> Contents(const CountdownTree& tree) {
 struct CopyKind {
   const char* name;
   void (*copy)(const CountdownTree& source, CountdownTree& target);
+
+  friend void PrintTo(const CopyKind& c, std::ostream* out) { *out << c.name; }
 };
 
 class ThrowingValueCopyTest : public testing::TestWithParam<CopyKind> {};
@@ -281,23 +285,24 @@ TEST_P(ThrowingValueCopyTest, EachFailureLeavesTheTargetAndLeaksNothing) {
   }
 }
 
+void CopyAssign(const CountdownTree& source, CountdownTree& target) {
+  target = source;
+  EXPECT_TRUE(target == source);
+}
+void CopyConstruct(const CountdownTree& source, CountdownTree&) {
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is under test
+  const CountdownTree copy(source);
+  EXPECT_TRUE(copy == source);
+}
+void CopyWholeSubtree(const CountdownTree& source, CountdownTree&) {
+  const CountdownTree copy = source.CopySubtree(source.root);
+  EXPECT_TRUE(copy == source);
+}
+
 INSTANTIATE_TEST_SUITE_P(Copies, ThrowingValueCopyTest,
-                         testing::Values(CopyKind{"CopyAssignment",
-                                                  [](const CountdownTree& s, CountdownTree& t) {
-                                                    t = s;
-                                                    EXPECT_TRUE(t == s);
-                                                  }},
-                                         CopyKind{"CopyConstruction",
-                                                  [](const CountdownTree& s, CountdownTree&) {
-                                                    const CountdownTree copy(s);
-                                                    EXPECT_TRUE(copy == s);
-                                                  }},
-                                         CopyKind{"CopySubtree",
-                                                  [](const CountdownTree& s, CountdownTree&) {
-                                                    const CountdownTree copy =
-                                                        s.CopySubtree(s.root);
-                                                    EXPECT_TRUE(copy == s);
-                                                  }}),
+                         testing::Values(CopyKind{"CopyAssignment", CopyAssign},
+                                         CopyKind{"CopyConstruction", CopyConstruct},
+                                         CopyKind{"CopySubtree", CopyWholeSubtree}),
                          [](const testing::TestParamInfo<CopyKind>& info) {
                            return info.param.name;
                          });

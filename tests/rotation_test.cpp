@@ -42,6 +42,8 @@ struct RotationCase {
   const char* path;  // the node rotated
   bool left;         // RotateLeft, else RotateRight
   const char* after;
+
+  friend void PrintTo(const RotationCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RotationTest : public testing::TestWithParam<RotationCase> {};
@@ -211,6 +213,7 @@ TEST_P(MeasureTest, EveryNodeMatchesTheReferences) {
     std::int32_t size, depth, height;
   };
   std::vector<Measures> expected;
+  expected.reserve(nodes.size());
   for (const Node* node : nodes) {
     expected.push_back({shapes_for::SizeOf(node),
                         static_cast<std::int32_t>(shapes_for::PathTo(node).size()),

@@ -282,9 +282,9 @@ TEST(MoveOnlyTest, InsertionsTakeTheValue) {
   // A refused insertion leaves the caller's value where it was.
   auto kept = std::make_unique<int>(3);
   EXPECT_FALSE(tree.InsertLeft(tree.root, std::move(kept)));
-  ASSERT_NE(kept, nullptr);  // NOLINT(bugprone-use-after-move)
-  EXPECT_EQ(*kept, 3);
-  EXPECT_TRUE(tree.InsertRight(tree.root, std::move(kept)));
+  ASSERT_NE(kept, nullptr);                                   // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(*kept, 3);                                        // NOLINT(bugprone-use-after-move)
+  EXPECT_TRUE(tree.InsertRight(tree.root, std::move(kept)));  // NOLINT(bugprone-use-after-move)
   EXPECT_EQ(*tree.root->right->value, 3);
   EXPECT_EQ(tree.current, tree.root->right);
   EXPECT_EQ(tree.count, 3);
@@ -304,8 +304,11 @@ TEST(MoveOnlyTest, InsertionsTakeTheValue) {
 // empty list with extras.
 void GiveLists(Tree& tree) {
   tree.auxList1 = new LinkedList;
-  for (const std::int32_t item : {7, 6, 5}) tree.auxList1->Prepend(item);
-  tree.auxList1->current = tree.auxList1->head->next;
+  tree.auxList1->Prepend(7);
+  tree.auxList1->Prepend(6);
+  ListEntry* const six = tree.auxList1->head;
+  tree.auxList1->Prepend(5);
+  tree.auxList1->current = six;
   tree.auxList1->extra1 = 11;
   tree.auxList1->extra2 = -12;
   tree.auxList3 = new LinkedList;
@@ -368,6 +371,10 @@ enum class Mark { kNone, kRoot, kMiddle, kLastInserted };
 struct CopyCase {
   Shape shape;
   Mark mark;
+
+  friend void PrintTo(const CopyCase& c, std::ostream* out) {
+    *out << tree_shapes::Name(c.shape) << " mark " << static_cast<int>(c.mark);
+  }
 };
 
 std::string CopyCaseName(const testing::TestParamInfo<CopyCase>& info) {
@@ -500,6 +507,8 @@ struct ListCase {
   const char* name;
   int length;
   int cursor;  // index of `current`, -1 for none
+
+  friend void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ListCopyTest : public testing::TestWithParam<ListCase> {
@@ -563,6 +572,8 @@ struct EqualityCase {
   const char* name;
   std::string a, b;
   bool equal;
+
+  friend void PrintTo(const EqualityCase& c, std::ostream* out) { *out << c.a << " vs " << c.b; }
 };
 
 class EqualityTest : public testing::TestWithParam<EqualityCase> {};
