@@ -3,9 +3,12 @@
 // ThreadSanitizer by the tsan preset; elsewhere it checks that every thread
 // sees the same results.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/dot.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,6 +37,7 @@ struct Reading {
   std::int32_t depth_of_left = 0;
   std::int32_t subtree_copy_count = 0;
   bool post_order_ends_at_root = false;
+  std::string dot;
 
   bool operator==(const Reading& o) const {
     return pre_sum == o.pre_sum && in_sum == o.in_sum && post_sum == o.post_sum &&
@@ -41,7 +45,7 @@ struct Reading {
            copy_equal == o.copy_equal && copy_count == o.copy_count && size == o.size &&
            height == o.height && depth_of_left == o.depth_of_left &&
            subtree_copy_count == o.subtree_copy_count &&
-           post_order_ends_at_root == o.post_order_ends_at_root;
+           post_order_ends_at_root == o.post_order_ends_at_root && dot == o.dot;
   }
 };
 
@@ -65,6 +69,9 @@ Reading Read(const Tree& shared) {
   r.depth_of_left = binary_tree::Depth(shared.LeftChild(root));
   r.subtree_copy_count = shared.CopySubtree(shared.RightChild(root)).count;
   r.post_order_ends_at_root = last == root;
+  std::ostringstream dot;
+  binary_tree::WriteDot(dot, shared);
+  r.dot = dot.str();
   return r;
 }
 
