@@ -3,14 +3,14 @@
 #ifndef TESTS_TREE_SHAPES_H_
 #define TESTS_TREE_SHAPES_H_
 
+#include <binary_tree/binary_tree.h>
+
 #include <cstdint>
 #include <ostream>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <binary_tree/binary_tree.h>
 
 namespace tree_shapes {
 
