@@ -6,23 +6,27 @@
 
 #include <exception>
 #include <iostream>
+#include <ostream>
 #include <string>
+
+void WriteExpressionTree(std::ostream& out) {
+  binary_tree::BinaryTree<std::string> tree;
+  tree.CreateRoot("*");
+  auto* plus = tree.EmplaceLeft(tree.root, "+");
+  tree.InsertLeft(plus, "3");
+  tree.InsertRight(plus, "4");
+  auto* negate = tree.EmplaceRight(tree.root, "-");  // one operand: a right child alone
+  auto* minus = tree.EmplaceRight(negate, "-");
+  tree.InsertLeft(minus, "5");
+  tree.InsertRight(minus, "2");
+  tree.current = plus;  // drawn filled
+
+  binary_tree::WriteDot(out, tree);
+}
 
 int main() {
   try {
-    binary_tree::BinaryTree<std::string> tree;
-    tree.CreateRoot("*");
-    auto* times = tree.root;
-    auto* plus = tree.EmplaceLeft(times, "+");
-    tree.InsertLeft(plus, "3");
-    tree.InsertRight(plus, "4");
-    auto* negate = tree.EmplaceRight(times, "-");  // unary: one operand, on the right
-    auto* minus = tree.EmplaceRight(negate, "-");
-    tree.InsertLeft(minus, "5");
-    tree.InsertRight(minus, "2");
-    tree.current = plus;  // drawn filled
-
-    binary_tree::WriteDot(std::cout, tree);
+    WriteExpressionTree(std::cout);
   } catch (const std::exception& error) {
     std::cerr << "expression_tree: " << error.what() << '\n';
     return 1;
