@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <random>
 #include <vector>
 
@@ -79,7 +80,7 @@ void Rebalance(Tree& tree) {
 
 }  // namespace
 
-int main() {
+int main() try {
   // Random keys: a few thousand, some repeated.
   Tree tree;
   std::mt19937 random(2026);
@@ -112,4 +113,7 @@ int main() {
   std::printf("after rebalancing: height %d, in-order unchanged: %s\n",
               binary_tree::Height(sorted.root), unchanged ? "yes" : "no");
   return all_found && unchanged && sorted.Verify() ? 0 : 1;
+} catch (const std::exception& error) {  // out of memory, say
+  std::fprintf(stderr, "search_tree: %s\n", error.what());
+  return 1;
 }

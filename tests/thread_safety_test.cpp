@@ -110,10 +110,11 @@ TEST(ThreadSafetyTest, ConstOperationsOnOneTreeFromManyThreads) {
   std::vector<Reading> readings(kThreads);
   std::vector<char> churned(kThreads);  // not vector<bool>: its bits share words
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       readings[t] = Read(view);
-      churned[t] = Churn(static_cast<unsigned>(t) + 1);
+      churned[t] = Churn(static_cast<unsigned>(t) + 1) ? 1 : 0;
       readings[t] = readings[t] == Read(view) ? readings[t] : Reading{};
     });
   }
