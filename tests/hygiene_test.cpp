@@ -263,11 +263,50 @@ INSTANTIATE_TEST_SUITE_P(
                               "increment past a walk's end"}),
     [](const testing::TestParamInfo<DeathCase>& info) { return info.param.name; });
 
+// The checks BINARY_TREE_DEEP_ASSERTIONS adds: a node of another tree, whose
+// own links are sound, handed to this container.
+class DeepCheckTest : public testing::TestWithParam<DeathCase> {};
+
+TEST_P(DeepCheckTest, AbortsWithItsMessage) {
+  if (!binary_tree::detail::kDeepAssertions) GTEST_SKIP() << "the climbing checks are off";
+  EXPECT_DEATH(GetParam().action(), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, DeepCheckTest,
+                         testing::Values(DeathCase{"InsertBelowANodeOfAnotherTree",
+                                                   [] {
+                                                     Scene s;
+                                                     Scene other;
+                                                     s.tree.InsertLeft(other.tree.root->left, 1);
+                                                   },
+                                                   "insertion below a node outside this tree"},
+                                         DeathCase{"RemoveOfANodeOfAnotherTree",
+                                                   [] {
+                                                     Scene s;
+                                                     Scene other;
+                                                     s.tree.Remove(other.tree.root->right);
+                                                   },
+                                                   "Remove or Extract of a node outside this tree"},
+                                         DeathCase{"AttachBelowANodeOfAnotherTree",
+                                                   [] {
+                                                     Scene s;
+                                                     Scene other;
+                                                     Tree graft;
+                                                     graft.CreateRoot(1);
+                                                     s.tree.AttachRight(other.tree.root->left,
+                                                                        std::move(graft));
+                                                   },
+                                                   "Attach below a node outside this tree"}),
+                         [](const testing::TestParamInfo<DeathCase>& info) {
+                           return info.param.name;
+                         });
+
 // The checks inside operations look at the node and its parent only, never
-// further up: with the links above a node's parent broken (which the old
-// climb to the root would have refused), each operation still does its work
-// without aborting. That is what keeps them O(1).
+// further up (unless BINARY_TREE_DEEP_ASSERTIONS asks for the climb): with the links above a node's
+// parent broken (which the old climb to the root would have refused), each operation still does its
+// work without aborting. That is what keeps them O(1).
 TEST(DebugCheckTest, ChecksLookNoHigherThanTheParent) {
+  if (binary_tree::detail::kDeepAssertions) GTEST_SKIP() << "the climbing checks are on";
   Tree tree;
   tree_shapes::Build(tree, Shape::kComplete, 15);
   //            0
@@ -297,6 +336,7 @@ TEST(DebugCheckTest, ChecksLookNoHigherThanTheParent) {
 // reached once and removed as a leaf. With a check that climbed to the root
 // this loop would make half a million million steps in a checked build.
 TEST(DebugCheckTest, RemovingEveryNodeOfAMillionChainWhileWalking) {
+  if (binary_tree::detail::kDeepAssertions) GTEST_SKIP() << "the climbing checks cost the depth";
   constexpr std::int32_t kLength = 1'000'000;
   const std::int64_t live = alloc_hook::Live();
   Tree tree;

@@ -365,6 +365,39 @@ FAULTS = [
      "    detail::Expects(node_ != nullptr, \"dereference of a walk's end\");",
      "  reference operator*() const noexcept {",
      "no debug check on dereference of the end"),
+    # --- more refusals and hand-overs -------------------------------------------------------------
+    ("copy-climb-always-right", "binary_tree.h",
+     "const bool came_from_left = up->left == from;",
+     "const bool came_from_left = up->right != nullptr;",
+     "a copy, climbing from a right child, copies it again"),
+    ("move-alloc-drops-lists", "binary_tree.h",
+     "        TakeListsFrom(other);\n        return;",
+     "        return;",
+     "a move into another allocator leaves the lists behind"),
+    ("remove-none-refused", "binary_tree.h",
+     "if (node == nullptr) return true;",
+     "if (node == nullptr) return false;",
+     "Remove of none reports a refusal"),
+    ("extract-orphan-taken", "binary_tree.h",
+     "    if (!Unlink(node)) return cut;",
+     "    (void)Unlink(node);",
+     "Extract of a node outside the tree takes it anyway"),
+    ("copy-ignores-select", "binary_tree.h",
+     "AllocTraits::select_on_container_copy_construction(other.get_allocator())) {}",
+     "other.get_allocator()) {}",
+     "a copy takes the other's allocator, not its select_on_container_copy_construction()"),
+    ("release-tree-keeps-current", "binary_tree.h",
+     "    current = nullptr;\n    count = 0;\n  }",
+     "    count = 0;\n  }",
+     "releasing the whole tree leaves current dangling"),
+    ("rotate-missing-child", "binary_tree.h",
+     "if (node == nullptr || node->*up == nullptr) return false;",
+     "if (node == nullptr) return false;",
+     "a rotation without the child to lift is not refused"),
+    ("walk-empty-inverted", "traversal.h",
+     "bool empty() const noexcept { return Top() == nullptr; }",
+     "bool empty() const noexcept { return Top() == nullptr || Top()->left == nullptr; }",
+     "a walk whose top has no left child says it is empty"),
     # --- lists -----------------------------------------------------------------------------------
     ("list-copy-no-current", "linked_list.h",
      "        if (entry == other.current) current = *tail;\n",
@@ -408,7 +441,9 @@ def copy_checkout(checkout, dest):
         if not os.path.isfile(src):
             continue  # deleted in the working tree
         os.makedirs(os.path.dirname(os.path.join(dest, rel)), exist_ok=True)
-        shutil.copy2(src, os.path.join(dest, rel))
+        # A fresh time stamp on every file: the build then never takes an
+        # object left from a fault of an earlier run for an up-to-date one.
+        shutil.copy(src, os.path.join(dest, rel))
     # Warnings are errors in the real build; here a fault that only draws a warning must still
     # reach the tests.
     top = os.path.join(dest, "CMakeLists.txt")
