@@ -357,6 +357,41 @@ TEST(DebugCheckTest, RemovingEveryNodeOfAMillionChainWhileWalking) {
 }
 
 // ---------------------------------------------------------------------------
+// A move between unequal allocators moves the values into new nodes and
+// releases the source's: the source is then an empty, sound container, with
+// no `current` left on a released node.
+
+TEST(UnequalAllocatorMoveTest, SourceEndsEmptyWithNoCurrent) {
+  using PmrTree = binary_tree::pmr::BinaryTree<std::int32_t>;
+  std::pmr::unsynchronized_pool_resource one;
+  std::pmr::unsynchronized_pool_resource two;
+  const auto fill = [](PmrTree& tree) {
+    tree.CreateRoot(1);
+    tree.InsertLeft(tree.root, 2);
+    tree.InsertRight(tree.root, 3);  // `current` on the new node
+  };
+
+  PmrTree source(&one);
+  fill(source);
+  PmrTree moved(std::move(source), &two);
+  EXPECT_EQ(moved.count, 3);
+  EXPECT_EQ(moved.current, moved.root->right);
+  EXPECT_EQ(source.root, nullptr);  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(source.current, nullptr);
+  EXPECT_EQ(source.count, 0);
+  EXPECT_TRUE(source.Verify());  // NOLINT(clang-analyzer-cplusplus.Move)
+
+  PmrTree other(&one);
+  fill(other);
+  moved = std::move(other);  // pmr allocators do not propagate on move assignment
+  EXPECT_EQ(moved.count, 3);
+  EXPECT_EQ(other.root, nullptr);  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(other.current, nullptr);
+  EXPECT_EQ(other.count, 0);
+  EXPECT_TRUE(other.Verify());  // NOLINT(clang-analyzer-cplusplus.Move)
+}
+
+// ---------------------------------------------------------------------------
 // `count` at its type's maximum: insertions throw, grafts are refused, and
 // nothing changes.
 

@@ -265,7 +265,8 @@ TEST_F(SmallTreeTest, IteratorsBehaveAsForwardIterators) {
 }
 
 // Loops written with == against the end, as well as with !=: an iterator
-// equals the end exactly once it has stepped past the last node.
+// equals the end exactly once it has stepped past the last node, and a walk
+// is empty exactly when it has no node.
 template <typename Walk>
 void ExpectEqualToTheEndOnlyAtTheEnd(const Walk& walk, std::size_t size) {
   std::size_t steps = 0;
@@ -276,6 +277,7 @@ void ExpectEqualToTheEndOnlyAtTheEnd(const Walk& walk, std::size_t size) {
   EXPECT_EQ(steps, size);
   EXPECT_TRUE(walk.end() == walk.end());
   EXPECT_EQ(walk.begin() == walk.end(), size == 0);
+  EXPECT_EQ(walk.empty(), size == 0);
 }
 
 TEST_F(SmallTreeTest, IteratorsEqualTheEndOnlyAtTheEnd) {
@@ -290,6 +292,15 @@ TEST_F(SmallTreeTest, IteratorsEqualTheEndOnlyAtTheEnd) {
   ExpectEqualToTheEndOnlyAtTheEnd(PreOrder(one), 3);
   ExpectEqualToTheEndOnlyAtTheEnd(InOrder(one), 3);
   ExpectEqualToTheEndOnlyAtTheEnd(PostOrder(one), 3);
+  const Node* const four = one->right;  // a top without a left child
+  ExpectEqualToTheEndOnlyAtTheEnd(PreOrder(four), 1);
+  ExpectEqualToTheEndOnlyAtTheEnd(InOrder(four), 1);
+  ExpectEqualToTheEndOnlyAtTheEnd(PostOrder(four), 1);
+  Tree chain;
+  tree_shapes::Build(chain, Shape::kRightChain, 4);
+  ExpectEqualToTheEndOnlyAtTheEnd(PreOrder(chain), 4);
+  ExpectEqualToTheEndOnlyAtTheEnd(InOrder(std::as_const(chain)), 4);
+  ExpectEqualToTheEndOnlyAtTheEnd(PostOrder(chain), 4);
   Tree empty;
   ExpectEqualToTheEndOnlyAtTheEnd(PreOrder(empty), 0);
   ExpectEqualToTheEndOnlyAtTheEnd(InOrder(empty), 0);
