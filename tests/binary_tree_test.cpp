@@ -218,16 +218,17 @@ TEST_F(RemoveTest, RemoveOfNoNodeChangesNothing) {
 }
 
 TEST_F(RemoveTest, RemoveOfParentlessNonRootIsRefused) {
-  Node orphan(99);
-  orphan.left = At(3);  // links that Remove must not follow
+  Node* const orphan = tree.NewNode(99);
+  orphan->left = At(3);  // links that Remove must not follow
   const std::string before = Describe(tree.root);
   Node* const current = tree.current;
   const std::int64_t live = alloc_hook::Live();
-  EXPECT_FALSE(tree.Remove(&orphan));
+  EXPECT_FALSE(tree.Remove(orphan));
   EXPECT_EQ(Describe(tree.root), before);
   EXPECT_EQ(tree.current, current);
   EXPECT_EQ(tree.count, 9);
   EXPECT_EQ(alloc_hook::Live(), live);
+  tree.DeleteNode(orphan);
 }
 
 // The debug check costs O(1): the node's parent must link to it. Membership
