@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 
 int ConsumerContainer();  // from the consumer's own `container` target
 
@@ -24,6 +26,32 @@ std::string Values(const Walk& walk) {
   std::string out;
   for (const auto& node : walk) out += (out.empty() ? "" : " ") + std::to_string(node.value);
   return out;
+}
+
+// Grafting, move-only values, copies, comparison and rotation, as a user's
+// code would reach them through the package.
+bool TreeBuildingWorks() {
+  // Bottom-up, as a Huffman code tree is built.
+  binary_tree::BinaryTree<int> a;
+  binary_tree::BinaryTree<int> b;
+  binary_tree::BinaryTree<int> merged;
+  a.CreateRoot(2);
+  b.CreateRoot(3);
+  merged.CreateRoot(5);
+  const bool grafted = merged.AttachLeft(merged.root, std::move(a)) &&
+                       merged.AttachRight(merged.root, std::move(b)) && merged.count == 3;
+
+  binary_tree::BinaryTree<std::unique_ptr<int>> owners;
+  owners.CreateRoot(std::make_unique<int>(7));
+  owners.EmplaceLeft(owners.root, new int(8));
+  const bool moved_in = *owners.root->left->value == 8;
+
+  binary_tree::BinaryTree<int> copy = merged;
+  const bool equal_copy = copy == merged;
+  copy.RotateLeft(copy.root);
+  const bool rotated = copy.root->value == 3 && Values(InOrder(copy)) == Values(InOrder(merged)) &&
+                       copy != merged && binary_tree::Height(copy.root) == 2;
+  return grafted && moved_in && equal_copy && rotated && merged.Verify() && copy.Verify();
 }
 
 }  // namespace
@@ -52,6 +80,6 @@ int main() {
   const bool own_names_intact =
       own.weight == 5 && list.length == 2 && ConsumerTraversal() == 7 && ConsumerContainer() == 3;
   const bool ok = pre == "1 2 4 3" && in == "2 4 1 3" && post == "4 2 3 1" && left == "2 4" &&
-                  tree.Verify() && own_names_intact;
+                  tree.Verify() && own_names_intact && TreeBuildingWorks();
   return ok ? 0 : 1;
 }
