@@ -298,7 +298,7 @@ class BinaryTree {
     if (node == nullptr) return cut;
     Node* const parent = node->parent;
     if (!Unlink(node)) return cut;
-    const size_type size = SubtreeSize(static_cast<const Node*>(node));
+    const size_type size = SubtreeSize(node);
     count -= size;
     current = parent;
     cut.root = node;

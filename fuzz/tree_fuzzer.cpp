@@ -133,47 +133,6 @@ class CountingAllocator {
   AllocCounter* counter_;
 };
 
-// One container, built in place and destroyed on demand, like
-// std::optional; std::optional itself asks whether the container is default
-// constructible, which BinaryTree cannot yet answer for an allocator
-// without a default constructor.
-template <typename Tree>
-class Slot {
- public:
-  Slot() noexcept = default;
-  Slot(const Slot&) = delete;
-  Slot& operator=(const Slot&) = delete;
-  ~Slot() { reset(); }
-
-  // Empty afterwards if constructing throws.
-  template <typename... Args>
-  void emplace(Args&&... args) {
-    reset();
-    ::new (static_cast<void*>(storage_)) Tree(std::forward<Args>(args)...);
-    engaged_ = true;
-  }
-  void reset() noexcept {
-    if (engaged_) {
-      engaged_ = false;
-      Get().~Tree();
-    }
-  }
-  bool has_value() const noexcept { return engaged_; }
-  Tree& operator*() noexcept { return Get(); }
-  const Tree& operator*() const noexcept { return Get(); }
-  Tree* operator->() noexcept { return &Get(); }
-  const Tree* operator->() const noexcept { return &Get(); }
-
- private:
-  Tree& Get() noexcept { return *std::launder(static_cast<Tree*>(static_cast<void*>(storage_))); }
-  const Tree& Get() const noexcept {
-    return *std::launder(static_cast<const Tree*>(static_cast<const void*>(storage_)));
-  }
-
-  alignas(Tree) unsigned char storage_[sizeof(Tree)];
-  bool engaged_ = false;
-};
-
 // Keeps the cost of the checks after each operation (a walk of both trees)
 // bounded; insertions and grafts beyond it are skipped.
 constexpr std::size_t kMaxNodes = 2000;
@@ -946,7 +905,7 @@ class Session {
     const std::int64_t live = alloc_hook::Live();
     bool removed = true;
     bool rotated = true;
-    Slot<Tree> cut;
+    std::optional<Tree> cut;
     RunArmed(
         [&] {
           removed = tree.Remove(&loose);
@@ -1335,7 +1294,7 @@ class Session {
   AllocCounter counters_[2];
   // Each container's own allocator, which it gets back when destroyed.
   const int home_[2];
-  Slot<Tree> trees_[2];
+  std::optional<Tree> trees_[2];
   Model models_[2];
   std::int64_t fail_at_ = -1;  // none armed
 };

@@ -1,7 +1,5 @@
-// The shapes of tree_shapes.h for a BinaryTree of any value type, each value
-// made by a caller's function of its insertion index and emplaced, so
-// move-only and non-default-constructible values work; and recursive
-// references (small trees only) that compare shapes and positions.
+// Recursive references for trees of any value type (small trees only) that
+// compare shapes and positions; tree_shapes::BuildWith builds the shapes.
 #ifndef TESTS_SHAPES_FOR_H_
 #define TESTS_SHAPES_FOR_H_
 
@@ -9,9 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tree_shapes.h"
@@ -23,54 +19,6 @@ using tree_shapes::Shape;
 inline const Shape kAllShapes[] = {Shape::kEmpty,      Shape::kOne,    Shape::kLeftChain,
                                    Shape::kRightChain, Shape::kZigZag, Shape::kComplete,
                                    Shape::kRandom};
-
-// Fills an empty `tree` with `n` nodes of `shape`, linked exactly as
-// tree_shapes::Build links them; the node inserted i-th holds make(i).
-template <typename Tree, typename Make>
-void Build(Tree& tree, Shape shape, std::int32_t n, Make make, unsigned seed = 1) {
-  using Node = typename Tree::Node;
-  if (shape == Shape::kEmpty || n <= 0) return;
-  tree.EmplaceRoot(make(0));
-  if (shape == Shape::kOne) return;
-  Node* last = tree.root;
-  switch (shape) {
-    case Shape::kLeftChain:
-    case Shape::kRightChain:
-    case Shape::kZigZag:
-      for (std::int32_t i = 1; i < n; ++i) {
-        const bool left = shape == Shape::kLeftChain || (shape == Shape::kZigZag && i % 2 == 1);
-        last = left ? tree.EmplaceLeft(last, make(i)) : tree.EmplaceRight(last, make(i));
-      }
-      break;
-    case Shape::kComplete: {
-      std::vector<Node*> nodes{tree.root};
-      nodes.reserve(static_cast<std::size_t>(n));
-      for (std::int32_t i = 1; i < n; ++i) {
-        Node* parent = nodes[static_cast<std::size_t>((i - 1) / 2)];
-        nodes.push_back(i % 2 == 1 ? tree.EmplaceLeft(parent, make(i))
-                                   : tree.EmplaceRight(parent, make(i)));
-      }
-      break;
-    }
-    case Shape::kRandom: {
-      std::mt19937 random(seed);
-      std::vector<std::pair<Node*, bool>> free_slots{{tree.root, true}, {tree.root, false}};
-      for (std::int32_t i = 1; i < n; ++i) {
-        std::uniform_int_distribution<std::size_t> pick(0, free_slots.size() - 1);
-        const std::size_t k = pick(random);
-        const auto [parent, left] = free_slots[k];
-        free_slots[k] = free_slots.back();
-        free_slots.pop_back();
-        Node* child = left ? tree.EmplaceLeft(parent, make(i)) : tree.EmplaceRight(parent, make(i));
-        free_slots.emplace_back(child, true);
-        free_slots.emplace_back(child, false);
-      }
-      break;
-    }
-    default:
-      break;
-  }
-}
 
 // The links alone, e.g. "((,),)" for a root with a left leaf.
 template <typename N>

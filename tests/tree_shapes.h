@@ -41,11 +41,15 @@ using Node = Tree::Node;
 
 inline void PrintTo(Shape shape, std::ostream* out) { *out << Name(shape); }
 
-// Fills an empty `tree` with `n` nodes of the given shape (Empty ignores n,
-// One makes a single node). Values are 0, 1, 2, ... in insertion order.
-inline void Build(Tree& tree, Shape shape, std::int32_t n, unsigned seed = 1) {
+// Fills an empty BinaryTree of any value type with `n` nodes of the given
+// shape (Empty ignores n, One makes a single node); the node inserted i-th
+// holds make(i), emplaced, so move-only and non-default-constructible values
+// work.
+template <typename AnyTree, typename Make>
+void BuildWith(AnyTree& tree, Shape shape, std::int32_t n, Make make, unsigned seed = 1) {
+  using Node = typename AnyTree::Node;
   if (shape == Shape::kEmpty || n <= 0) return;
-  tree.CreateRoot(0);
+  tree.EmplaceRoot(make(0));
   if (shape == Shape::kOne) return;
   Node* last = tree.root;
   switch (shape) {
@@ -54,8 +58,7 @@ inline void Build(Tree& tree, Shape shape, std::int32_t n, unsigned seed = 1) {
     case Shape::kZigZag:
       for (std::int32_t i = 1; i < n; ++i) {
         const bool left = shape == Shape::kLeftChain || (shape == Shape::kZigZag && i % 2 == 1);
-        left ? tree.InsertLeft(last, i) : tree.InsertRight(last, i);
-        last = tree.current;
+        last = left ? tree.EmplaceLeft(last, make(i)) : tree.EmplaceRight(last, make(i));
       }
       break;
     case Shape::kComplete: {
@@ -63,8 +66,8 @@ inline void Build(Tree& tree, Shape shape, std::int32_t n, unsigned seed = 1) {
       nodes.reserve(static_cast<std::size_t>(n));
       for (std::int32_t i = 1; i < n; ++i) {
         Node* parent = nodes[static_cast<std::size_t>((i - 1) / 2)];
-        i % 2 == 1 ? tree.InsertLeft(parent, i) : tree.InsertRight(parent, i);
-        nodes.push_back(tree.current);
+        nodes.push_back(i % 2 == 1 ? tree.EmplaceLeft(parent, make(i))
+                                   : tree.EmplaceRight(parent, make(i)));
       }
       break;
     }
@@ -78,15 +81,21 @@ inline void Build(Tree& tree, Shape shape, std::int32_t n, unsigned seed = 1) {
         const auto [parent, left] = free_slots[k];
         free_slots[k] = free_slots.back();
         free_slots.pop_back();
-        left ? tree.InsertLeft(parent, i) : tree.InsertRight(parent, i);
-        free_slots.emplace_back(tree.current, true);
-        free_slots.emplace_back(tree.current, false);
+        Node* child = left ? tree.EmplaceLeft(parent, make(i)) : tree.EmplaceRight(parent, make(i));
+        free_slots.emplace_back(child, true);
+        free_slots.emplace_back(child, false);
       }
       break;
     }
     default:
       break;
   }
+}
+
+// The same shapes with values 0, 1, 2, ... in insertion order.
+inline void Build(Tree& tree, Shape shape, std::int32_t n, unsigned seed = 1) {
+  BuildWith(
+      tree, shape, n, [](std::int32_t i) { return i; }, seed);
 }
 
 // Post-order (left, right, node) by plain recursion: the reference for

@@ -213,7 +213,7 @@ TEST_P(MoveOnlyShapeTest, EveryOperationThatNeedsNoCopyWorks) {
     tree_shapes::Build(reference, GetParam(), kSize);
     const std::int64_t before = alloc_hook::Live();
     PtrTree tree;
-    shapes_for::Build(tree, GetParam(), kSize, [](int i) { return std::make_unique<int>(i); });
+    tree_shapes::BuildWith(tree, GetParam(), kSize, [](int i) { return std::make_unique<int>(i); });
     // One node and one int per position.
     EXPECT_EQ(alloc_hook::Live() - before, 2 * std::int64_t{reference.count});
     EXPECT_EQ(tree.count, reference.count);
