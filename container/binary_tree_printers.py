@@ -79,11 +79,18 @@ def _format(value):
 # Readable type names: no inline library namespaces, no space inside `> >`,
 # std::string spelled so.
 _INLINE_NAMESPACE = re.compile(r"\bstd::__\w+::")
+# The library's own names carry the inline namespace of the build mode they
+# were compiled in (detail/config.h): binary_tree::checked::BinaryTree<...>.
+_MODE_NAMESPACE = re.compile(r"\bbinary_tree::(?:checked|unchecked|deep_checked)::")
 _STRING = re.compile(r"std::basic_string<char, ?std::char_traits<char>, ?std::allocator<char>>")
 
 
+def _without_mode(name):
+    return _MODE_NAMESPACE.sub("binary_tree::", name)
+
+
 def _tidy(name):
-    name = _INLINE_NAMESPACE.sub("std::", name)
+    name = _without_mode(_INLINE_NAMESPACE.sub("std::", name))
     name = re.sub(r"\s+>", ">", name)
     return _STRING.sub("std::string", name)
 
@@ -509,6 +516,7 @@ class _Printers(gdb.printing.PrettyPrinter):
         tag = gdb.types.get_basic_type(value.type).tag
         if tag is None or not tag.startswith("binary_tree::"):
             return None
+        tag = _without_mode(tag)
         bare = _split_template(tag)[0]
         for printer in self.subprinters:
             if printer.enabled and printer.bare_tag == bare:

@@ -14,12 +14,8 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Consumers include <binary_tree/...>: the headers' folder under that name.
-mkdir "$work/include"
-ln -s "$docs/../container" "$work/include/binary_tree"
-
 mkdir -p "$(dirname "$png")"
-"${CXX:-c++}" -std=c++17 -Wall -Wextra -Wpedantic -Werror -I"$work/include" \
+"${CXX:-c++}" -std=c++17 -Wall -Wextra -Wpedantic -Werror -I"$docs/../container" \
   "$docs/expression_tree.cpp" -o "$work/expression_tree"
 "$work/expression_tree" >"$work/expression_tree.dot"
 dot -Nshape=circle -Nfontname=Helvetica -Tpng -o "$png" "$work/expression_tree.dot"

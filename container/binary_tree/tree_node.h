@@ -7,7 +7,9 @@
 #include <type_traits>
 #include <utility>
 
-namespace binary_tree {
+#include "binary_tree/detail/config.h"
+
+BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 
 // A T made from `args`, with `allocator` added the way uses-allocator
@@ -61,7 +63,7 @@ class TreeNode {
   TreeNode* parent = nullptr;  // not owned; none for the root
 };
 
-}  // namespace binary_tree
+BINARY_TREE_NAMESPACE_END
 
 // A node takes an allocator exactly when its value does.
 template <typename T, typename Alloc>

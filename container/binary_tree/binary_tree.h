@@ -29,13 +29,14 @@
 #include <type_traits>
 #include <utility>
 
-#include "assertions.h"
-#include "linked_list.h"
-#include "node_algorithms.h"
-#include "tree_node.h"
-#include "walk_steps.h"
+#include "binary_tree/detail/assertions.h"
+#include "binary_tree/detail/walk_steps.h"
+#include "binary_tree/linked_list.h"
+#include "binary_tree/node_algorithms.h"
+#include "binary_tree/traversal.h"
+#include "binary_tree/tree_node.h"
 
-namespace binary_tree {
+BINARY_TREE_NAMESPACE_BEGIN
 
 // Owns every node reachable from `root` and each list that `auxList1`,
 // `auxList2` and `auxList3` refer to, and releases all of them when
@@ -659,9 +660,6 @@ template <typename T>
 using BinaryTree = binary_tree::BinaryTree<T, std::pmr::polymorphic_allocator<T>>;
 }  // namespace pmr
 
-}  // namespace binary_tree
-
-// The walks build on BinaryTree, so they come after it.
-#include "traversal.h"
+BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_BINARY_TREE_H_

@@ -58,11 +58,11 @@
 #include <streambuf>
 #include <utility>
 
-#include "binary_tree.h"
-#include "tree_node.h"
-#include "walk_steps.h"
+#include "binary_tree/binary_tree.h"
+#include "binary_tree/detail/walk_steps.h"
+#include "binary_tree/tree_node.h"
 
-namespace binary_tree {
+BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 
@@ -403,6 +403,6 @@ std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top) {
   return WriteDot(out, top, detail::StreamValue());
 }
 
-}  // namespace binary_tree
+BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_DOT_H_

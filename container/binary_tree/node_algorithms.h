@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
-#include "assertions.h"
-#include "tree_node.h"
-#include "walk_steps.h"
+#include "binary_tree/detail/assertions.h"
+#include "binary_tree/detail/walk_steps.h"
+#include "binary_tree/tree_node.h"
 
-namespace binary_tree {
+BINARY_TREE_NAMESPACE_BEGIN
 
 // The nodes in `node`'s subtree, `node` included; 0 for none.
 template <typename T>
@@ -110,6 +110,6 @@ void Rotate(TreeNode<T>* node, TreeNode<T>* TreeNode<T>::*up, TreeNode<T>* TreeN
 }
 
 }  // namespace detail
-}  // namespace binary_tree
+BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_NODE_ALGORITHMS_H_

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <utility>
 
-namespace binary_tree {
+#include "binary_tree/detail/config.h"
+
+BINARY_TREE_NAMESPACE_BEGIN
 
 // One entry of a LinkedList. Owns nothing; its list releases it.
 class ListEntry {
@@ -104,6 +106,6 @@ class LinkedList {
   std::int32_t extra2 = 0;
 };
 
-}  // namespace binary_tree
+BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_LINKED_LIST_H_

@@ -1,10 +1,13 @@
 // The steps of the stackless pre-order, in-order and post-order walks over
 // TreeNode parent links, shared by the walks, the measures and the
 // container's own whole-tree operations.
-#ifndef BINARY_TREE_WALK_STEPS_H_
-#define BINARY_TREE_WALK_STEPS_H_
+#ifndef BINARY_TREE_DETAIL_WALK_STEPS_H_
+#define BINARY_TREE_DETAIL_WALK_STEPS_H_
 
-namespace binary_tree::detail {
+#include "binary_tree/detail/config.h"
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
 
 // Each order supplies the first node of the walk below `top` and the node
 // after `node`, both staying within the subtree of `top`. `node` is always
@@ -77,6 +80,7 @@ struct PostOrderSteps {
   }
 };
 
-}  // namespace binary_tree::detail
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
 
-#endif  // BINARY_TREE_WALK_STEPS_H_
+#endif  // BINARY_TREE_DETAIL_WALK_STEPS_H_

@@ -67,16 +67,18 @@
 #include <iterator>
 #include <type_traits>
 
-#include "assertions.h"
-#include "binary_tree.h"
-#include "tree_node.h"
-#include "walk_steps.h"
+#include "binary_tree/detail/assertions.h"
+#include "binary_tree/detail/walk_steps.h"
+#include "binary_tree/tree_node.h"
 
 #if __cplusplus >= 202002L
 #include <ranges>
 #endif
 
-namespace binary_tree {
+BINARY_TREE_NAMESPACE_BEGIN
+
+template <typename T, typename Allocator>
+class BinaryTree;
 
 // A forward iterator over the nodes of one walk. Holds, without owning, the
 // node it is on (none at the end) and the top of the walk. `NodeT` is
@@ -256,7 +258,7 @@ void InOrder(const BinaryTree<T, A>&&) = delete;
 template <typename T, typename A>
 void PostOrder(const BinaryTree<T, A>&&) = delete;
 
-}  // namespace binary_tree
+BINARY_TREE_NAMESPACE_END
 
 #if __cplusplus >= 202002L && defined(__cpp_lib_ranges)
 // A walk is a cheap handle on nodes it does not own, and its iterators never
