@@ -24,12 +24,11 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <memory_resource>
-#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
 #include "binary_tree/detail/assertions.h"
+#include "binary_tree/detail/exceptions.h"
 #include "binary_tree/detail/walk_steps.h"
 #include "binary_tree/linked_list.h"
 #include "binary_tree/node_algorithms.h"
@@ -62,6 +61,8 @@ class BinaryTree {
   using size_type = std::int32_t;
 
  private:
+  static_assert(std::is_same_v<typename std::allocator_traits<Allocator>::value_type, T>,
+                "binary_tree::BinaryTree must have the same value_type as its allocator");
   using AllocTraits = std::allocator_traits<Allocator>;
   using NodeAllocator = typename AllocTraits::template rebind_alloc<Node>;
   using NodeTraits = std::allocator_traits<NodeAllocator>;
@@ -131,23 +132,25 @@ class BinaryTree {
     return *this;
   }
 
-  // Releases this container's tree and lists, then takes the other's. When
-  // the allocators differ and do not propagate, the other's values are
-  // moved into nodes from this container's allocator first (which may
-  // throw, leaving this container unchanged) and the other's nodes are
-  // released.
+  // Takes the other's tree and lists, then releases what this container
+  // held (in that order, so the other may live inside a value of this
+  // tree). When the allocators differ and do not propagate, the other's
+  // values are moved into nodes from this container's allocator first
+  // (which may throw, leaving this container unchanged) and the other's
+  // nodes are released.
   // NOLINTNEXTLINE(performance-noexcept-move-constructor): may move values, as documented
   BinaryTree& operator=(BinaryTree&& other) noexcept(kMoveAssignPropagates || kAlwaysEqual) {
     if (this == &other) return *this;
     if constexpr (!kMoveAssignPropagates && !kAlwaysEqual) {
       if (allocator_ != other.allocator_) {
         BinaryTree moved(std::move(other), get_allocator());
-        ReleaseAll();
+        ReleaseAll();  // may release `other` itself, which `moved` no longer needs
         TakeFrom(moved);
         return *this;
       }
     }
-    ReleaseAll();
+    BinaryTree held(get_allocator());  // releases this container's old contents last
+    held.TakeFrom(*this);
     if constexpr (kMoveAssignPropagates) allocator_ = std::move(other.allocator_);
     TakeFrom(other);
     return *this;
@@ -350,7 +353,9 @@ class BinaryTree {
   // no parent, each child's parent link names its parent, `count` equals
   // the nodes reached, `current` is none or one of them. Meant for tests and
   // fuzzing; the container itself never calls it. Stops as soon as it has
-  // seen more nodes than `count`, so it ends even on a cycle.
+  // seen more nodes than `count`, so it ends even on a cycle (the count of
+  // nodes seen is compared before it rises, so a `count` at its type's
+  // maximum cannot overflow it).
   bool Verify() const noexcept {
     if (root == nullptr) return count == 0 && current == nullptr;
     if (root->parent != nullptr || count <= 0) return false;
@@ -358,7 +363,8 @@ class BinaryTree {
     size_type seen = 0;
     const Node* const top = root;
     for (const Node* node = top; node != nullptr; node = detail::PreOrderSteps::Next(node, top)) {
-      if (++seen > count) return false;
+      if (seen == count) return false;
+      ++seen;
       if (node == current) current_seen = true;
       if (node->left != nullptr && node->left->parent != node) return false;
       if (node->right != nullptr && node->right->parent != node) return false;
@@ -382,12 +388,9 @@ class BinaryTree {
   template <typename... Args>
   Node* MakeNode(Args&&... args) {
     Node* node = NodeTraits::allocate(allocator_, 1);
-    try {
-      NodeTraits::construct(allocator_, node, std::in_place, std::forward<Args>(args)...);
-    } catch (...) {
-      NodeTraits::deallocate(allocator_, node, 1);
-      throw;
-    }
+    detail::UndoingOnThrow(
+        [&] { NodeTraits::construct(allocator_, node, std::in_place, std::forward<Args>(args)...); },
+        [&] { NodeTraits::deallocate(allocator_, node, 1); });
     return node;
   }
 
@@ -403,7 +406,7 @@ class BinaryTree {
                     "insertion below a node that is neither root nor has a parent");
     ExpectInThisTree(node, "insertion below a node outside this tree");
     if (count == std::numeric_limits<size_type>::max()) {
-      throw std::length_error("binary_tree: count would overflow");
+      detail::ThrowLengthError("binary_tree: count would overflow");
     }
     Node* child = MakeNode(std::forward<Args>(args)...);
     child->parent = node;
@@ -654,12 +657,12 @@ bool operator!=(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
   return !(a == b);
 }
 
-namespace pmr {
-// A BinaryTree whose nodes come from a std::pmr::memory_resource.
-template <typename T>
-using BinaryTree = binary_tree::BinaryTree<T, std::pmr::polymorphic_allocator<T>>;
-}  // namespace pmr
-
 BINARY_TREE_NAMESPACE_END
+
+// binary_tree::pmr::BinaryTree, where the standard library has
+// <memory_resource> (libc++ before 16 has not).
+#if __has_include(<memory_resource>)
+#include "binary_tree/pmr.h"
+#endif
 
 #endif  // BINARY_TREE_BINARY_TREE_H_

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "binary_tree/detail/config.h"
+#include "binary_tree/detail/exceptions.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
 
@@ -36,19 +37,18 @@ class LinkedList {
   // `extra2`, and `current` on the copy's entry at the position of the
   // other's (none if that was none, or if it is not in the other's chain).
   // Throws std::bad_alloc, leaking nothing, when an entry cannot be
-  // allocated.
+  // allocated (without exceptions, allocation failure ends the program).
   LinkedList(const LinkedList& other) : extra1(other.extra1), extra2(other.extra2) {
-    ListEntry** tail = &head;
-    try {
-      for (const ListEntry* entry = other.head; entry != nullptr; entry = entry->next) {
-        *tail = new ListEntry(entry->item, nullptr);
-        if (entry == other.current) current = *tail;
-        tail = &(*tail)->next;
-      }
-    } catch (...) {
-      Clear();
-      throw;
-    }
+    detail::UndoingOnThrow(
+        [&] {
+          ListEntry** tail = &head;
+          for (const ListEntry* entry = other.head; entry != nullptr; entry = entry->next) {
+            *tail = new ListEntry(entry->item, nullptr);
+            if (entry == other.current) current = *tail;
+            tail = &(*tail)->next;
+          }
+        },
+        [this] { Clear(); });
   }
 
   // Strong guarantee: on std::bad_alloc this list is unchanged.

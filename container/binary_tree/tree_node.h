@@ -4,6 +4,7 @@
 #define BINARY_TREE_TREE_NODE_H_
 
 #include <memory>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -12,20 +13,96 @@
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 
-// A T made from `args`, with `allocator` added the way uses-allocator
-// construction adds it (leading with std::allocator_arg, or trailing) when
-// T uses such an allocator.
+// Uses-allocator construction ([allocator.uses.construction]) of a T from
+// `args`: `allocator` is added the way T takes it (leading with
+// std::allocator_arg, or trailing) when T uses such an allocator, and handed
+// on to both members of a std::pair (nested pairs too), which take none
+// themselves. C++20's library does all of it; for C++17 the pair case is
+// written out here, the same way.
+#if defined(__cpp_lib_make_obj_using_allocator)
 template <typename T, typename Alloc, typename... Args>
 T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
-  if constexpr (!std::uses_allocator_v<T, Alloc>) {
+  return std::make_obj_using_allocator<T>(allocator, std::forward<Args>(args)...);
+}
+#else
+template <typename T>
+struct IsPair : std::false_type {};
+template <typename A, typename B>
+struct IsPair<std::pair<A, B>> : std::true_type {};
+
+// The arguments to construct a T with, `allocator` added, as a tuple that
+// refers to `args` (std::uses_allocator_construction_args in C++20).
+template <typename T, typename Alloc, typename... Args>
+auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args);
+
+// A pair is built piecewise from each member's own arguments.
+template <typename Pair, typename Alloc, typename First, typename Second>
+auto PairArgs(const Alloc& allocator, std::piecewise_construct_t, First&& first,
+              Second&& second) {
+  return std::make_tuple(
+      std::piecewise_construct,
+      std::apply(
+          [&allocator](auto&&... of_first) {
+            return UsesAllocatorArgs<typename Pair::first_type>(
+                allocator, std::forward<decltype(of_first)>(of_first)...);
+          },
+          std::forward<First>(first)),
+      std::apply(
+          [&allocator](auto&&... of_second) {
+            return UsesAllocatorArgs<typename Pair::second_type>(
+                allocator, std::forward<decltype(of_second)>(of_second)...);
+          },
+          std::forward<Second>(second)));
+}
+template <typename Pair, typename Alloc>
+auto PairArgs(const Alloc& allocator) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct, std::tuple<>(), std::tuple<>());
+}
+template <typename Pair, typename Alloc, typename U, typename V>
+auto PairArgs(const Alloc& allocator, U&& first, V&& second) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct,
+                        std::forward_as_tuple(std::forward<U>(first)),
+                        std::forward_as_tuple(std::forward<V>(second)));
+}
+template <typename Pair, typename Alloc, typename U, typename V>
+auto PairArgs(const Alloc& allocator, std::pair<U, V>& other) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct, std::forward_as_tuple(other.first),
+                        std::forward_as_tuple(other.second));
+}
+template <typename Pair, typename Alloc, typename U, typename V>
+auto PairArgs(const Alloc& allocator, const std::pair<U, V>& other) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct, std::forward_as_tuple(other.first),
+                        std::forward_as_tuple(other.second));
+}
+template <typename Pair, typename Alloc, typename U, typename V>
+auto PairArgs(const Alloc& allocator, std::pair<U, V>&& other) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct,
+                        std::forward_as_tuple(std::forward<U>(other.first)),
+                        std::forward_as_tuple(std::forward<V>(other.second)));
+}
+
+template <typename T, typename Alloc, typename... Args>
+auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args) {
+  if constexpr (IsPair<std::remove_cv_t<T>>::value) {
+    return PairArgs<std::remove_cv_t<T>>(allocator, std::forward<Args>(args)...);
+  } else if constexpr (!std::uses_allocator_v<std::remove_cv_t<T>, Alloc>) {
     (void)allocator;
-    return T(std::forward<Args>(args)...);
+    return std::forward_as_tuple(std::forward<Args>(args)...);
   } else if constexpr (std::is_constructible_v<T, std::allocator_arg_t, const Alloc&, Args...>) {
-    return T(std::allocator_arg, allocator, std::forward<Args>(args)...);
+    return std::tuple<std::allocator_arg_t, const Alloc&, Args&&...>(
+        std::allocator_arg, allocator, std::forward<Args>(args)...);
   } else {
-    return T(std::forward<Args>(args)..., allocator);
+    static_assert(std::is_constructible_v<T, Args..., const Alloc&>,
+                  "a value that uses the allocator must take it, leading or trailing");
+    return std::tuple<Args&&..., const Alloc&>(std::forward<Args>(args)..., allocator);
   }
 }
+
+template <typename T, typename Alloc, typename... Args>
+T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
+  return std::make_from_tuple<T>(UsesAllocatorArgs<T>(allocator, std::forward<Args>(args)...));
+}
+#endif
 
 }  // namespace detail
 
@@ -40,13 +117,24 @@ class TreeNode {
   // Constructs `value` in place from `args`.
   template <typename... Args>
   explicit TreeNode(std::in_place_t, Args&&... args) : value(std::forward<Args>(args)...) {}
-  // The same, with `allocator` handed on to `value` by uses-allocator
-  // construction when T takes one: an allocator whose construct passes
-  // itself on (std::pmr::polymorphic_allocator) calls this, so the values of
-  // a pmr tree allocate from the tree's resource too.
+  // The same by uses-allocator construction: `allocator` is handed on to
+  // `value` when T takes one, and to the members of a std::pair. An
+  // allocator whose construct passes itself on
+  // (std::pmr::polymorphic_allocator) calls these, so the values of a pmr
+  // tree allocate from the tree's resource too. Each constructor above has
+  // such a twin.
   template <typename Alloc, typename... Args>
   TreeNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
       : value(detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)) {}
+  template <typename Alloc>
+  TreeNode(std::allocator_arg_t, const Alloc& allocator)
+      : value(detail::MakeUsingAllocator<T>(allocator)) {}
+  template <typename Alloc>
+  TreeNode(std::allocator_arg_t, const Alloc& allocator, const T& initial)
+      : value(detail::MakeUsingAllocator<T>(allocator, initial)) {}
+  template <typename Alloc>
+  TreeNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
+      : value(detail::MakeUsingAllocator<T>(allocator, std::move(initial))) {}
 
   // A node's links describe its place in one tree; a copy would claim the
   // same children and parent without either of them knowing.
@@ -65,8 +153,11 @@ class TreeNode {
 
 BINARY_TREE_NAMESPACE_END
 
-// A node takes an allocator exactly when its value does.
+// Every node takes an allocator, to hand on to its value: a value that does
+// not use one is made as it would be without (uses-allocator construction
+// leaves it alone), while a std::pair, which uses none itself, passes it to
+// its members.
 template <typename T, typename Alloc>
-struct std::uses_allocator<binary_tree::TreeNode<T>, Alloc> : std::uses_allocator<T, Alloc> {};
+struct std::uses_allocator<binary_tree::TreeNode<T>, Alloc> : std::true_type {};
 
 #endif  // BINARY_TREE_TREE_NODE_H_

@@ -1,5 +1,5 @@
-// The library's build modes, and the namespace that keys every symbol to the
-// mode it was compiled in.
+// The library's build modes (debug checks, exceptions), and the namespace
+// that keys every symbol to the mode it was compiled in.
 //
 // BINARY_TREE_ASSERTIONS (0 or 1; when undefined, 1 unless NDEBUG is defined)
 // turns the debug checks on; BINARY_TREE_DEEP_ASSERTIONS (0 or 1, default 0)
@@ -35,12 +35,31 @@
 #define BINARY_TREE_DEEP_ASSERTIONS_ON 0
 #endif
 
+// Whether the translation unit is built with exceptions; without them
+// (-fno-exceptions) the failures the library would throw for end the
+// program (detail/exceptions.h), so that mode is keyed too.
+#if defined(__cpp_exceptions) || defined(__EXCEPTIONS) || defined(_CPPUNWIND)
+#define BINARY_TREE_EXCEPTIONS_ON 1
+#else
+#define BINARY_TREE_EXCEPTIONS_ON 0
+#endif
+
+#if BINARY_TREE_EXCEPTIONS_ON
 #if BINARY_TREE_DEEP_ASSERTIONS_ON
 #define BINARY_TREE_MODE_NAMESPACE deep_checked
 #elif BINARY_TREE_ASSERTIONS_ON
 #define BINARY_TREE_MODE_NAMESPACE checked
 #else
 #define BINARY_TREE_MODE_NAMESPACE unchecked
+#endif
+#else
+#if BINARY_TREE_DEEP_ASSERTIONS_ON
+#define BINARY_TREE_MODE_NAMESPACE deep_checked_no_exceptions
+#elif BINARY_TREE_ASSERTIONS_ON
+#define BINARY_TREE_MODE_NAMESPACE checked_no_exceptions
+#else
+#define BINARY_TREE_MODE_NAMESPACE unchecked_no_exceptions
+#endif
 #endif
 
 // Opens and closes namespace binary_tree with its mode namespace inside:
