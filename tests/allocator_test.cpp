@@ -562,6 +562,74 @@ TEST(PmrTest, UnequalMoveAssignmentMovesMoveOnlyValues) {
   EXPECT_EQ(to.ledger.Strays() + from.ledger.Strays(), 0);
 }
 
+// A value whose move may throw, counting its copies and moves.
+struct MayThrowOnMove {
+  explicit MayThrowOnMove(int initial) : value(initial) {}
+  MayThrowOnMove(const MayThrowOnMove& other) : value(other.value) { ++copies; }
+  // NOLINTNEXTLINE(performance-noexcept-move-constructor): a move that may throw is the point
+  MayThrowOnMove(MayThrowOnMove&& other) noexcept(false) : value(other.value) {
+    other.value = -1;
+    ++moves;
+  }
+  MayThrowOnMove& operator=(const MayThrowOnMove&) = default;
+  // NOLINTNEXTLINE(performance-noexcept-move-constructor): as above
+  MayThrowOnMove& operator=(MayThrowOnMove&&) noexcept(false) = default;
+  ~MayThrowOnMove() = default;
+  friend bool operator==(const MayThrowOnMove& a, const MayThrowOnMove& b) {
+    return a.value == b.value;
+  }
+  int value;
+  static inline int copies = 0;
+  static inline int moves = 0;
+};
+
+// Between unequal resources such values are copied, not moved, so that an
+// allocation failing part-way leaves the source whole: values, shape,
+// `current` and count.
+TEST(PmrTest, UnequalMoveCopiesValuesWhoseMoveMayThrow) {
+  using Tree = binary_tree::pmr::BinaryTree<MayThrowOnMove>;
+  CountingResource from;
+  CountingResource to;
+  {
+    Tree source(&from);
+    source.EmplaceRoot(1);
+    source.EmplaceLeft(source.root, 2);
+    source.EmplaceRight(source.root, 3);
+    source.EmplaceLeft(source.root->right, 4);
+    source.current = source.root->right;
+    const Tree before(source, &from);
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      to.ledger.FailAfter(k);
+      MayThrowOnMove::moves = 0;
+      EXPECT_THROW(Tree(std::move(source), &to), std::bad_alloc);
+      EXPECT_EQ(MayThrowOnMove::moves, 0);
+      // NOLINTNEXTLINE(bugprone-use-after-move): a failed move leaves the source whole
+      EXPECT_TRUE(source == before);
+      EXPECT_EQ(source.count, 4);
+      EXPECT_EQ(source.current, source.root->right);
+      EXPECT_TRUE(source.Verify());
+      EXPECT_EQ(to.ledger.Live(), 0);
+    }
+    to.ledger.NeverFail();
+    MayThrowOnMove::copies = 0;
+    MayThrowOnMove::moves = 0;
+    Tree target(&to);
+    target = std::move(source);
+    EXPECT_EQ(MayThrowOnMove::copies, 4);
+    EXPECT_EQ(MayThrowOnMove::moves, 0);
+    EXPECT_TRUE(target == before);
+    EXPECT_EQ(target.current, target.root->right);
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is checked
+    EXPECT_EQ(source.root, nullptr);
+    EXPECT_EQ(from.ledger.Live(), 4);  // `before` alone
+    EXPECT_EQ(to.ledger.Live(), 4);
+  }
+  EXPECT_EQ(from.ledger.Live(), 0);
+  EXPECT_EQ(to.ledger.Live(), 0);
+  EXPECT_EQ(to.ledger.Strays() + from.ledger.Strays(), 0);
+}
+
 // The standard resources: nodes from a fixed buffer whose exhaustion is an ordinary
 // std::bad_alloc, and from a pool that gets its memory from a counting upstream.
 TEST(PmrTest, MonotonicBufferServesEveryNodeAndItsExhaustionChangesNothing) {

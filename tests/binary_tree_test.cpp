@@ -25,6 +25,12 @@ using tree_shapes::Describe;
 using Tree = BinaryTree<std::int32_t>;
 using Node = Tree::Node;
 
+// A node's links place it in one tree: a copy would claim its children and
+// parent without their knowing, so a node cannot be copied.
+static_assert(!std::is_copy_constructible_v<Node>);
+static_assert(!std::is_copy_assignable_v<Node>);
+static_assert(!std::is_copy_constructible_v<TreeNode<std::string>>);
+
 void ExpectEmpty(const Tree& tree) {
   EXPECT_EQ(tree.current, nullptr);
   EXPECT_EQ(tree.root, nullptr);

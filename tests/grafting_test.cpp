@@ -317,6 +317,45 @@ TEST_F(AttachTest, RefusalsChangeNeitherContainer) {
   }
 }
 
+// Attach moves nodes only: each container keeps the lists it had in the
+// slots it had them in, whichever slots are filled on either side.
+TEST(AttachListsTest, EachContainerKeepsItsListsInTheirSlots) {
+  struct Slots {
+    const char* name;
+    bool tree[3];
+    bool other[3];
+  };
+  const Slots cases[] = {
+      {"BothFull", {true, true, true}, {true, true, true}},
+      {"OnlyTheOtherHasLists", {false, false, false}, {true, true, true}},
+      {"OnlyThisHasLists", {true, true, true}, {false, false, false}},
+      {"Crossed", {true, false, true}, {false, true, false}},
+  };
+  for (const Slots& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    Tree other;
+    tree.CreateRoot(0);
+    other.CreateRoot(1);
+    LinkedList** const tree_slots[] = {&tree.auxList1, &tree.auxList2, &tree.auxList3};
+    LinkedList** const other_slots[] = {&other.auxList1, &other.auxList2, &other.auxList3};
+    LinkedList* tree_lists[3] = {};
+    LinkedList* other_lists[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      if (c.tree[i]) *tree_slots[i] = tree_lists[i] = new LinkedList;
+      if (c.other[i]) *other_slots[i] = other_lists[i] = new LinkedList;
+    }
+    // Left and right slots in turn.
+    const bool left = (&c - cases) % 2 == 0;
+    ASSERT_TRUE(left ? tree.AttachLeft(tree.root, std::move(other))
+                     : tree.AttachRight(tree.root, std::move(other)));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(*tree_slots[i], tree_lists[i]) << "this container's list " << i + 1;
+      EXPECT_EQ(*other_slots[i], other_lists[i]) << "the other's list " << i + 1;
+    }
+  }
+}
+
 TEST(AttachOrderTest, ExtractFromOneTreeAttachToAnother) {
   const std::int64_t live = alloc_hook::Live();
   {

@@ -1,15 +1,19 @@
 // Values that take an allocator: a pmr tree hands its memory resource on to
-// its values, as std::pmr containers do; trees nested in their own values;
-// containers whose allocator has no default constructor.
+// its values, as std::pmr containers do, pairs, nested pairs and tuples
+// included; trees nested in their own values, assigned from them; containers
+// whose allocator has no default constructor.
 #include <binary_tree/binary_tree.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <type_traits>
 #include <memory>
 #include <memory_resource>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -80,6 +84,126 @@ TEST(UsesAllocatorTest, CopiesGiveTheirValuesTheCopysResource) {
   EXPECT_EQ(part.root->value, kLong);
 }
 
+// Each kind of value that holds strings somewhere inside it, with the ways of
+// making one: `Outside()` a value on the default resource, `Emplace` two
+// nodes in place by the forms of construction the kind has. `Strings` lists
+// the strings a value holds.
+using std::pmr::string;
+string Long() { return string(kLong, std::pmr::new_delete_resource()); }
+
+struct PlainString {
+  using Value = string;
+  static Value Outside() { return Long(); }
+  template <typename Tree, typename Node>
+  static void Emplace(Tree& tree, Node* node) {
+    tree.EmplaceRight(tree.EmplaceRight(node, kLong), 60, 'x');
+  }
+  static std::vector<const string*> Strings(const Value& v) { return {&v}; }
+};
+struct Pair {
+  using Value = std::pair<string, int>;
+  static Value Outside() { return {Long(), 1}; }
+  template <typename Tree, typename Node>
+  static void Emplace(Tree& tree, Node* node) {
+    Node* const right = tree.EmplaceRight(node, kLong, 2);
+    tree.EmplaceRight(right, std::piecewise_construct, std::forward_as_tuple(60, 'x'),
+                      std::forward_as_tuple(3));
+  }
+  static std::vector<const string*> Strings(const Value& v) { return {&v.first}; }
+};
+struct NestedPair {
+  using Value = std::pair<std::pair<string, int>, string>;
+  static Value Outside() { return {{Long(), 1}, Long()}; }
+  template <typename Tree, typename Node>
+  static void Emplace(Tree& tree, Node* node) {
+    Node* const right = tree.EmplaceRight(node, std::make_pair(kLong, 2), kLong);
+    tree.EmplaceRight(right, std::piecewise_construct, std::forward_as_tuple(kLong, 3),
+                      std::forward_as_tuple(60, 'x'));
+  }
+  static std::vector<const string*> Strings(const Value& v) { return {&v.first.first, &v.second}; }
+};
+// A tuple takes the allocator only in its std::allocator_arg form.
+struct Tuple {
+  using Value = std::tuple<string>;
+  static Value Outside() { return Value(Long()); }
+  template <typename Tree, typename Node>
+  static void Emplace(Tree& tree, Node* node) {
+    tree.EmplaceRight(tree.EmplaceRight(node, kLong), Long());
+  }
+  static std::vector<const string*> Strings(const Value& v) { return {&std::get<0>(v)}; }
+};
+// A value with no allocator anywhere is made as it is without one.
+struct Plain {
+  using Value = int;
+  static Value Outside() { return 1; }
+  template <typename Tree, typename Node>
+  static void Emplace(Tree& tree, Node* node) {
+    tree.EmplaceRight(tree.EmplaceRight(node, 2), 3);
+  }
+  static std::vector<const string*> Strings(const Value& /*v*/) { return {}; }
+};
+
+template <typename Kind>
+class ValueKindTest : public testing::Test {
+ protected:
+  using Tree = binary_tree::pmr::BinaryTree<typename Kind::Value>;
+
+  // Every string of every value comes from `resource`, which holds the
+  // nodes and those strings and nothing else.
+  static void ExpectAllFrom(const Tree& tree, const CountingResource& resource) {
+    std::size_t strings = 0;
+    for (const auto& node : PreOrder(tree)) {
+      for (const string* text : Kind::Strings(node.value)) {
+        EXPECT_EQ(text->get_allocator().resource(), &resource) << *text;
+        EXPECT_GE(text->size(), 40U) << *text;
+        ++strings;
+      }
+    }
+    EXPECT_EQ(resource.live, static_cast<std::size_t>(tree.count) + strings);
+  }
+};
+
+using ValueKinds = testing::Types<PlainString, Pair, NestedPair, Tuple, Plain>;
+class ValueKindNames {
+ public:
+  template <typename Kind>
+  static std::string GetName(int /*index*/) {
+    if constexpr (std::is_same_v<Kind, PlainString>) return "PlainString";
+    if constexpr (std::is_same_v<Kind, Pair>) return "Pair";
+    if constexpr (std::is_same_v<Kind, NestedPair>) return "NestedPair";
+    if constexpr (std::is_same_v<Kind, Tuple>) return "Tuple";
+    return "Plain";
+  }
+};
+TYPED_TEST_SUITE(ValueKindTest, ValueKinds, ValueKindNames);
+
+TYPED_TEST(ValueKindTest, EveryValueAllocatesFromTheTreesResource) {
+  using Tree = typename TestFixture::Tree;
+  CountingResource resource;
+  CountingResource copies;
+  CountingResource moves;
+  {
+    Tree tree{&resource};
+    const auto outside = TypeParam::Outside();
+    tree.CreateRoot(outside);                             // a copy
+    tree.InsertLeft(tree.root, TypeParam::Outside());     // a move
+    TypeParam::Emplace(tree, tree.root);                  // in place, two forms
+    ASSERT_EQ(tree.count, 4);
+    this->ExpectAllFrom(tree, resource);
+
+    Tree copy(tree, &copies);
+    EXPECT_TRUE(copy == tree);
+    this->ExpectAllFrom(copy, copies);
+    // Unequal resources: each value moves into a node of the other.
+    const Tree moved(std::move(copy), &moves);
+    EXPECT_TRUE(moved == tree);
+    this->ExpectAllFrom(moved, moves);
+    EXPECT_EQ(copies.live, 0U);
+  }
+  EXPECT_EQ(resource.live, 0U);
+  EXPECT_EQ(moves.live, 0U);
+}
+
 // A value that holds a tree of its own kind: the tree's type is used while
 // the value's type is still incomplete.
 struct Directory {
@@ -96,6 +220,53 @@ TEST(UsesAllocatorTest, AValueMayHoldATreeOfItsOwnType) {
   EXPECT_EQ(copy.root->value.name, "root");
   EXPECT_EQ(copy.root->value.children.count, 2);
   EXPECT_EQ(copy.root->value.children.root->left->value.name, "deeper");
+}
+
+// A tree assigned from a tree inside one of its own values: the source is
+// taken before the tree it lives in is released (ASan sees a use after free
+// otherwise), whether the nodes are taken or, with unequal allocators, the
+// values moved.
+TEST(UsesAllocatorTest, ATreeMayBeMoveAssignedFromATreeInsideItsOwnValue) {
+  binary_tree::BinaryTree<Directory> tree;
+  tree.EmplaceRoot(Directory{"root", {}});
+  tree.InsertRight(tree.root, Directory{"sibling", {}});
+  auto& nested = tree.root->value.children;
+  nested.EmplaceRoot(Directory{"nested", {}});
+  nested.EmplaceLeft(nested.root, Directory{"deeper", {}});
+  auto* const nested_root = nested.root;
+
+  tree = std::move(tree.root->value.children);
+  EXPECT_EQ(tree.root, nested_root);
+  ASSERT_EQ(tree.count, 2);
+  EXPECT_EQ(tree.root->value.name, "nested");
+  EXPECT_EQ(tree.root->left->value.name, "deeper");
+  EXPECT_TRUE(tree.Verify());
+}
+
+struct PmrDirectory {
+  std::string name;
+  binary_tree::pmr::BinaryTree<PmrDirectory> children;  // on the default resource
+};
+
+TEST(UsesAllocatorTest, ATreeMayBeMoveAssignedFromAnUnequalTreeInsideItsOwnValue) {
+  CountingResource resource;
+  {
+    binary_tree::pmr::BinaryTree<PmrDirectory> tree{&resource};
+    tree.EmplaceRoot(PmrDirectory{"root", {}});
+    auto& nested = tree.root->value.children;
+    ASSERT_NE(nested.get_allocator(), tree.get_allocator());
+    nested.EmplaceRoot(PmrDirectory{"nested", {}});
+    nested.EmplaceRight(nested.root, PmrDirectory{"deeper", {}});
+
+    tree = std::move(tree.root->value.children);
+    ASSERT_EQ(tree.count, 2);
+    EXPECT_EQ(tree.root->value.name, "nested");
+    EXPECT_EQ(tree.root->right->value.name, "deeper");
+    EXPECT_EQ(tree.get_allocator().resource(), &resource);
+    EXPECT_EQ(resource.live, 2U);
+    EXPECT_TRUE(tree.Verify());
+  }
+  EXPECT_EQ(resource.live, 0U);
 }
 
 // An allocator that can only be made from an arena pointer.

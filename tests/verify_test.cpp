@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -168,6 +169,23 @@ TEST(VerifyTest, AcceptsEveryShapeWithAnyCurrent) {
       EXPECT_TRUE(tree.Verify()) << node->value;
     }
   }
+}
+
+// A cycle with `count` at its type's maximum: Verify still ends, having
+// counted every node up to that maximum without overflowing. Two billion
+// steps round a one-node cycle (about 15 s in a Debug build), so the suite
+// runs with the ten-million-node ones.
+TEST(DeepVerifyTest, EndsOnACycleWhenCountIsAtItsMaximum) {
+  Tree tree;
+  tree.CreateRoot(0);
+  tree.InsertLeft(tree.root, 1);
+  Node* const child = tree.root->left;
+  tree.root->right = child;  // the child in both slots: the walk goes round it
+  tree.count = std::numeric_limits<Tree::size_type>::max();
+  EXPECT_FALSE(tree.Verify());
+  tree.root->right = nullptr;
+  tree.count = 2;
+  EXPECT_TRUE(tree.Verify());
 }
 
 }  // namespace
