@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <type_traits>
 #include <memory>
 #include <memory_resource>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -185,9 +185,9 @@ TYPED_TEST(ValueKindTest, EveryValueAllocatesFromTheTreesResource) {
   {
     Tree tree{&resource};
     const auto outside = TypeParam::Outside();
-    tree.CreateRoot(outside);                             // a copy
-    tree.InsertLeft(tree.root, TypeParam::Outside());     // a move
-    TypeParam::Emplace(tree, tree.root);                  // in place, two forms
+    tree.CreateRoot(outside);                          // a copy
+    tree.InsertLeft(tree.root, TypeParam::Outside());  // a move
+    TypeParam::Emplace(tree, tree.root);               // in place, two forms
     ASSERT_EQ(tree.count, 4);
     this->ExpectAllFrom(tree, resource);
 
@@ -202,6 +202,31 @@ TYPED_TEST(ValueKindTest, EveryValueAllocatesFromTheTreesResource) {
   }
   EXPECT_EQ(resource.live, 0U);
   EXPECT_EQ(moves.live, 0U);
+}
+
+// A node made directly by a pmr allocator, from a value, a moved value or
+// nothing, hands the allocator on to its value like the in-place form.
+TEST(UsesAllocatorTest, NodesMadeByThePmrAllocatorGiveTheirValuesItsResource) {
+  using Node = PmrStringTree::Node;
+  using Traits = std::allocator_traits<std::pmr::polymorphic_allocator<Node>>;
+  CountingResource resource;
+  std::pmr::polymorphic_allocator<Node> allocator(&resource);
+  const string outside = Long();
+  Node* const nodes[] = {Traits::allocate(allocator, 1), Traits::allocate(allocator, 1),
+                         Traits::allocate(allocator, 1)};
+  Traits::construct(allocator, nodes[0], outside);
+  Traits::construct(allocator, nodes[1], Long());
+  Traits::construct(allocator, nodes[2]);
+  for (Node* node : nodes) {
+    EXPECT_EQ(node->value.get_allocator().resource(), &resource);
+  }
+  EXPECT_EQ(nodes[1]->value, outside);
+  EXPECT_EQ(resource.live, 5U);  // three nodes, two buffers
+  for (Node* node : nodes) {
+    Traits::destroy(allocator, node);
+    Traits::deallocate(allocator, node, 1);
+  }
+  EXPECT_EQ(resource.live, 0U);
 }
 
 // A value that holds a tree of its own kind: the tree's type is used while

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The whole project at each language level it supports: built and tested as
 # C++17 and as C++20 with g++ and with clang++ (build/std-gcc-17, ...), and
-# built as C++23 by each compiler that accepts it. Strict ISO modes (no GNU
-# extensions); Debug builds, as the test preset uses. The ten-million-node
+# built as C++23 by each compiler that accepts it; then the test suites built
+# and run with clang++ -stdlib=libc++ (Debian 12's libc++ 14, which has no
+# <memory_resource>: the std::pmr suites are left out there, and GoogleTest
+# is built from Debian's sources with libc++, since the prebuilt one is
+# libstdc++'s). Strict ISO modes (no GNU extensions); Debug builds, as the
+# test preset uses. The ten-million-node
 # suites (Deep*) are left to the main test run: they run the same code as the
 # small trees here.
 #   STANDARDS_BUILD_PREFIX  build folders' common prefix (default build/std)
@@ -11,8 +15,8 @@
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 cd "$(dirname "$0")/../.."
-ensure_packages cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev gdb \
-  pkg-config
+ensure_packages cmake ninja-build g++ clang libc++-dev libc++abi-dev libgtest-dev libgmock-dev \
+  libbenchmark-dev gdb pkg-config
 
 prefix=${STANDARDS_BUILD_PREFIX:-build/std}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
@@ -72,4 +76,23 @@ for compiler in ${STANDARDS_COMPILERS:-gcc clang}; do
   expect_level "$compiler-23" "-std=c++2[3b]"
   cmake --build "$prefix-$compiler-23"
 done
+# libc++: the test binary alone (the other targets and tests are the
+# libstdc++ builds' business), about 40 s on two cores.
+if [[ " ${STANDARDS_COMPILERS:-gcc clang} " == *" clang "* ]]; then
+  dir=$prefix-clang-libcxx
+  echo "-- clang-libcxx: clang++ -stdlib=libc++ in $dir"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_CXX_EXTENSIONS=OFF \
+    -DBINARY_TREE_GTEST_SOURCE_DIR=/usr/src/googletest -DBINARY_TREE_BUILD_BENCH=OFF \
+    -DBINARY_TREE_BUILD_EXAMPLES=OFF -DBINARY_TREE_INSTALL=OFF >"$dir/configure.log" || {
+    cat "$dir/configure.log"
+    exit 1
+  }
+  grep "left out" "$dir/configure.log" || true
+  cmake --build "$dir" --target binary_tree_tests
+  grep -q -- "-stdlib=libc++" "$dir/build.ninja"
+  "$dir/tests/tests" --gtest_filter='-*Deep*' --gtest_brief=1
+fi
 echo "-- standards: every build passed"

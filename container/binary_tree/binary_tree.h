@@ -389,7 +389,9 @@ class BinaryTree {
   Node* MakeNode(Args&&... args) {
     Node* node = NodeTraits::allocate(allocator_, 1);
     detail::UndoingOnThrow(
-        [&] { NodeTraits::construct(allocator_, node, std::in_place, std::forward<Args>(args)...); },
+        [&] {
+          NodeTraits::construct(allocator_, node, std::in_place, std::forward<Args>(args)...);
+        },
         [&] { NodeTraits::deallocate(allocator_, node, 1); });
     return node;
   }

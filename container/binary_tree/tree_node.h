@@ -28,7 +28,7 @@ T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
 template <typename T>
 struct IsPair : std::false_type {};
 template <typename A, typename B>
-struct IsPair<std::pair<A, B>> : std::true_type {};
+struct IsPair<std::pair<A, B> > : std::true_type {};
 
 // The arguments to construct a T with, `allocator` added, as a tuple that
 // refers to `args` (std::uses_allocator_construction_args in C++20).
@@ -37,22 +37,20 @@ auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args);
 
 // A pair is built piecewise from each member's own arguments.
 template <typename Pair, typename Alloc, typename First, typename Second>
-auto PairArgs(const Alloc& allocator, std::piecewise_construct_t, First&& first,
-              Second&& second) {
-  return std::make_tuple(
-      std::piecewise_construct,
-      std::apply(
-          [&allocator](auto&&... of_first) {
-            return UsesAllocatorArgs<typename Pair::first_type>(
-                allocator, std::forward<decltype(of_first)>(of_first)...);
-          },
-          std::forward<First>(first)),
-      std::apply(
-          [&allocator](auto&&... of_second) {
-            return UsesAllocatorArgs<typename Pair::second_type>(
-                allocator, std::forward<decltype(of_second)>(of_second)...);
-          },
-          std::forward<Second>(second)));
+auto PairArgs(const Alloc& allocator, std::piecewise_construct_t, First&& first, Second&& second) {
+  return std::make_tuple(std::piecewise_construct,
+                         std::apply(
+                             [&allocator](auto&&... of_first) {
+                               return UsesAllocatorArgs<typename Pair::first_type>(
+                                   allocator, std::forward<decltype(of_first)>(of_first)...);
+                             },
+                             std::forward<First>(first)),
+                         std::apply(
+                             [&allocator](auto&&... of_second) {
+                               return UsesAllocatorArgs<typename Pair::second_type>(
+                                   allocator, std::forward<decltype(of_second)>(of_second)...);
+                             },
+                             std::forward<Second>(second)));
 }
 template <typename Pair, typename Alloc>
 auto PairArgs(const Alloc& allocator) {
@@ -83,14 +81,14 @@ auto PairArgs(const Alloc& allocator, std::pair<U, V>&& other) {
 
 template <typename T, typename Alloc, typename... Args>
 auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args) {
-  if constexpr (IsPair<std::remove_cv_t<T>>::value) {
-    return PairArgs<std::remove_cv_t<T>>(allocator, std::forward<Args>(args)...);
+  if constexpr (IsPair<std::remove_cv_t<T> >::value) {
+    return PairArgs<std::remove_cv_t<T> >(allocator, std::forward<Args>(args)...);
   } else if constexpr (!std::uses_allocator_v<std::remove_cv_t<T>, Alloc>) {
     (void)allocator;
     return std::forward_as_tuple(std::forward<Args>(args)...);
   } else if constexpr (std::is_constructible_v<T, std::allocator_arg_t, const Alloc&, Args...>) {
-    return std::tuple<std::allocator_arg_t, const Alloc&, Args&&...>(
-        std::allocator_arg, allocator, std::forward<Args>(args)...);
+    return std::tuple<std::allocator_arg_t, const Alloc&, Args&&...>(std::allocator_arg, allocator,
+                                                                     std::forward<Args>(args)...);
   } else {
     static_assert(std::is_constructible_v<T, Args..., const Alloc&>,
                   "a value that uses the allocator must take it, leading or trailing");
