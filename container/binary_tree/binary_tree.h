@@ -1,7 +1,8 @@
 // BinaryTree: a tree of TreeNode records linked to their children and their
 // parent, with a working node, a node count and up to three owned auxiliary
 // lists. This is the library's chief header; it brings in the records, the
-// measures (node_algorithms.h) and the walks (traversal.h) too.
+// measures (node_algorithms.h), the walks (traversal.h) and, where the
+// standard library has <memory_resource>, the pmr alias (pmr.h) too.
 //
 // Handles: a node handle (TreeNode<T>*) stays valid until the node is
 // released: by Remove of it or of an ancestor, by CreateRoot or EmplaceRoot

@@ -81,9 +81,10 @@ auto PairArgs(const Alloc& allocator, std::pair<U, V>&& other) {
 
 template <typename T, typename Alloc, typename... Args>
 auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args) {
-  if constexpr (IsPair<std::remove_cv_t<T> >::value) {
-    return PairArgs<std::remove_cv_t<T> >(allocator, std::forward<Args>(args)...);
-  } else if constexpr (!std::uses_allocator_v<std::remove_cv_t<T>, Alloc>) {
+  using Value = std::remove_cv_t<T>;
+  if constexpr (IsPair<Value>::value) {
+    return PairArgs<Value>(allocator, std::forward<Args>(args)...);
+  } else if constexpr (!std::uses_allocator_v<Value, Alloc>) {
     (void)allocator;
     return std::forward_as_tuple(std::forward<Args>(args)...);
   } else if constexpr (std::is_constructible_v<T, std::allocator_arg_t, const Alloc&, Args...>) {
