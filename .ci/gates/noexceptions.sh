@@ -4,7 +4,7 @@
 # sources in the same mode, and the two ways the library ends a program
 # there: a count overflow (a death test in the suite) and an allocation
 # failure (a program of its own, whose runtime message and abort are checked
-# here). Takes about a minute on two cores.
+# here). About 35 s of CPU time: some 20 s on two cores.
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 cd "$(dirname "$0")/../.."
@@ -12,13 +12,14 @@ ensure_packages cmake ninja-build g++ libgtest-dev
 
 dir=build/no-exceptions
 rm -rf "$dir"
+mkdir -p "$dir"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-fno-exceptions \
   -DBINARY_TREE_GTEST_SOURCE_DIR=/usr/src/googletest -DBINARY_TREE_BUILD_BENCH=OFF \
-  -DBINARY_TREE_BUILD_EXAMPLES=OFF -DBINARY_TREE_INSTALL=OFF >"$dir.configure.log" || {
-  cat "$dir.configure.log"
+  -DBINARY_TREE_BUILD_EXAMPLES=OFF -DBINARY_TREE_INSTALL=OFF >"$dir/configure.log" || {
+  cat "$dir/configure.log"
   exit 1
 }
-grep "left out" "$dir.configure.log" || true
+grep "left out" "$dir/configure.log" || true
 cmake --build "$dir" --target binary_tree_tests binary_tree_allocation_failure
 "$dir/tests/tests" --gtest_filter='-*Deep*' --gtest_brief=1
 

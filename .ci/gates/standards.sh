@@ -77,7 +77,8 @@ for compiler in ${STANDARDS_COMPILERS:-gcc clang}; do
   cmake --build "$prefix-$compiler-23"
 done
 # libc++: the test binary alone (the other targets and tests are the
-# libstdc++ builds' business), about 40 s on two cores.
+# libstdc++ builds' business): about 30 s of CPU time, some 15 s on two
+# cores.
 if [[ " ${STANDARDS_COMPILERS:-gcc clang} " == *" clang "* ]]; then
   dir=$prefix-clang-libcxx
   echo "-- clang-libcxx: clang++ -stdlib=libc++ in $dir"
