@@ -89,6 +89,12 @@ inline const char* KindName(unsigned kind) {
   }
 }
 
+// "signed integers of 4 bytes", or "values written by a writer".
+inline std::string Describe(unsigned kind, unsigned width) {
+  if (kind == kWritten && width == 0) return KindName(kind);
+  return std::string(KindName(kind)) + " of " + std::to_string(width) + " bytes";
+}
+
 template <typename T>
 inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
 #if defined(__cpp_char8_t)
@@ -227,13 +233,18 @@ class CountingSource : public std::streambuf {
   // Exactly `n` bytes, or a FormatError naming `section` at the offset
   // where the input ended.
   void Take(unsigned char* to, std::size_t n, const char* section) {
-    const auto wanted = static_cast<std::streamsize>(n);
-    const std::streamsize got = from_->sgetn(reinterpret_cast<char*>(to), wanted);
+    if (TakeSome(to, n) != n) Ended(section);
+  }
+  // Up to `n` bytes: fewer only where the input ends.
+  std::size_t TakeSome(unsigned char* to, std::size_t n) {
+    const std::streamsize got =
+        from_->sgetn(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n));
     offset_ += static_cast<std::uint64_t>(got);
-    if (got != wanted) {
-      ended_ = true;
-      throw FormatError(std::string("the input ends inside ") + section, offset_);
-    }
+    return static_cast<std::size_t>(got);
+  }
+  [[noreturn]] void Ended(const char* section) {
+    ended_ = true;
+    throw FormatError(std::string("the input ends inside ") + section, offset_);
   }
   unsigned char TakeByte(const char* section) {
     unsigned char byte = 0;
@@ -399,30 +410,32 @@ auto PutWritten(std::ostream& out, Writer& writer) {
 // ---- Reading ---------------------------------------------------------------
 
 // The shape bits of `count` nodes, taken in blocks that grow only as the
-// input delivers them, then checked: they must describe one tree of exactly
-// `count` nodes, with the bits after the last node zero.
+// input delivers them, each checked as it arrives: they must describe one
+// tree of exactly `count` nodes, with the bits after the last node zero.
 inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_t count) {
   const std::size_t total = (static_cast<std::size_t>(count) + 3) / 4;
   const std::uint64_t start = source.offset();
   std::vector<unsigned char> bits;
+  // Open child slots: one for the root of a tree that has nodes, then each
+  // node fills one and opens one per child it has.
+  std::uint64_t open = count == 0 ? 0 : 1;
+  std::uint32_t node = 0;
   while (bits.size() < total) {
-    const std::size_t block = std::max<std::size_t>(bits.size(), 256);
-    const std::size_t take = std::min(block, total - bits.size());
     const std::size_t had = bits.size();
+    const std::size_t take = std::min(std::max<std::size_t>(had, 256), total - had);
     bits.resize(had + take);
-    source.Take(bits.data() + had, take, "the shape bits");
-  }
-  // Open child slots: one for the root, then each node fills one and opens
-  // one per child it has.
-  std::uint64_t open = 1;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const unsigned pair = (bits[i / 4] >> (2 * (i % 4))) & 3U;
-    open = open - 1 + (pair & 1U) + (pair >> 1);
-    if (open == 0 && i + 1 < count) {
-      throw FormatError("the shape bits end the tree after " + std::to_string(i + 1) +
-                            " nodes, but the node count is " + std::to_string(count),
-                        start + i / 4);
+    const std::size_t got = source.TakeSome(bits.data() + had, take);
+    for (const std::uint32_t end = std::min<std::uint64_t>(count, 4 * (had + got)); node < end;
+         ++node) {
+      const unsigned pair = (bits[node / 4] >> (2 * (node % 4))) & 3U;
+      open = open - 1 + (pair & 1U) + (pair >> 1);
+      if (open == 0 && node + 1 < count) {
+        throw FormatError("the shape bits end the tree at node " + std::to_string(node + 1) +
+                              ", but the node count is " + std::to_string(count),
+                          start + node / 4);
+      }
     }
+    if (got != take) source.Ended("the shape bits");
   }
   if (open != 0) {
     throw FormatError("the shape bits leave " + std::to_string(open) +
@@ -555,32 +568,36 @@ inline std::uint32_t TakeIndex(CountingSource& source, std::uint32_t size, const
   return index;
 }
 
-// One list as PutList wrote it, or none when it was absent. `number` is 1,
-// 2 or 3.
-inline std::unique_ptr<LinkedList> TakeList(CountingSource& source, int number) {
-  const std::string name = "list " + std::to_string(number);
-  const std::string section = "the fields of " + name;
+// One list as PutList wrote it, or none when it was absent; `index` is 0,
+// 1 or 2.
+inline std::unique_ptr<LinkedList> TakeList(CountingSource& source, int index) {
+  static constexpr const char* kFields[] = {"the fields of list 1", "the fields of list 2",
+                                            "the fields of list 3"};
+  static constexpr const char* kItems[] = {"the items of list 1", "the items of list 2",
+                                           "the items of list 3"};
+  static constexpr const char* kCursor[] = {"list 1: current position", "list 2: current position",
+                                            "list 3: current position"};
   const std::uint64_t at = source.offset();
-  const unsigned char present = source.TakeByte(section.c_str());
+  const unsigned char present = source.TakeByte(kFields[index]);
   if (present > 1) {
-    throw FormatError(name + ": its presence byte is " + std::to_string(present) +
-                          ", neither 0 nor 1",
+    throw FormatError("list " + std::to_string(index + 1) + ": its presence byte is " +
+                          std::to_string(present) + ", neither 0 nor 1",
                       at);
   }
   if (present == 0) return nullptr;
   auto list = std::make_unique<LinkedList>();
-  list->extra1 = static_cast<std::int32_t>(source.TakeU32(section.c_str()));
-  list->extra2 = static_cast<std::int32_t>(source.TakeU32(section.c_str()));
-  const std::uint32_t items = source.TakeU32(section.c_str());
-  const std::string in_items = "the items of " + name;
+  list->extra1 = static_cast<std::int32_t>(source.TakeU32(kFields[index]));
+  list->extra2 = static_cast<std::int32_t>(source.TakeU32(kFields[index]));
+  const std::uint32_t items = source.TakeU32(kFields[index]);
+  // Entries are made as their items arrive, so a count the input does not
+  // hold costs nothing.
   ListEntry** tail = &list->head;
   for (std::uint32_t i = 0; i < items; ++i) {
-    const auto item = static_cast<std::int32_t>(source.TakeU32(in_items.c_str()));
+    const auto item = static_cast<std::int32_t>(source.TakeU32(kItems[index]));
     *tail = new ListEntry(item, nullptr);
     tail = &(*tail)->next;
   }
-  const std::string what = name + ": current position";
-  const std::uint32_t mark = TakeIndex(source, items, what.c_str(), section.c_str());
+  const std::uint32_t mark = TakeIndex(source, items, kCursor[index], kFields[index]);
   if (mark != kNone) {
     list->current = list->head;
     for (std::uint32_t i = 0; i < mark; ++i) list->current = list->current->next;
@@ -613,9 +630,8 @@ BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char 
     const unsigned char saved_kind = source.TakeByte("the header");
     const unsigned char saved_width = source.TakeByte("the header");
     if (saved_kind != kind || saved_width != width) {
-      throw FormatError(std::string("the file holds ") + KindName(saved_kind) + " of " +
-                            std::to_string(saved_width) + " bytes; this tree's type reads " +
-                            KindName(kind) + " of " + std::to_string(width) + " bytes",
+      throw FormatError("the file holds " + Describe(saved_kind, saved_width) +
+                            "; this tree's type reads " + Describe(kind, width),
                         saved_kind != kind ? 5 : 6);
     }
     const std::uint32_t count = source.TakeU32("the node count");
@@ -636,7 +652,7 @@ BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char 
     if (mark != kNone) tree.current = NodeAt(tree.root, mark);
 
     std::unique_ptr<LinkedList> lists[3];
-    for (int i = 0; i < 3; ++i) lists[i] = TakeList(source, i + 1);
+    for (int i = 0; i < 3; ++i) lists[i] = TakeList(source, i);
     tree.auxList1 = lists[0].release();
     tree.auxList2 = lists[1].release();
     tree.auxList3 = lists[2].release();
