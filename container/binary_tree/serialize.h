@@ -92,7 +92,8 @@ inline const char* KindName(unsigned kind) {
 // "signed integers of 4 bytes", or "values written by a writer".
 inline std::string Describe(unsigned kind, unsigned width) {
   if (kind == kWritten && width == 0) return KindName(kind);
-  return std::string(KindName(kind)) + " of " + std::to_string(width) + " bytes";
+  return std::string(KindName(kind)) + " of " + std::to_string(width) +
+         (width == 1 ? " byte" : " bytes");
 }
 
 template <typename T>
