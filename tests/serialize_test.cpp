@@ -260,7 +260,19 @@ using ValueKinds =
     testing::Types<std::int8_t, std::uint8_t, std::int16_t, std::uint16_t, std::int32_t,
                    std::uint32_t, std::int64_t, std::uint64_t, bool, char, signed char,
                    unsigned char, wchar_t, char16_t, char32_t, float, double>;
-TYPED_TEST_SUITE(SerializeValueTest, ValueKinds);
+// Names for the report: the value type's kind and width.
+struct ValueKindNames {
+  template <typename T>
+  static std::string GetName(int index) {
+    const char* kind = std::is_same_v<T, bool>              ? "bool"
+                       : binary_tree::detail::format::kIsCharacter<T> ? "char"
+                       : std::is_floating_point_v<T>      ? "float"
+                       : std::is_signed_v<T>              ? "int"
+                                                          : "uint";
+    return std::string(kind) + std::to_string(8 * sizeof(T)) + "_" + std::to_string(index);
+  }
+};
+TYPED_TEST_SUITE(SerializeValueTest, ValueKinds, ValueKindNames);
 
 template <typename T>
 std::vector<T> Extremes() {

@@ -195,12 +195,6 @@ class Sink {
     StoreU32(bytes, value);
     Put(bytes, 4);
   }
-  // Room for `n` bytes (at most a block) written in place, then Commit(n).
-  unsigned char* Room(std::size_t n) {
-    if (n > sizeof block_ - used_) Flush();
-    return block_ + used_;
-  }
-  void Commit(std::size_t n) noexcept { used_ += n; }
 
   void Flush() {
     PutDirect(block_, used_);
@@ -298,33 +292,61 @@ inline void SetStateQuietly(std::ios& stream, std::ios::iostate state) noexcept 
 
 // ---- Writing ---------------------------------------------------------------
 
-// The shape bits of the subtree below `top` (two a node in pre-order, bit 0
-// has left and bit 1 has right, four nodes a byte from the low bits up), its
-// node count, and the pre-order index of `mark` (kNone when not in it).
-struct Shape {
-  std::vector<unsigned char> bits;
+// What one walk of a subtree gathers before anything is written, since the
+// shape must precede the values: the shape bits (two a node in pre-order,
+// bit 0 has left and bit 1 has right, four nodes a byte from the low bits
+// up), the node count, the pre-order index of the marked node (kNone when
+// not in the subtree) and, for arithmetic values, their bytes. Owns its two
+// buffers.
+class Shape {
+ public:
   std::uint32_t count = 0;
   std::uint32_t mark = kNone;
-};
 
-template <typename T>
-bool MeasureShape(const TreeNode<T>* top, const TreeNode<T>* mark, std::size_t expected,
-                  Shape& shape) {
-  shape.bits.reserve(expected / 4 + 1);
-  for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
-    // A hand-linked tree may hold more nodes than any count can.
-    if (shape.count == static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
-      return false;
+  const unsigned char* bits() const noexcept { return bits_.get(); }
+  std::size_t bit_bytes() const noexcept { return (static_cast<std::size_t>(count) + 3) / 4; }
+  const unsigned char* values() const noexcept { return values_.get(); }
+
+  template <bool kGatherValues, typename T>
+  bool Measure(const TreeNode<T>* top, const TreeNode<T>* mark_node, std::size_t expected) {
+    // Sized for `expected` nodes up front (the tree's count; a subtree's
+    // size is not known), grown by doubling past it.
+    constexpr std::size_t kWidth = kGatherValues ? sizeof(T) : 0;
+    std::size_t capacity = expected > 0 ? expected : 64;
+    bits_.reset(new unsigned char[capacity / 4 + 1]());
+    if constexpr (kGatherValues) values_.reset(new unsigned char[capacity * kWidth]);
+    std::uint32_t n = 0;
+    for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+      // A hand-linked tree may hold more nodes than any count can.
+      if (n == static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return false;
+      if (n == capacity) {
+        Grow(bits_, capacity / 4 + 1, 2 * capacity / 4 + 1);
+        if constexpr (kGatherValues) Grow(values_, capacity * kWidth, 2 * capacity * kWidth);
+        capacity *= 2;
+      }
+      const unsigned pair =
+          (node->left != nullptr ? 1U : 0U) | (node->right != nullptr ? 2U : 0U);
+      unsigned char& bits = bits_[n / 4];
+      bits = static_cast<unsigned char>(bits | (pair << (2 * (n % 4))));
+      if constexpr (kGatherValues) Store<T>(values_.get() + n * kWidth, node->value);
+      if (node == mark_node) mark = n;
+      ++n;
     }
-    const unsigned pair = (node->left != nullptr ? 1U : 0U) | (node->right != nullptr ? 2U : 0U);
-    const unsigned shift = 2 * (shape.count % 4);
-    if (shift == 0) shape.bits.push_back(0);
-    shape.bits.back() = static_cast<unsigned char>(shape.bits.back() | (pair << shift));
-    if (node == mark) shape.mark = shape.count;
-    ++shape.count;
+    count = n;
+    return true;
   }
-  return true;
-}
+
+ private:
+  // Fresh bytes past the first `had` are zero.
+  static void Grow(std::unique_ptr<unsigned char[]>& bytes, std::size_t had, std::size_t size) {
+    std::unique_ptr<unsigned char[]> grown(new unsigned char[size]());
+    std::memcpy(grown.get(), bytes.get(), had);
+    bytes = std::move(grown);
+  }
+
+  std::unique_ptr<unsigned char[]> bits_;
+  std::unique_ptr<unsigned char[]> values_;
+};
 
 // One list: present or not; extra1, extra2, the item count, the items and
 // the index of `current` in the chain.
@@ -347,32 +369,48 @@ inline void PutList(Sink& sink, const LinkedList* list) {
 }
 
 // Writes the whole format for the subtree below `top` (none: an empty tree),
-// with `current` at `mark` and the three `lists`. PutValue(sink, value)
-// stores one value and returns false when the stream has failed. Failure
-// shows in the stream's state, as for a formatted output operation:
-// badbit, and an exception rethrown only when out.exceptions() asks for
-// badbit.
-template <typename T, typename PutValue>
+// with `current` at `mark` and the three `lists`. Arithmetic values are
+// gathered by the shape's walk; otherwise writer(out, value) writes each
+// one in a second walk. Failure shows in the stream's state, as for a
+// formatted output operation: badbit, and an exception rethrown only when
+// out.exceptions() asks for badbit.
+template <typename T, typename Writer>
 std::ostream& WriteFormat(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark,
                           std::size_t expected, const LinkedList* const (&lists)[3],
-                          unsigned char kind, unsigned char width, PutValue put_value) {
+                          Writer* writer) {
   const std::ostream::sentry sentry(out);
   if (!sentry) return out;
   try {
+    constexpr bool kArithmetic = std::is_same_v<Writer, void>;
     Shape shape;
-    if (!MeasureShape(top, mark, expected, shape)) {
+    if (!shape.Measure<kArithmetic>(top, mark, expected)) {
       out.setstate(std::ios::badbit);
       return out;
     }
     Sink sink(out.rdbuf());
     sink.Put(kMagic, sizeof kMagic);
     sink.PutByte(kVersion);
-    sink.PutByte(kind);
-    sink.PutByte(width);
+    if constexpr (kArithmetic) {
+      sink.PutByte(KindOf<T>());
+      sink.PutByte(sizeof(T));
+    } else {
+      sink.PutByte(kWritten);
+      sink.PutByte(0);
+    }
     sink.PutU32(shape.count);
-    sink.Put(shape.bits.data(), shape.bits.size());
-    for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
-      if (!put_value(sink, node->value)) return out;
+    sink.Put(shape.bits(), shape.bit_bytes());
+    if constexpr (kArithmetic) {
+      sink.Put(shape.values(), static_cast<std::size_t>(shape.count) * sizeof(T));
+    } else {
+      // A writer's values go to the stream itself, after the bytes held so
+      // far.
+      for (const TreeNode<T>* node = top; node != nullptr;
+           node = PreOrderSteps::Next(node, top)) {
+        sink.Flush();
+        if (!sink.ok()) break;
+        (*writer)(out, node->value);
+        if (!out.good()) return out;
+      }
     }
     sink.PutU32(shape.mark);
     for (const LinkedList* list : lists) PutList(sink, list);
@@ -383,29 +421,6 @@ std::ostream& WriteFormat(std::ostream& out, const TreeNode<T>* top, const TreeN
     if ((out.exceptions() & std::ios::badbit) != 0) throw;
   }
   return out;
-}
-
-template <typename T>
-auto PutArithmetic() {
-  return [](Sink& sink, const T& value) {
-    Store<T>(sink.Room(sizeof(T)), value);
-    sink.Commit(sizeof(T));
-    return true;
-  };
-}
-
-// A writer's values go to the stream itself, after the bytes held so far.
-template <typename T, typename Writer>
-auto PutWritten(std::ostream& out, Writer& writer) {
-  return [&out, &writer](Sink& sink, const T& value) {
-    sink.Flush();
-    if (!sink.ok()) {
-      out.setstate(std::ios::badbit);
-      return false;
-    }
-    writer(out, value);
-    return out.good();
-  };
 }
 
 // ---- Reading ---------------------------------------------------------------
@@ -677,14 +692,15 @@ BinaryTree<T, A> ReadArithmetic(std::istream& in, const A& allocator) {
 // Writes `tree`: its shape, values, `current` and lists, in the format of
 // README.md ("Saving and loading a tree"). Values of arithmetic T only (for
 // other types pass a writer). Failure shows in the stream's state, as for
-// operator<<. Constant stack; the shape is gathered first, which costs a
-// quarter byte per node.
+// operator<<. Constant stack; one walk gathers the shape and the values
+// first (the shape comes before the values), which costs a quarter byte
+// and sizeof(T) bytes per node while it writes.
 template <typename T, typename A>
 std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree) {
   namespace f = detail::format;
   const LinkedList* const lists[3] = {tree.auxList1, tree.auxList2, tree.auxList3};
-  return f::WriteFormat<T>(out, tree.root, tree.current, static_cast<std::size_t>(tree.count),
-                           lists, f::KindOf<T>(), sizeof(T), f::PutArithmetic<T>());
+  return f::WriteFormat<T, void>(out, tree.root, tree.current,
+                                 static_cast<std::size_t>(tree.count), lists, nullptr);
 }
 
 // Writes the subtree below `top` (none: an empty tree) as a tree of its own,
@@ -693,8 +709,7 @@ template <typename T>
 std::ostream& Write(std::ostream& out, const TreeNode<T>* top) {
   namespace f = detail::format;
   const LinkedList* const lists[3] = {nullptr, nullptr, nullptr};
-  return f::WriteFormat<T>(out, top, nullptr, 0, lists, f::KindOf<T>(), sizeof(T),
-                           f::PutArithmetic<T>());
+  return f::WriteFormat<T, void>(out, top, nullptr, 0, lists, nullptr);
 }
 
 // The same for any T: writer(out, value) writes each value in pre-order
@@ -704,15 +719,14 @@ template <typename T, typename A, typename Writer>
 std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree, Writer&& writer) {
   namespace f = detail::format;
   const LinkedList* const lists[3] = {tree.auxList1, tree.auxList2, tree.auxList3};
-  return f::WriteFormat<T>(out, tree.root, tree.current, static_cast<std::size_t>(tree.count),
-                           lists, f::kWritten, 0, f::PutWritten<T>(out, writer));
+  return f::WriteFormat(out, tree.root, tree.current, static_cast<std::size_t>(tree.count), lists,
+                        &writer);
 }
 template <typename T, typename Writer>
 std::ostream& Write(std::ostream& out, const TreeNode<T>* top, Writer&& writer) {
   namespace f = detail::format;
   const LinkedList* const lists[3] = {nullptr, nullptr, nullptr};
-  return f::WriteFormat<T>(out, top, nullptr, 0, lists, f::kWritten, 0,
-                           f::PutWritten<T>(out, writer));
+  return f::WriteFormat(out, top, nullptr, 0, lists, &writer);
 }
 
 // Reads one tree that Write wrote, of arithmetic T, with nodes from
