@@ -556,6 +556,22 @@ TEST(MalformedTest, AReaderThatThrowsPassesItsExceptionOut) {
   EXPECT_EQ(alloc_hook::Live(), live);
 }
 
+TEST(MalformedTest, AReaderThatFailsTheStreamRefusesTheValue) {
+  BinaryTree<std::string> tree;
+  tree.CreateRoot("x");
+  std::istringstream in(StringBytes(tree));
+  try {
+    (void)Read<std::string>(in, [](std::istream& s) -> std::optional<std::string> {
+      s.setstate(std::ios::failbit);
+      return "made anyway";
+    });
+    ADD_FAILURE() << "no FormatError";
+  } catch (const FormatError& e) {
+    EXPECT_EQ(e.offset(), 12U);
+  }
+  EXPECT_TRUE(in.fail());
+}
+
 TEST(MalformedTest, ReaderRefusalOffsetCountsWhatEarlierValuesTook) {
   BinaryTree<std::string> tree;
   tree.CreateRoot("first");
@@ -593,7 +609,14 @@ TEST(SerializeMemoryTest, AHugeCountCostsOnlyWhatTheInputHolds) {
     test_allocators::Ledger ledger;
     std::istringstream in(c.bytes);
     const std::int64_t bytes_before = alloc_hook::BytesMade();
-    EXPECT_THROW(((void)Read<std::int32_t, Counting>(in, Counting(ledger))), FormatError);
+    try {
+      (void)Read<std::int32_t, Counting>(in, Counting(ledger));
+      ADD_FAILURE() << "no FormatError";
+    } catch (const FormatError& e) {
+      // The largest count there is, refused only for the bytes missing.
+      EXPECT_NE(std::string(e.what()).find("the input ends inside"), std::string::npos)
+          << e.what();
+    }
     EXPECT_LE(alloc_hook::BytesMade() - bytes_before, c.max_heap_bytes);
     EXPECT_LE(ledger.Made(), c.max_nodes);
     EXPECT_EQ(ledger.Live(), 0);
