@@ -108,7 +108,8 @@ void WriteFloor(benchmark::State& state, Shape shape, std::int32_t n) {
     unsigned char trailer[7] = {0, 0, 0, 0, 0, 0, 0};
     binary_tree::detail::format::StoreU32(trailer, mark);
     block.sputn(header.data(), static_cast<std::streamsize>(header.size()));
-    block.sputn(reinterpret_cast<const char*>(bits.data()), static_cast<std::streamsize>(bits.size()));
+    block.sputn(reinterpret_cast<const char*>(bits.data()),
+                static_cast<std::streamsize>(bits.size()));
     block.sputn(reinterpret_cast<const char*>(values.data()),
                 static_cast<std::streamsize>(values.size()));
     block.sputn(reinterpret_cast<const char*>(trailer), sizeof trailer);
@@ -157,8 +158,8 @@ void Register() {
   for (const std::int32_t n : {1'000'000, 10'000'000}) {
     for (const auto& [shape, shape_name] : shapes) {
       for (const auto& [kind, run] : kinds) {
-        const std::string name = std::string("serialize/") + kind + "/" + shape_name + "/" +
-                                 std::to_string(n);
+        const std::string name =
+            std::string("serialize/") + kind + "/" + shape_name + "/" + std::to_string(n);
         benchmark::RegisterBenchmark(name.c_str(), run, shape, n)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)

@@ -39,7 +39,8 @@ using binary_tree::FormatError;
 class Bytes : public std::streambuf {
  public:
   Bytes(const char* data, std::size_t size) {
-    char* begin = const_cast<char*>(data);  // NOLINT(cppcoreguidelines-pro-type-const-cast): read only
+    char* begin =
+        const_cast<char*>(data);  // NOLINT(cppcoreguidelines-pro-type-const-cast): read only
     setg(begin, begin, begin + size);
   }
   std::size_t Taken() const { return static_cast<std::size_t>(gptr() - eback()); }

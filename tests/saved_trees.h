@@ -39,8 +39,8 @@ inline void WriteString(std::ostream& out, const std::string& value) {
 inline std::optional<std::string> ReadString(std::istream& in, std::uint32_t limit = 1 << 20) {
   unsigned char length[4];
   if (!in.read(reinterpret_cast<char*>(length), 4)) return std::nullopt;
-  const std::uint32_t size = length[0] | length[1] << 8 | length[2] << 16 |
-                             static_cast<std::uint32_t>(length[3]) << 24;
+  const std::uint32_t size =
+      length[0] | length[1] << 8 | length[2] << 16 | static_cast<std::uint32_t>(length[3]) << 24;
   if (size > limit) return std::nullopt;
   std::string value;
   while (value.size() < size) {
@@ -107,21 +107,30 @@ template <typename Put, typename PutWritten, typename PutSubtree>
 void ForEach(Put put, PutWritten put_written, PutSubtree put_subtree) {
   const auto int32_tree = Int32Tree();
   put(int32_tree);
-  put(Make<Long4>(Shape::kLeftChain, 5, [](std::int32_t i) { return -i * 1000003; }, 4));
+  put(Make<Long4>(
+      Shape::kLeftChain, 5, [](std::int32_t i) { return -i * 1000003; }, 4));
   put(Make<double>(Shape::kRightChain, 8, Special, 0));
   put(Make<float>(Shape::kZigZag, 8, Special, 3));
-  put(Make<bool>(Shape::kZigZag, 9, [](std::int32_t i) { return i % 3 == 0; }, 8));
-  put(Make<char>(Shape::kRandom, 256, [](std::int32_t i) { return static_cast<char>(i); }, 100));
-  put(Make<Wide2>(Shape::kComplete, 7, [](std::int32_t i) { return 0xFFF0 + i; }, -1));
-  put(Make<char32_t>(Shape::kOne, 1, [](std::int32_t) { return 0x10FFFF; }, 0));
+  put(Make<bool>(
+      Shape::kZigZag, 9, [](std::int32_t i) { return i % 3 == 0; }, 8));
+  put(Make<char>(
+      Shape::kRandom, 256, [](std::int32_t i) { return static_cast<char>(i); }, 100));
+  put(Make<Wide2>(
+      Shape::kComplete, 7, [](std::int32_t i) { return 0xFFF0 + i; }, -1));
+  put(Make<char32_t>(
+      Shape::kOne, 1, [](std::int32_t) { return 0x10FFFF; }, 0));
   put(Make<std::uint64_t>(
       Shape::kRandom, 30, [](std::int32_t i) { return 0xFEDCBA9876543210ULL >> i; }, 29));
   put(Make<std::int64_t>(
       Shape::kLeftChain, 3, [](std::int32_t i) { return -(std::int64_t{1} << (62 - i)); }, 1));
-  put(Make<std::int16_t>(Shape::kComplete, 3, [](std::int32_t i) { return -32768 + i; }, 2));
-  put(Make<std::uint16_t>(Shape::kOne, 1, [](std::int32_t) { return 0xBEEF; }, -1));
-  put(Make<std::int8_t>(Shape::kRightChain, 4, [](std::int32_t i) { return -128 + 85 * i; }, 0));
-  put(Make<std::uint8_t>(Shape::kEmpty, 0, [](std::int32_t) { return 0; }, -1));
+  put(Make<std::int16_t>(
+      Shape::kComplete, 3, [](std::int32_t i) { return -32768 + i; }, 2));
+  put(Make<std::uint16_t>(
+      Shape::kOne, 1, [](std::int32_t) { return 0xBEEF; }, -1));
+  put(Make<std::int8_t>(
+      Shape::kRightChain, 4, [](std::int32_t i) { return -128 + 85 * i; }, 0));
+  put(Make<std::uint8_t>(
+      Shape::kEmpty, 0, [](std::int32_t) { return 0; }, -1));
   put_written(Make<std::string>(
       Shape::kRandom, 5,
       [](std::int32_t i) {

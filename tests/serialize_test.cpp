@@ -116,8 +116,8 @@ TEST(SerializeBytesTest, ThreeNodesWithCurrentAndAList) {
   tree.auxList2->extra2 = -1;
   const std::string expected = Header(3, 4, 3) + "\x03" +  // root: left and right; leaves
                                Le(0x01020304, 4) + Le(0xFFFFFFFE, 4) + Le(3, 4) +  // values
-                               Le(2, 4) +                                       // current
-                               std::string(1, '\0') +                           // list 1 absent
+                               Le(2, 4) +                                          // current
+                               std::string(1, '\0') +                              // list 1 absent
                                std::string(1, '\1') + Le(1, 4) + Le(0xFFFFFFFF, 4) + Le(1, 4) +
                                Le(9, 4) + kNone +  // list 2: extras, one item, no cursor
                                std::string(1, '\0');
@@ -215,8 +215,9 @@ TEST_P(SerializeShapeTest, ReadGivesBackTreeCurrentAndListsAndStopsAfterIt) {
 
 TEST_P(SerializeShapeTest, StringsThroughWriterAndReader) {
   BinaryTree<std::string> tree;
-  tree_shapes::BuildWith(tree, GetParam(), 300,
-                         [](std::int32_t i) { return std::string(static_cast<std::size_t>(i % 7), 'a' + i % 26); });
+  tree_shapes::BuildWith(tree, GetParam(), 300, [](std::int32_t i) {
+    return std::string(static_cast<std::size_t>(i % 7), 'a' + i % 26);
+  });
   tree.auxList2 = new LinkedList;
   const std::string bytes = StringBytes(tree);
   std::istringstream in(bytes);
@@ -264,11 +265,11 @@ using ValueKinds =
 struct ValueKindNames {
   template <typename T>
   static std::string GetName(int index) {
-    const char* kind = std::is_same_v<T, bool>              ? "bool"
+    const char* kind = std::is_same_v<T, bool>                        ? "bool"
                        : binary_tree::detail::format::kIsCharacter<T> ? "char"
-                       : std::is_floating_point_v<T>      ? "float"
-                       : std::is_signed_v<T>              ? "int"
-                                                          : "uint";
+                       : std::is_floating_point_v<T>                  ? "float"
+                       : std::is_signed_v<T>                          ? "int"
+                                                                      : "uint";
     return std::string(kind) + std::to_string(8 * sizeof(T)) + "_" + std::to_string(index);
   }
 };
@@ -279,9 +280,9 @@ std::vector<T> Extremes() {
   using L = std::numeric_limits<T>;
   std::vector<T> values{L::lowest(), L::max(), T{}, static_cast<T>(1)};
   if constexpr (std::is_floating_point_v<T>) {
-    values.insert(values.end(), {static_cast<T>(-0.0), L::infinity(), -L::infinity(),
-                                 L::quiet_NaN(), -L::quiet_NaN(), L::denorm_min(), L::min(),
-                                 static_cast<T>(1.0 / 3)});
+    values.insert(values.end(),
+                  {static_cast<T>(-0.0), L::infinity(), -L::infinity(), L::quiet_NaN(),
+                   -L::quiet_NaN(), L::denorm_min(), L::min(), static_cast<T>(1.0 / 3)});
   } else if constexpr (!std::is_same_v<T, bool>) {
     values.push_back(static_cast<T>(L::max() / 3));
     values.push_back(static_cast<T>(L::lowest() + 1));
@@ -338,8 +339,8 @@ TEST(SerializeAllocatorTest, NodesComeFromTheAllocatorGiven) {
   test_allocators::Ledger string_ledger;
   using CountingString =
       test_allocators::CountingAllocator<std::string, test_allocators::PropagateNone>;
-  const auto read_strings = Read<std::string, CountingString>(
-      text, CountingString(string_ledger), ReadString);
+  const auto read_strings =
+      Read<std::string, CountingString>(text, CountingString(string_ledger), ReadString);
   EXPECT_EQ(StringBytes(read_strings), StringBytes(strings));
   EXPECT_EQ(string_ledger.Live(), 10);
 }
@@ -406,8 +407,7 @@ std::vector<Malformed> MalformedCases() {
       {"TruncatedCount", valid.substr(0, 9), "the input ends inside the node count", 9},
       {"TruncatedShape", Header(3, 4, 5), "the input ends inside the shape bits", 11},
       {"TruncatedValues", valid.substr(0, 19), "the input ends inside the node values", 19},
-      {"TruncatedCurrent", valid.substr(0, 26), "the input ends inside the current position",
-       26},
+      {"TruncatedCurrent", valid.substr(0, 26), "the input ends inside the current position", 26},
       {"TruncatedListFields", valid.substr(0, 33), "the input ends inside the fields of list 1",
        33},
       {"TruncatedListItems", valid.substr(0, 45), "the input ends inside the items of list 1", 45},
@@ -427,8 +427,7 @@ std::vector<Malformed> MalformedCases() {
        "the shape bits end the tree at node 5, but the node count is 6", 12},
       {"TrailingShapeBits", Header(3, 4, 1) + "\x40" + Le(1, 4) + kNone + kNoLists,
        "the shape bits after the last node are not zero", 11},
-      {"CurrentOutOfRange", WithByte(valid, 24, 3), "current position 3 is out of range for 3",
-       24},
+      {"CurrentOutOfRange", WithByte(valid, 24, 3), "current position 3 is out of range for 3", 24},
       {"CurrentOnEmptyTree", Header(3, 4, 0) + Le(0, 4) + kNoLists,
        "current position 0 is out of range for 0", 11},
       {"ListPresenceByte", WithByte(valid, 53, 2),
@@ -547,10 +546,10 @@ TEST(MalformedTest, AReaderThatThrowsPassesItsExceptionOut) {
   tree.CreateRoot("x");
   std::istringstream in(StringBytes(tree));
   const std::int64_t live = alloc_hook::Live();
-  EXPECT_THROW((void)Read<std::string>(
-                   in, [](std::istream&) -> std::optional<std::string> {
-                     throw std::logic_error("reader");
-                   }),
+  EXPECT_THROW((void)Read<std::string>(in,
+                                       [](std::istream&) -> std::optional<std::string> {
+                                         throw std::logic_error("reader");
+                                       }),
                std::logic_error);
   EXPECT_TRUE(in.fail());
   EXPECT_EQ(alloc_hook::Live(), live);
@@ -614,8 +613,7 @@ TEST(SerializeMemoryTest, AHugeCountCostsOnlyWhatTheInputHolds) {
       ADD_FAILURE() << "no FormatError";
     } catch (const FormatError& e) {
       // The largest count there is, refused only for the bytes missing.
-      EXPECT_NE(std::string(e.what()).find("the input ends inside"), std::string::npos)
-          << e.what();
+      EXPECT_NE(std::string(e.what()).find("the input ends inside"), std::string::npos) << e.what();
     }
     EXPECT_LE(alloc_hook::BytesMade() - bytes_before, c.max_heap_bytes);
     EXPECT_LE(ledger.Made(), c.max_nodes);
@@ -624,8 +622,8 @@ TEST(SerializeMemoryTest, AHugeCountCostsOnlyWhatTheInputHolds) {
 }
 
 TEST(SerializeMemoryTest, AHugeListOrStringCostsOnlyWhatTheInputHolds) {
-  const std::string list = Header(3, 4, 0) + kNone + "\x01" + Le(0, 8) + Le(0xFFFFFFF0, 4) +
-                           std::string(400, '\1');
+  const std::string list =
+      Header(3, 4, 0) + kNone + "\x01" + Le(0, 8) + Le(0xFFFFFFF0, 4) + std::string(400, '\1');
   std::istringstream in(list);
   const std::int64_t made = alloc_hook::Made();
   EXPECT_THROW((void)Read<std::int32_t>(in), FormatError);
@@ -703,7 +701,8 @@ TEST(SerializeWriteTest, FailureShowsInTheStreamState) {
   Tree tree;
   tree_shapes::Build(tree, Shape::kComplete, 2000);
   const std::string bytes = Bytes(tree);
-  for (const std::size_t room : {std::size_t{0}, std::size_t{5}, std::size_t{5000}, bytes.size() - 1}) {
+  for (const std::size_t room :
+       {std::size_t{0}, std::size_t{5}, std::size_t{5000}, bytes.size() - 1}) {
     ShortBuffer buffer(room);
     std::ostream out(&buffer);
     EXPECT_EQ(&Write(out, tree), &out);

@@ -324,8 +324,7 @@ class Shape {
         if constexpr (kGatherValues) Grow(values_, capacity * kWidth, 2 * capacity * kWidth);
         capacity *= 2;
       }
-      const unsigned pair =
-          (node->left != nullptr ? 1U : 0U) | (node->right != nullptr ? 2U : 0U);
+      const unsigned pair = (node->left != nullptr ? 1U : 0U) | (node->right != nullptr ? 2U : 0U);
       unsigned char& bits = bits_[n / 4];
       bits = static_cast<unsigned char>(bits | (pair << (2 * (n % 4))));
       if constexpr (kGatherValues) Store<T>(values_.get() + n * kWidth, node->value);
@@ -404,8 +403,7 @@ std::ostream& WriteFormat(std::ostream& out, const TreeNode<T>* top, const TreeN
     } else {
       // A writer's values go to the stream itself, after the bytes held so
       // far.
-      for (const TreeNode<T>* node = top; node != nullptr;
-           node = PreOrderSteps::Next(node, top)) {
+      for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
         sink.Flush();
         if (!sink.ok()) break;
         (*writer)(out, node->value);
@@ -541,8 +539,8 @@ TreeNode<T>* NodeAt(TreeNode<T>* top, std::uint32_t index) noexcept {
 // `pending` holds the nodes whose right child comes after their left
 // subtree; it lives on the heap, so the call stack stays constant.
 template <typename T, typename A, typename Values>
-void BuildTree(BinaryTree<T, A>& tree, const std::vector<unsigned char>& bits,
-               std::uint32_t count, Values& values) {
+void BuildTree(BinaryTree<T, A>& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
+               Values& values) {
   using Node = TreeNode<T>;
   std::vector<Node*> pending;
   Node* parent = nullptr;
@@ -681,9 +679,10 @@ BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char 
 
 template <typename T, typename A>
 BinaryTree<T, A> ReadArithmetic(std::istream& in, const A& allocator) {
-  return ReadFormat<T, A>(in, allocator, KindOf<T>(), sizeof(T), [](CountingSource& source, std::uint32_t count) {
-    return ArithmeticValues<T>(source, count);
-  });
+  return ReadFormat<T, A>(in, allocator, KindOf<T>(), sizeof(T),
+                          [](CountingSource& source, std::uint32_t count) {
+                            return ArithmeticValues<T>(source, count);
+                          });
 }
 
 }  // namespace format
@@ -699,8 +698,8 @@ template <typename T, typename A>
 std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree) {
   namespace f = detail::format;
   const LinkedList* const lists[3] = {tree.auxList1, tree.auxList2, tree.auxList3};
-  return f::WriteFormat<T, void>(out, tree.root, tree.current,
-                                 static_cast<std::size_t>(tree.count), lists, nullptr);
+  return f::WriteFormat<T, void>(out, tree.root, tree.current, static_cast<std::size_t>(tree.count),
+                                 lists, nullptr);
 }
 
 // Writes the subtree below `top` (none: an empty tree) as a tree of its own,
@@ -751,9 +750,10 @@ BinaryTree<T> Read(std::istream& in) {
 template <typename T, typename A, typename Reader>
 BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
   namespace f = detail::format;
-  return f::ReadFormat<T, A>(in, allocator, f::kWritten, 0, [&](f::CountingSource& source, std::uint32_t /*count*/) {
-    return f::ReaderValues<T, std::remove_reference_t<Reader>>(source, in, reader);
-  });
+  return f::ReadFormat<T, A>(
+      in, allocator, f::kWritten, 0, [&](f::CountingSource& source, std::uint32_t /*count*/) {
+        return f::ReaderValues<T, std::remove_reference_t<Reader>>(source, in, reader);
+      });
 }
 template <typename T, typename Reader,
           typename = std::enable_if_t<std::is_invocable_v<Reader&, std::istream&>>>
