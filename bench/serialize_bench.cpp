@@ -150,17 +150,35 @@ void CopyTree(benchmark::State& state, Shape shape, std::int32_t n) {
   }
 }
 
+using Function = void (*)(benchmark::State&, Shape, std::int32_t);
+
+// One benchmark of one shape and size; Google Benchmark owns it once
+// registered.
+class SerializeBenchmark : public benchmark::internal::Benchmark {
+ public:
+  SerializeBenchmark(const std::string& name, Function function, Shape shape, std::int32_t n)
+      : Benchmark(name.c_str()), function_(function), shape_(shape), n_(n) {}
+  void Run(benchmark::State& state) override { function_(state, shape_, n_); }
+
+ private:
+  Function function_;
+  Shape shape_;
+  std::int32_t n_;
+};
+
 void Register() {
   const std::pair<Shape, const char*> shapes[] = {
       {Shape::kComplete, "complete"}, {Shape::kRandom, "random"}, {Shape::kLeftChain, "chain"}};
-  const std::pair<const char*, void (*)(benchmark::State&, Shape, std::int32_t)> kinds[] = {
+  const std::pair<const char*, Function> kinds[] = {
       {"write", WriteTree}, {"write_floor", WriteFloor}, {"read", ReadTree}, {"copy", CopyTree}};
   for (const std::int32_t n : {1'000'000, 10'000'000}) {
     for (const auto& [shape, shape_name] : shapes) {
       for (const auto& [kind, run] : kinds) {
         const std::string name =
             std::string("serialize/") + kind + "/" + shape_name + "/" + std::to_string(n);
-        benchmark::RegisterBenchmark(name.c_str(), run, shape, n)
+        // The library owns what it registers.
+        // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+        benchmark::internal::RegisterBenchmarkInternal(new SerializeBenchmark(name, run, shape, n))
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(n > 1'000'000 ? 2 : 10);

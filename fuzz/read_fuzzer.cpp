@@ -50,7 +50,7 @@ class Bytes : public std::streambuf {
 // of up to 56 bytes (a std::string node), a 4-byte list item an entry of
 // 16, and the scratch lists grow by doubling.
 constexpr std::int64_t kBytesPerInputByte = 64;
-constexpr std::int64_t kFixedBytes = 16 * 1024;
+constexpr std::int64_t kFixedBytes = std::int64_t{16} * 1024;
 
 template <typename T, typename ReadIt, typename WriteIt>
 void Check(const char* data, std::size_t size, ReadIt read_it, WriteIt write_it) {

@@ -216,7 +216,7 @@ TEST_P(SerializeShapeTest, ReadGivesBackTreeCurrentAndListsAndStopsAfterIt) {
 TEST_P(SerializeShapeTest, StringsThroughWriterAndReader) {
   BinaryTree<std::string> tree;
   tree_shapes::BuildWith(tree, GetParam(), 300, [](std::int32_t i) {
-    return std::string(static_cast<std::size_t>(i % 7), 'a' + i % 26);
+    return std::string(static_cast<std::size_t>(i % 7), static_cast<char>('a' + i % 26));
   });
   tree.auxList2 = new LinkedList;
   const std::string bytes = StringBytes(tree);
@@ -252,7 +252,16 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SerializeShapeTest,
 // Bit for bit, so NaN, -0.0 and infinities count.
 template <typename T>
 bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+  if constexpr (std::is_floating_point_v<T>) {
+    using Bits = binary_tree::detail::format::BitsOfWidth<sizeof(T)>;
+    Bits x = 0;
+    Bits y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+  } else {
+    return a == b;
+  }
 }
 
 template <typename T>
@@ -333,8 +342,9 @@ TEST(SerializeAllocatorTest, NodesComeFromTheAllocatorGiven) {
   EXPECT_EQ(Bytes(pmr), bytes);
 
   BinaryTree<std::string> strings;
-  tree_shapes::BuildWith(strings, Shape::kComplete, 10,
-                         [](std::int32_t i) { return std::string(40, 'a' + i); });
+  tree_shapes::BuildWith(strings, Shape::kComplete, 10, [](std::int32_t i) {
+    return std::string(40, static_cast<char>('a' + i));
+  });
   std::istringstream text(StringBytes(strings));
   test_allocators::Ledger string_ledger;
   using CountingString =
@@ -841,7 +851,7 @@ TEST_P(DeepSerializeTest, ChainWritesAndReadsOnASmallStack) {
   const std::int64_t live = alloc_hook::Live();
   bool same = false;
   bool same_bytes = false;
-  OnSmallStack(256 * 1024, [&] {
+  OnSmallStack(std::size_t{256} * 1024, [&] {
     std::stringstream io;
     Write(io, tree);
     const std::string bytes = io.str();

@@ -313,7 +313,7 @@ class Shape {
     // size is not known), grown by doubling past it.
     constexpr std::size_t kWidth = kGatherValues ? sizeof(T) : 0;
     std::size_t capacity = expected > 0 ? expected : 64;
-    bits_.reset(new unsigned char[capacity / 4 + 1]());
+    bits_ = std::make_unique<unsigned char[]>(capacity / 4 + 1);
     if constexpr (kGatherValues) values_.reset(new unsigned char[capacity * kWidth]);
     std::uint32_t n = 0;
     for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
@@ -338,7 +338,7 @@ class Shape {
  private:
   // Fresh bytes past the first `had` are zero.
   static void Grow(std::unique_ptr<unsigned char[]>& bytes, std::size_t had, std::size_t size) {
-    std::unique_ptr<unsigned char[]> grown(new unsigned char[size]());
+    auto grown = std::make_unique<unsigned char[]>(size);
     std::memcpy(grown.get(), bytes.get(), had);
     bytes = std::move(grown);
   }
