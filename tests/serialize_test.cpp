@@ -576,7 +576,7 @@ TEST(MalformedTest, AReaderThatFailsTheStreamRefusesTheValue) {
     });
     ADD_FAILURE() << "no FormatError";
   } catch (const FormatError& e) {
-    EXPECT_EQ(e.offset(), 12U);
+    EXPECT_EQ(std::string(e.what()), "binary_tree: the reader refused value 0 (at byte 12)");
   }
   EXPECT_TRUE(in.fail());
 }
