@@ -425,7 +425,8 @@ FAULTS = [
      "Prepend loses the chain behind the head"),
     # --- saving and loading ------------------------------------------------------------------
     ("serialize-no-magic-check", "binary_tree/serialize.h",
-     "if (header[i] != kMagic[i]) {", "if (false) {",
+     "if (source.TakeByte(\"the magic bytes\") != kMagic[i]) {",
+     "if (source.TakeByte(\"the magic bytes\") == 0 && false) {",
      "Read accepts any magic bytes"),
     ("serialize-no-version-check", "binary_tree/serialize.h",
      "if (version != kVersion) {", "if (false) {",

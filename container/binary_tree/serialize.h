@@ -58,7 +58,6 @@ inline constexpr unsigned char kMagic[4] = {'B', 'T', 'R', 'E'};
 inline constexpr unsigned char kVersion = 1;
 // A pre-order index or item index that names no node or entry.
 inline constexpr std::uint32_t kNone = 0xFFFFFFFF;
-inline constexpr std::size_t kHeaderBytes = 11;
 
 // How the values are encoded (header byte 5); byte 6 is their width.
 enum Kind : unsigned char {
@@ -630,10 +629,8 @@ BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char 
   if (!sentry) throw FormatError("the stream is not ready to read from", 0);
   CountingSource source(in.rdbuf());
   try {
-    unsigned char header[kHeaderBytes];
     for (std::size_t i = 0; i < sizeof kMagic; ++i) {
-      header[i] = source.TakeByte("the magic bytes");
-      if (header[i] != kMagic[i]) {
+      if (source.TakeByte("the magic bytes") != kMagic[i]) {
         throw FormatError("bad magic bytes: the input is not a saved binary tree", i);
       }
     }
