@@ -1,13 +1,16 @@
 // Huffman coding with binary_tree, as a file compressor:
 //
 //   huffman compress IN OUT     the code tree (saved with Write), the
-//                               symbol count, then the code bits
+//                               length and CRC-32 of IN, then the code bits
 //   huffman decompress IN OUT   reads them back
 //
 // The code tree is built bottom-up from the byte frequencies by grafting
 // trees under new roots. A compressed file that is corrupt or cut short is
 // reported with a clear message and exit status 2 (1 for usage and I/O
-// errors), never a crash or a silently wrong result.
+// errors), never a crash or a silently wrong result: a changed code bit can
+// still decode, to other bytes, so decompress also checks that the code bits
+// end exactly after the stored length and that the bytes have the stored
+// CRC-32.
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/serialize.h>
 
@@ -117,6 +120,43 @@ void CheckCodeTree(const Tree& tree) {
   }
 }
 
+// CRC-32 as zlib, PNG and gzip compute it (reflected polynomial 0xEDB88320,
+// initial value and final mask all ones), a byte at a time from a table.
+// Crc32(Crc32(0, a), b) is the CRC-32 of a followed by b.
+std::uint32_t Crc32(std::uint32_t crc, const std::string& bytes) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> entries{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
+      entries[n] = c;
+    }
+    return entries;
+  }();
+  crc = ~crc;
+  for (unsigned char c : bytes) crc = table[(crc ^ c) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+void PutLittleEndian(std::ostream& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(value >> (8 * i)));
+}
+std::uint64_t GetLittleEndian(std::istream& in, int bytes, const char* field) {
+  unsigned char buffer[8];
+  if (!in.read(reinterpret_cast<char*>(buffer), bytes)) {
+    throw Corrupt(std::string("the file ends inside the ") + field);
+  }
+  std::uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | buffer[i];
+  return value;
+}
+
+std::string Hex(std::uint32_t value) {
+  char text[11];
+  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(value));
+  return text;
+}
+
 std::string ReadAll(std::istream& in) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -129,8 +169,8 @@ void Compress(std::istream& in, std::ostream& out) {
     if (node.value.byte >= 0) codes[static_cast<std::size_t>(node.value.byte)] = CodeOf(&node);
   }
   binary_tree::Write(out, tree, WriteSymbol);
-  const std::uint64_t count = text.size();
-  for (int i = 0; i < 8; ++i) out.put(static_cast<char>(count >> (8 * i)));
+  PutLittleEndian(out, text.size(), 8);
+  PutLittleEndian(out, Crc32(0, text), 4);
   // The bits, first bit in the highest place of each byte; the last byte is
   // padded with zeros.
   unsigned char byte = 0;
@@ -151,22 +191,26 @@ void Compress(std::istream& in, std::ostream& out) {
 void Decompress(std::istream& in, std::ostream& out) {
   const Tree tree = binary_tree::Read<Symbol>(in, ReadSymbol);
   CheckCodeTree(tree);
-  unsigned char length[8];
-  if (!in.read(reinterpret_cast<char*>(length), 8)) {
-    throw Corrupt("the file ends inside the symbol count");
-  }
-  std::uint64_t count = 0;
-  for (int i = 7; i >= 0; --i) count = count << 8 | length[i];
-  if (count > 0 && tree.root == nullptr) throw Corrupt("symbols but no code tree");
+  const std::uint64_t count = GetLittleEndian(in, 8, "stored length");
+  const auto crc = static_cast<std::uint32_t>(GetLittleEndian(in, 4, "stored CRC-32"));
+  if (count > 0 && tree.root == nullptr) throw Corrupt("a stored length but no code tree");
   const std::string bits = ReadAll(in);
+  const std::string length = "the stored length (" + std::to_string(count) + " bytes)";
+  // Every byte takes at least one bit: a larger length is refused before
+  // decoding.
+  if (count > static_cast<std::uint64_t>(bits.size()) * 8) {
+    throw Corrupt(length + " is more than " + std::to_string(bits.size()) +
+                  " bytes of code bits can hold");
+  }
   std::size_t at = 0;  // bit position
   auto next_bit = [&] {
-    if (at / 8 >= bits.size()) throw Corrupt("the file ends inside the coded symbols");
+    if (at / 8 >= bits.size()) throw Corrupt("the code bits end before " + length + " is decoded");
     const int bit = (static_cast<unsigned char>(bits[at / 8]) >> (7 - at % 8)) & 1;
     ++at;
     return bit;
   };
   std::string text;
+  std::uint32_t decoded_crc = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
     const Node* node = tree.root;
     if (node->left == nullptr) {
@@ -175,13 +219,22 @@ void Decompress(std::istream& in, std::ostream& out) {
     while (node->left != nullptr) node = next_bit() == 0 ? node->left : node->right;
     text += static_cast<char>(node->value.byte);
     if (text.size() >= 1 << 16) {
+      decoded_crc = Crc32(decoded_crc, text);
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
       text.clear();
     }
   }
-  if ((at + 7) / 8 != bits.size()) throw Corrupt("bytes after the coded symbols");
+  if ((at + 7) / 8 != bits.size()) {
+    throw Corrupt("the code bits go on for " + std::to_string(bits.size() - (at + 7) / 8) +
+                  " bytes after " + length + " is decoded");
+  }
   if (at % 8 != 0 && (static_cast<unsigned char>(bits.back()) & (0xFF >> (at % 8))) != 0) {
-    throw Corrupt("the padding after the coded symbols is not zero");
+    throw Corrupt("the padding after the code bits is not zero");
+  }
+  decoded_crc = Crc32(decoded_crc, text);
+  if (decoded_crc != crc) {
+    throw Corrupt("the decoded bytes have CRC-32 " + Hex(decoded_crc) + ", the stored CRC-32 is " +
+                  Hex(crc));
   }
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
@@ -211,10 +264,10 @@ int main(int argc, char* argv[]) {
     }
     result = out.str();
   } catch (const binary_tree::FormatError& e) {
-    std::fprintf(stderr, "huffman: %s: bad code tree: %s\n", argv[2], e.what());
+    std::fprintf(stderr, "huffman: %s: corrupted: the code tree: %s\n", argv[2], e.what());
     return 2;
   } catch (const Corrupt& e) {
-    std::fprintf(stderr, "huffman: %s: corrupt: %s\n", argv[2], e.what());
+    std::fprintf(stderr, "huffman: %s: corrupted: %s\n", argv[2], e.what());
     return 2;
   }
   std::ofstream file(argv[3], std::ios::binary);
