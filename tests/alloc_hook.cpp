@@ -13,6 +13,7 @@ constexpr std::size_t kRecordCapacity = 1 << 20;
 // Failure injection and recording are for one thread at a time.
 std::atomic<std::int64_t> live{0};
 std::atomic<std::int64_t> made{0};
+std::atomic<std::int64_t> bytes_made{0};
 std::atomic<std::int64_t> fail_countdown{-1};  // negative: never fail
 
 std::atomic<bool> recording{false};
@@ -30,6 +31,7 @@ const void* record[kRecordCapacity];
   if (p == nullptr) throw std::bad_alloc();
   live.fetch_add(1, std::memory_order_relaxed);
   made.fetch_add(1, std::memory_order_relaxed);
+  bytes_made.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
   return p;
 }
 
@@ -49,6 +51,7 @@ namespace alloc_hook {
 
 std::int64_t Live() noexcept { return live; }
 std::int64_t Made() noexcept { return made; }
+std::int64_t BytesMade() noexcept { return bytes_made; }
 void FailAfter(std::int64_t k) noexcept { fail_countdown = k; }
 void NeverFail() noexcept { fail_countdown = -1; }
 bool FailureArmed() noexcept { return fail_countdown >= 0; }

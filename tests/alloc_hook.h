@@ -16,6 +16,9 @@ std::int64_t Live() noexcept;
 // Allocations made since the program started (failed ones not counted).
 std::int64_t Made() noexcept;
 
+// The bytes those allocations asked for, in all.
+std::int64_t BytesMade() noexcept;
+
 // Makes the allocation after the next `k` succeed ones throw
 // std::bad_alloc: FailAfter(0) fails the very next one. One failure only;
 // afterwards allocations succeed again.

@@ -19,6 +19,13 @@ if grep -q 'ERROR OCCURRED' "$log"; then
   echo "a benchmark's own check failed"
   exit 1
 fi
+echo "-- Write and Read once at 1M nodes (complete tree and chain)"
+build/bench/bench/serialize_bench --benchmark_filter='/(complete|chain)/1000000/' \
+  --benchmark_repetitions=1 | tee "$log"
+if grep -q 'ERROR OCCURRED' "$log"; then
+  echo "a serialize benchmark's own check failed"
+  exit 1
+fi
 echo "-- memory helper modes"
 build/bench/bench/bench --sizes
 build/bench/bench/bench --peak-rss tree 1000

@@ -1,0 +1,200 @@
+// Write and Read of 1M and 10M-node trees (complete, random, left chain)
+// against their floors: for Write, one pre-order walk that writes the same
+// bytes (the shape and the values gathered into buffers made beforehand);
+// for Read, the copy constructor, which makes the same nodes. Every run
+// writes into, and reads from, a buffer made before the clock starts, so
+// neither side pays for a growing stream; the trees made are released after
+// the clock stops. Run with --benchmark_repetitions and compare medians:
+// serialize/write/<shape>/<n> against serialize/write_floor/..., and
+// serialize/read/... against serialize/copy/...
+#include <benchmark/benchmark.h>
+#include <binary_tree/binary_tree.h>
+#include <binary_tree/serialize.h>
+
+#include <cstdint>
+#include <cstring>
+#include <istream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plan.h"
+#include "tree_shapes.h"
+
+namespace {
+
+using bench::Clock;
+using bench::Seconds;
+using tree_shapes::Node;
+using tree_shapes::Shape;
+using tree_shapes::Tree;
+
+// A stream buffer over a block made once: output fills it from the start,
+// input reads it from the start. Owns the block.
+class Block : public std::streambuf {
+ public:
+  explicit Block(std::size_t size) : bytes_(size) {}
+  void StartOutput() { setp(bytes_.data(), bytes_.data() + bytes_.size()); }
+  void StartInput(std::size_t size) { setg(bytes_.data(), bytes_.data(), bytes_.data() + size); }
+  std::size_t Written() const { return static_cast<std::size_t>(pptr() - pbase()); }
+  char* data() { return bytes_.data(); }
+
+ private:
+  std::vector<char> bytes_;
+};
+
+// The tree of each shape and size, built once with values 0..n-1 and
+// `current` on its last node, and its bytes.
+struct Source {
+  Tree tree;
+  std::string bytes;
+};
+const Source& SourceFor(Shape shape, std::int32_t n) {
+  static std::map<std::pair<Shape, std::int32_t>, std::unique_ptr<Source>> sources;
+  std::unique_ptr<Source>& slot = sources[{shape, n}];
+  if (!slot) {
+    slot = std::make_unique<Source>();
+    tree_shapes::Build(slot->tree, shape, n);
+    std::ostringstream out;
+    binary_tree::Write(out, slot->tree);
+    slot->bytes = out.str();
+  }
+  return *slot;
+}
+
+void WriteTree(benchmark::State& state, Shape shape, std::int32_t n) {
+  const Source& source = SourceFor(shape, n);
+  Block block(source.bytes.size());
+  std::ostream out(&block);
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    block.StartOutput();
+    const auto start = Clock::now();
+    binary_tree::Write(out, source.tree);
+    state.SetIterationTime(Seconds(start));
+    if (!out.good() || block.Written() != source.bytes.size()) state.SkipWithError("short write");
+  }
+}
+
+// The floor of Write: one walk gathering the shape bits and the values into
+// buffers sized beforehand, then the header, both buffers and the trailer
+// handed to the stream buffer: the same bytes Write makes.
+void WriteFloor(benchmark::State& state, Shape shape, std::int32_t n) {
+  const Source& source = SourceFor(shape, n);
+  Block block(source.bytes.size());
+  std::vector<unsigned char> bits(static_cast<std::size_t>(n + 3) / 4);
+  std::vector<unsigned char> values(static_cast<std::size_t>(n) * 4);
+  const std::string header = source.bytes.substr(0, 11);
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    block.StartOutput();
+    const auto start = Clock::now();
+    std::memset(bits.data(), 0, bits.size());
+    std::uint32_t i = 0;
+    std::uint32_t mark = 0xFFFFFFFF;
+    const Node* const top = source.tree.root;
+    for (const Node* node = top; node != nullptr;
+         node = binary_tree::detail::PreOrderSteps::Next(node, top), ++i) {
+      const unsigned pair = (node->left != nullptr ? 1U : 0U) | (node->right != nullptr ? 2U : 0U);
+      bits[i / 4] = static_cast<unsigned char>(bits[i / 4] | pair << (2 * (i % 4)));
+      binary_tree::detail::format::Store(values.data() + 4 * static_cast<std::size_t>(i),
+                                         node->value);
+      if (node == source.tree.current) mark = i;
+    }
+    unsigned char trailer[7] = {0, 0, 0, 0, 0, 0, 0};
+    binary_tree::detail::format::StoreU32(trailer, mark);
+    block.sputn(header.data(), static_cast<std::streamsize>(header.size()));
+    block.sputn(reinterpret_cast<const char*>(bits.data()),
+                static_cast<std::streamsize>(bits.size()));
+    block.sputn(reinterpret_cast<const char*>(values.data()),
+                static_cast<std::streamsize>(values.size()));
+    block.sputn(reinterpret_cast<const char*>(trailer), sizeof trailer);
+    state.SetIterationTime(Seconds(start));
+    if (std::memcmp(block.data(), source.bytes.data(), source.bytes.size()) != 0) {
+      state.SkipWithError("the floor wrote other bytes");
+    }
+  }
+}
+
+void ReadTree(benchmark::State& state, Shape shape, std::int32_t n) {
+  const Source& source = SourceFor(shape, n);
+  Block block(source.bytes.size());
+  std::memcpy(block.data(), source.bytes.data(), source.bytes.size());
+  std::istream in(&block);
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    bench::ResetHeap();
+    block.StartInput(source.bytes.size());
+    std::optional<Tree> read;
+    const auto start = Clock::now();
+    read.emplace(binary_tree::Read<std::int32_t>(in));
+    state.SetIterationTime(Seconds(start));
+    if (read->count != n) state.SkipWithError("read another size");
+  }
+}
+
+// The floor of Read: the copy constructor, which makes the same nodes with
+// the same values and links.
+void CopyTree(benchmark::State& state, Shape shape, std::int32_t n) {
+  const Source& source = SourceFor(shape, n);
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    bench::ResetHeap();
+    std::optional<Tree> copy;
+    const auto start = Clock::now();
+    copy.emplace(source.tree);
+    state.SetIterationTime(Seconds(start));
+    if (copy->count != n) state.SkipWithError("copied another size");
+  }
+}
+
+using Function = void (*)(benchmark::State&, Shape, std::int32_t);
+
+// One benchmark of one shape and size; Google Benchmark owns it once
+// registered.
+class SerializeBenchmark : public benchmark::internal::Benchmark {
+ public:
+  SerializeBenchmark(const std::string& name, Function function, Shape shape, std::int32_t n)
+      : Benchmark(name.c_str()), function_(function), shape_(shape), n_(n) {}
+  void Run(benchmark::State& state) override { function_(state, shape_, n_); }
+
+ private:
+  Function function_;
+  Shape shape_;
+  std::int32_t n_;
+};
+
+void Register() {
+  const std::pair<Shape, const char*> shapes[] = {
+      {Shape::kComplete, "complete"}, {Shape::kRandom, "random"}, {Shape::kLeftChain, "chain"}};
+  const std::pair<const char*, Function> kinds[] = {
+      {"write", WriteTree}, {"write_floor", WriteFloor}, {"read", ReadTree}, {"copy", CopyTree}};
+  for (const std::int32_t n : {1'000'000, 10'000'000}) {
+    for (const auto& [shape, shape_name] : shapes) {
+      for (const auto& [kind, run] : kinds) {
+        const std::string name =
+            std::string("serialize/") + kind + "/" + shape_name + "/" + std::to_string(n);
+        // The library owns what it registers.
+        // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+        benchmark::internal::RegisterBenchmarkInternal(new SerializeBenchmark(name, run, shape, n))
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(n > 1'000'000 ? 2 : 10);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::TuneHeap();
+  Register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,763 @@
+// Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
+// Write and Read, the format's FormatError, and the byte encodings they
+// share. The format is one byte string per tree, the same on every platform;
+// README.md ("Saving and loading a tree") gives it byte by byte.
+//
+// Read trusts nothing it reads: malformed bytes throw FormatError with the
+// offset where the fault was found, and the stream is left failed; memory
+// grows only as bytes arrive (a header that claims two billion nodes costs
+// nothing until the bytes are there); the call stack stays constant at any
+// depth. Read takes exactly the tree's bytes, never reading ahead, so a file
+// may hold more after a tree.
+#ifndef BINARY_TREE_SERIALIZE_H_
+#define BINARY_TREE_SERIALIZE_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "binary_tree/binary_tree.h"
+#include "binary_tree/detail/config.h"
+#include "binary_tree/detail/walk_steps.h"
+#include "binary_tree/linked_list.h"
+#include "binary_tree/tree_node.h"
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+// What Read found wrong with its input, and where: offset() counts bytes from
+// where Read began reading. what() names the fault and repeats the offset.
+class FormatError : public std::runtime_error {
+ public:
+  FormatError(const std::string& fault, std::uint64_t offset)
+      : std::runtime_error("binary_tree: " + fault + " (at byte " + std::to_string(offset) + ")"),
+        offset_(offset) {}
+
+  std::uint64_t offset() const noexcept { return offset_; }
+
+ private:
+  std::uint64_t offset_;
+};
+
+namespace detail {
+namespace format {
+
+inline constexpr unsigned char kMagic[4] = {'B', 'T', 'R', 'E'};
+inline constexpr unsigned char kVersion = 1;
+// A pre-order index or item index that names no node or entry.
+inline constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// How the values are encoded (header byte 5); byte 6 is their width.
+enum Kind : unsigned char {
+  kWritten = 0,    // whatever a writer wrote; width 0
+  kBool = 1,       // one byte, 0 or 1
+  kUnsigned = 2,   // two's complement bits, little-endian
+  kSigned = 3,     // the same, of a signed type
+  kCharacter = 4,  // the bits of a character type, little-endian
+  kFloating = 5,   // IEEE 754 binary32 or binary64 bits, little-endian
+};
+
+inline const char* KindName(unsigned kind) {
+  switch (kind) {
+    case kWritten:
+      return "values written by a writer";
+    case kBool:
+      return "bools";
+    case kUnsigned:
+      return "unsigned integers";
+    case kSigned:
+      return "signed integers";
+    case kCharacter:
+      return "characters";
+    case kFloating:
+      return "IEEE 754 floating-point numbers";
+    default:
+      return "an unknown kind of values";
+  }
+}
+
+// "signed integers of 4 bytes", or "values written by a writer".
+inline std::string Describe(unsigned kind, unsigned width) {
+  if (kind == kWritten && width == 0) return KindName(kind);
+  return std::string(KindName(kind)) + " of " + std::to_string(width) +
+         (width == 1 ? " byte" : " bytes");
+}
+
+template <typename T>
+inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
+#if defined(__cpp_char8_t)
+                                     std::is_same_v<T, char8_t> ||
+#endif
+                                     std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
+
+// The kind an arithmetic T is saved as. long double is refused: its width
+// and layout differ between platforms (8, 12 or 16 bytes), so no fixed
+// encoding would read back the same everywhere; save it with a writer.
+template <typename T>
+constexpr Kind KindOf() {
+  static_assert(std::is_arithmetic_v<T>,
+                "Write and Read without a writer or reader take arithmetic values only");
+  static_assert(!std::is_same_v<T, long double>,
+                "long double has no width common to every platform: save it with a writer");
+  if constexpr (std::is_same_v<T, bool>) {
+    return kBool;
+  } else if constexpr (kIsCharacter<T>) {
+    return kCharacter;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    static_assert(std::numeric_limits<T>::is_iec559 && (sizeof(T) == 4 || sizeof(T) == 8),
+                  "floating-point values are saved as IEEE 754 binary32 or binary64");
+    return kFloating;
+  } else if constexpr (std::is_signed_v<T>) {
+    return kSigned;
+  } else {
+    return kUnsigned;
+  }
+}
+
+template <std::size_t kBytes>
+using BitsOfWidth = std::conditional_t<
+    kBytes == 1, std::uint8_t,
+    std::conditional_t<kBytes == 2, std::uint16_t,
+                       std::conditional_t<kBytes == 4, std::uint32_t, std::uint64_t>>>;
+
+// `value`'s bits, lowest byte first, whatever the host's byte order.
+template <typename T>
+void Store(unsigned char* to, T value) noexcept {
+  using Bits = BitsOfWidth<sizeof(T)>;
+  static_assert(sizeof(Bits) == sizeof(T), "arithmetic values of 1, 2, 4 or 8 bytes");
+  Bits bits = 0;
+  if constexpr (std::is_same_v<T, bool>) {
+    bits = value ? 1 : 0;
+  } else {
+    std::memcpy(&bits, &value, sizeof bits);
+  }
+  for (std::size_t i = 0; i < sizeof bits; ++i) {
+    to[i] = static_cast<unsigned char>(bits >> (8 * i));
+  }
+}
+
+// The value whose bits Store wrote; for bool, `from[0]` must be 0 or 1.
+template <typename T>
+T Load(const unsigned char* from) noexcept {
+  using Bits = BitsOfWidth<sizeof(T)>;
+  Bits bits = 0;
+  for (std::size_t i = 0; i < sizeof bits; ++i) {
+    bits = static_cast<Bits>(bits | static_cast<Bits>(static_cast<Bits>(from[i]) << (8 * i)));
+  }
+  if constexpr (std::is_same_v<T, bool>) {
+    return bits != 0;
+  } else {
+    T value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+}
+
+inline void StoreU32(unsigned char* to, std::uint32_t value) noexcept { Store(to, value); }
+inline std::uint32_t LoadU32(const unsigned char* from) noexcept {
+  return Load<std::uint32_t>(from);
+}
+
+// Bytes on their way to a stream buffer, in blocks. Owns nothing but its
+// block; `ok` turns false for good once the buffer takes less than it was
+// given.
+class Sink {
+ public:
+  explicit Sink(std::streambuf* to) noexcept : to_(to) {}
+
+  void Put(const unsigned char* bytes, std::size_t n) {
+    if (n > sizeof block_ - used_) {
+      Flush();
+      if (n > sizeof block_) {
+        PutDirect(bytes, n);
+        return;
+      }
+    }
+    std::memcpy(block_ + used_, bytes, n);
+    used_ += n;
+  }
+  void PutByte(unsigned char byte) { Put(&byte, 1); }
+  void PutU32(std::uint32_t value) {
+    unsigned char bytes[4];
+    StoreU32(bytes, value);
+    Put(bytes, 4);
+  }
+
+  void Flush() {
+    PutDirect(block_, used_);
+    used_ = 0;
+  }
+  bool ok() const noexcept { return ok_; }
+
+ private:
+  void PutDirect(const unsigned char* bytes, std::size_t n) {
+    if (!ok_ || n == 0) return;
+    const auto wanted = static_cast<std::streamsize>(n);
+    if (to_->sputn(reinterpret_cast<const char*>(bytes), wanted) != wanted) ok_ = false;
+  }
+
+  std::streambuf* to_;  // not owned
+  unsigned char block_[4096];
+  std::size_t used_ = 0;
+  bool ok_ = true;
+};
+
+// The stream buffer Read takes its bytes through: it passes on exactly what
+// is asked of the stream's own buffer, reads nothing ahead, and counts the
+// bytes taken, which gives every FormatError its offset. A reader's values
+// come through it too, on a stream of its own. Owns nothing.
+class CountingSource : public std::streambuf {
+ public:
+  explicit CountingSource(std::streambuf* from) noexcept : from_(from) {}
+
+  std::uint64_t offset() const noexcept { return offset_; }
+
+  // Exactly `n` bytes, or a FormatError naming `section` at the offset
+  // where the input ended.
+  void Take(unsigned char* to, std::size_t n, const char* section) {
+    if (TakeSome(to, n) != n) Ended(section);
+  }
+  // Up to `n` bytes: fewer only where the input ends.
+  std::size_t TakeSome(unsigned char* to, std::size_t n) {
+    const std::streamsize got =
+        from_->sgetn(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n));
+    offset_ += static_cast<std::uint64_t>(got);
+    return static_cast<std::size_t>(got);
+  }
+  [[noreturn]] void Ended(const char* section) {
+    ended_ = true;
+    throw FormatError(std::string("the input ends inside ") + section, offset_);
+  }
+  unsigned char TakeByte(const char* section) {
+    unsigned char byte = 0;
+    Take(&byte, 1, section);
+    return byte;
+  }
+  std::uint32_t TakeU32(const char* section) {
+    unsigned char bytes[4];
+    Take(bytes, 4, section);
+    return LoadU32(bytes);
+  }
+  // Whether the input ran out (as opposed to holding wrong bytes).
+  bool ended() const noexcept { return ended_; }
+
+ protected:
+  int_type underflow() override { return from_->sgetc(); }
+  int_type uflow() override {
+    const int_type c = from_->sbumpc();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) ++offset_;
+    return c;
+  }
+  std::streamsize xsgetn(char* to, std::streamsize n) override {
+    const std::streamsize got = from_->sgetn(to, n);
+    offset_ += static_cast<std::uint64_t>(got);
+    return got;
+  }
+  std::streamsize showmanyc() override { return from_->in_avail(); }
+  int_type pbackfail(int_type c) override {
+    const int_type back = traits_type::eq_int_type(c, traits_type::eof())
+                              ? from_->sungetc()
+                              : from_->sputbackc(traits_type::to_char_type(c));
+    if (!traits_type::eq_int_type(back, traits_type::eof())) --offset_;
+    return back;
+  }
+
+ private:
+  std::streambuf* from_;  // not owned
+  std::uint64_t offset_ = 0;
+  bool ended_ = false;
+};
+
+// Sets `state` on `stream` without the exception its exceptions() mask may
+// ask for: the error on its way out is the one to report.
+inline void SetStateQuietly(std::ios& stream, std::ios::iostate state) noexcept {
+  try {
+    stream.setstate(state);
+  } catch (const std::ios_base::failure&) {  // NOLINT(bugprone-empty-catch): reported by the caller
+  }
+}
+
+// ---- Writing ---------------------------------------------------------------
+
+// What one walk of a subtree gathers before anything is written, since the
+// shape must precede the values: the shape bits (two a node in pre-order,
+// bit 0 has left and bit 1 has right, four nodes a byte from the low bits
+// up), the node count, the pre-order index of the marked node (kNone when
+// not in the subtree) and, for arithmetic values, their bytes. Owns its two
+// buffers.
+class Shape {
+ public:
+  std::uint32_t count = 0;
+  std::uint32_t mark = kNone;
+
+  const unsigned char* bits() const noexcept { return bits_.get(); }
+  std::size_t bit_bytes() const noexcept { return (static_cast<std::size_t>(count) + 3) / 4; }
+  const unsigned char* values() const noexcept { return values_.get(); }
+
+  template <bool kGatherValues, typename T>
+  bool Measure(const TreeNode<T>* top, const TreeNode<T>* mark_node, std::size_t expected) {
+    // Sized for `expected` nodes up front (the tree's count; a subtree's
+    // size is not known), grown by doubling past it.
+    constexpr std::size_t kWidth = kGatherValues ? sizeof(T) : 0;
+    std::size_t capacity = expected > 0 ? expected : 64;
+    bits_ = std::make_unique<unsigned char[]>(capacity / 4 + 1);
+    if constexpr (kGatherValues) values_.reset(new unsigned char[capacity * kWidth]);
+    std::uint32_t n = 0;
+    for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+      // A hand-linked tree may hold more nodes than any count can.
+      if (n == static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return false;
+      if (n == capacity) {
+        Grow(bits_, capacity / 4 + 1, 2 * capacity / 4 + 1);
+        if constexpr (kGatherValues) Grow(values_, capacity * kWidth, 2 * capacity * kWidth);
+        capacity *= 2;
+      }
+      const unsigned pair = (node->left != nullptr ? 1U : 0U) | (node->right != nullptr ? 2U : 0U);
+      unsigned char& bits = bits_[n / 4];
+      bits = static_cast<unsigned char>(bits | (pair << (2 * (n % 4))));
+      if constexpr (kGatherValues) Store<T>(values_.get() + n * kWidth, node->value);
+      if (node == mark_node) mark = n;
+      ++n;
+    }
+    count = n;
+    return true;
+  }
+
+ private:
+  // Fresh bytes past the first `had` are zero.
+  static void Grow(std::unique_ptr<unsigned char[]>& bytes, std::size_t had, std::size_t size) {
+    auto grown = std::make_unique<unsigned char[]>(size);
+    std::memcpy(grown.get(), bytes.get(), had);
+    bytes = std::move(grown);
+  }
+
+  std::unique_ptr<unsigned char[]> bits_;
+  std::unique_ptr<unsigned char[]> values_;
+};
+
+// One list: present or not; extra1, extra2, the item count, the items and
+// the index of `current` in the chain.
+inline void PutList(Sink& sink, const LinkedList* list) {
+  sink.PutByte(list != nullptr ? 1 : 0);
+  if (list == nullptr) return;
+  std::uint32_t items = 0;
+  std::uint32_t mark = kNone;
+  for (const ListEntry* entry = list->head; entry != nullptr; entry = entry->next) {
+    if (entry == list->current) mark = items;
+    ++items;
+  }
+  sink.PutU32(static_cast<std::uint32_t>(list->extra1));
+  sink.PutU32(static_cast<std::uint32_t>(list->extra2));
+  sink.PutU32(items);
+  for (const ListEntry* entry = list->head; entry != nullptr; entry = entry->next) {
+    sink.PutU32(static_cast<std::uint32_t>(entry->item));
+  }
+  sink.PutU32(mark);
+}
+
+// Writes the whole format for the subtree below `top` (none: an empty tree),
+// with `current` at `mark` and the three `lists`. Arithmetic values are
+// gathered by the shape's walk; otherwise writer(out, value) writes each
+// one in a second walk. Failure shows in the stream's state, as for a
+// formatted output operation: badbit, and an exception rethrown only when
+// out.exceptions() asks for badbit.
+template <typename T, typename Writer>
+std::ostream& WriteFormat(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark,
+                          std::size_t expected, const LinkedList* const (&lists)[3],
+                          Writer* writer) {
+  const std::ostream::sentry sentry(out);
+  if (!sentry) return out;
+  try {
+    constexpr bool kArithmetic = std::is_same_v<Writer, void>;
+    Shape shape;
+    if (!shape.Measure<kArithmetic>(top, mark, expected)) {
+      out.setstate(std::ios::badbit);
+      return out;
+    }
+    Sink sink(out.rdbuf());
+    sink.Put(kMagic, sizeof kMagic);
+    sink.PutByte(kVersion);
+    if constexpr (kArithmetic) {
+      sink.PutByte(KindOf<T>());
+      sink.PutByte(sizeof(T));
+    } else {
+      sink.PutByte(kWritten);
+      sink.PutByte(0);
+    }
+    sink.PutU32(shape.count);
+    sink.Put(shape.bits(), shape.bit_bytes());
+    if constexpr (kArithmetic) {
+      sink.Put(shape.values(), static_cast<std::size_t>(shape.count) * sizeof(T));
+    } else {
+      // A writer's values go to the stream itself, after the bytes held so
+      // far.
+      for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+        sink.Flush();
+        if (!sink.ok()) break;
+        (*writer)(out, node->value);
+        if (!out.good()) return out;
+      }
+    }
+    sink.PutU32(shape.mark);
+    for (const LinkedList* list : lists) PutList(sink, list);
+    sink.Flush();
+    if (!sink.ok()) out.setstate(std::ios::badbit);
+  } catch (...) {
+    SetStateQuietly(out, std::ios::badbit);
+    if ((out.exceptions() & std::ios::badbit) != 0) throw;
+  }
+  return out;
+}
+
+// ---- Reading ---------------------------------------------------------------
+
+// The shape bits of `count` nodes, taken in blocks that grow only as the
+// input delivers them, each checked as it arrives: they must describe one
+// tree of exactly `count` nodes, with the bits after the last node zero.
+inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_t count) {
+  const std::size_t total = (static_cast<std::size_t>(count) + 3) / 4;
+  const std::uint64_t start = source.offset();
+  std::vector<unsigned char> bits;
+  // Open child slots: one for the root of a tree that has nodes, then each
+  // node fills one and opens one per child it has.
+  std::uint64_t open = count == 0 ? 0 : 1;
+  std::uint32_t node = 0;
+  while (bits.size() < total) {
+    const std::size_t had = bits.size();
+    const std::size_t take = std::min(std::max<std::size_t>(had, 256), total - had);
+    bits.resize(had + take);
+    const std::size_t got = source.TakeSome(bits.data() + had, take);
+    for (const std::uint32_t end = std::min<std::uint64_t>(count, 4 * (had + got)); node < end;
+         ++node) {
+      const unsigned pair = (bits[node / 4] >> (2 * (node % 4))) & 3U;
+      open = open - 1 + (pair & 1U) + (pair >> 1);
+      if (open == 0 && node + 1 < count) {
+        throw FormatError("the shape bits end the tree at node " + std::to_string(node + 1) +
+                              ", but the node count is " + std::to_string(count),
+                          start + node / 4);
+      }
+    }
+    if (got != take) source.Ended("the shape bits");
+  }
+  if (open != 0) {
+    throw FormatError("the shape bits leave " + std::to_string(open) +
+                          " child slots open after the " + std::to_string(count) +
+                          " nodes of the node count",
+                      start + total - 1);
+  }
+  if (count % 4 != 0 && (bits[total - 1] >> (2 * (count % 4))) != 0) {
+    throw FormatError("the shape bits after the last node are not zero", start + total - 1);
+  }
+  return bits;
+}
+
+// Values one by one from blocks of the input, for arithmetic T: only the
+// values' own bytes are ever taken.
+template <typename T>
+class ArithmeticValues {
+ public:
+  ArithmeticValues(CountingSource& source, std::uint32_t count) noexcept
+      : source_(source), left_(static_cast<std::uint64_t>(count) * sizeof(T)) {}
+
+  T Next(std::uint32_t index) {
+    if (at_ == held_) {
+      const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(left_, sizeof block_));
+      source_.Take(block_, take, "the node values");
+      left_ -= take;
+      held_ = take;
+      at_ = 0;
+    }
+    const unsigned char* bytes = block_ + at_;
+    at_ += sizeof(T);
+    if constexpr (std::is_same_v<T, bool>) {
+      if (bytes[0] > 1) {
+        throw FormatError("value " + std::to_string(index) + " (a bool) is " +
+                              std::to_string(bytes[0]) + ", neither 0 nor 1",
+                          source_.offset() - (held_ - at_) - 1);
+      }
+    }
+    return Load<T>(bytes);
+  }
+
+ private:
+  CountingSource& source_;  // not owned
+  std::uint64_t left_;      // value bytes not yet taken
+  unsigned char block_[4096 - 4096 % sizeof(T)];
+  std::size_t held_ = 0;
+  std::size_t at_ = 0;
+};
+
+// Values from a reader, each on a stream over the same counted bytes.
+template <typename T, typename Reader>
+class ReaderValues {
+ public:
+  ReaderValues(CountingSource& source, const std::istream& in, Reader& reader)
+      : source_(source), stream_(&source), reader_(reader) {
+    stream_.flags(in.flags());
+    stream_.imbue(in.getloc());
+  }
+
+  T Next(std::uint32_t index) {
+    const std::uint64_t start = source_.offset();
+    std::optional<T> value = reader_(stream_);
+    if (!value.has_value() || stream_.fail()) {
+      throw FormatError("the reader refused value " + std::to_string(index), start);
+    }
+    return std::move(*value);
+  }
+
+ private:
+  CountingSource& source_;  // not owned
+  std::istream stream_;
+  Reader& reader_;  // not owned
+};
+
+// The node at pre-order index `index` (below the count) of the subtree below
+// `top`.
+template <typename T>
+TreeNode<T>* NodeAt(TreeNode<T>* top, std::uint32_t index) noexcept {
+  TreeNode<T>* node = top;
+  for (std::uint32_t i = 0; i < index; ++i) node = PreOrderSteps::Next(node, top);
+  return node;
+}
+
+// Links a tree of `count` nodes from `bits` into the empty `tree`, each node
+// made from the next value and linked before the next is made: after a throw
+// `tree` holds an ordinary partial tree, which its destructor releases.
+// `pending` holds the nodes whose right child comes after their left
+// subtree; it lives on the heap, so the call stack stays constant.
+template <typename T, typename A, typename Values>
+void BuildTree(BinaryTree<T, A>& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
+               Values& values) {
+  using Node = TreeNode<T>;
+  std::vector<Node*> pending;
+  Node* parent = nullptr;
+  Node* Node::*slot = &Node::left;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Node* node = tree.NewNode(values.Next(i));
+    if (parent == nullptr) {
+      tree.root = node;
+    } else {
+      node->parent = parent;
+      parent->*slot = node;
+    }
+    ++tree.count;
+    const unsigned pair = (bits[i / 4] >> (2 * (i % 4))) & 3U;
+    if ((pair & 1U) != 0) {
+      if ((pair & 2U) != 0) pending.push_back(node);
+      parent = node;
+      slot = &Node::left;
+    } else if ((pair & 2U) != 0) {
+      parent = node;
+      slot = &Node::right;
+    } else if (!pending.empty()) {
+      parent = pending.back();
+      pending.pop_back();
+      slot = &Node::right;
+    }
+  }
+}
+
+inline std::uint32_t TakeIndex(CountingSource& source, std::uint32_t size, const char* what,
+                               const char* section) {
+  const std::uint64_t at = source.offset();
+  const std::uint32_t index = source.TakeU32(section);
+  if (index != kNone && index >= size) {
+    throw FormatError(std::string(what) + " " + std::to_string(index) + " is out of range for " +
+                          std::to_string(size),
+                      at);
+  }
+  return index;
+}
+
+// One list as PutList wrote it, or none when it was absent; `index` is 0,
+// 1 or 2.
+inline std::unique_ptr<LinkedList> TakeList(CountingSource& source, int index) {
+  static constexpr const char* kFields[] = {"the fields of list 1", "the fields of list 2",
+                                            "the fields of list 3"};
+  static constexpr const char* kItems[] = {"the items of list 1", "the items of list 2",
+                                           "the items of list 3"};
+  static constexpr const char* kCursor[] = {"list 1: current position", "list 2: current position",
+                                            "list 3: current position"};
+  const std::uint64_t at = source.offset();
+  const unsigned char present = source.TakeByte(kFields[index]);
+  if (present > 1) {
+    throw FormatError("list " + std::to_string(index + 1) + ": its presence byte is " +
+                          std::to_string(present) + ", neither 0 nor 1",
+                      at);
+  }
+  if (present == 0) return nullptr;
+  auto list = std::make_unique<LinkedList>();
+  list->extra1 = static_cast<std::int32_t>(source.TakeU32(kFields[index]));
+  list->extra2 = static_cast<std::int32_t>(source.TakeU32(kFields[index]));
+  const std::uint32_t items = source.TakeU32(kFields[index]);
+  // Entries are made as their items arrive, so a count the input does not
+  // hold costs nothing.
+  ListEntry** tail = &list->head;
+  for (std::uint32_t i = 0; i < items; ++i) {
+    const auto item = static_cast<std::int32_t>(source.TakeU32(kItems[index]));
+    *tail = new ListEntry(item, nullptr);
+    tail = &(*tail)->next;
+  }
+  const std::uint32_t mark = TakeIndex(source, items, kCursor[index], kFields[index]);
+  if (mark != kNone) {
+    list->current = list->head;
+    for (std::uint32_t i = 0; i < mark; ++i) list->current = list->current->next;
+  }
+  return list;
+}
+
+// Reads the whole format into a tree with `allocator`. MakeValues(source, count)
+// gives the object whose Next(index) makes each value. On any throw the
+// stream is left failed (with eofbit too when the input ran out) and
+// nothing read so far is kept.
+template <typename T, typename A, typename MakeValues>
+BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char kind,
+                            unsigned char width, MakeValues make_values) {
+  const std::istream::sentry sentry(in, true);
+  if (!sentry) throw FormatError("the stream is not ready to read from", 0);
+  CountingSource source(in.rdbuf());
+  try {
+    for (std::size_t i = 0; i < sizeof kMagic; ++i) {
+      if (source.TakeByte("the magic bytes") != kMagic[i]) {
+        throw FormatError("bad magic bytes: the input is not a saved binary tree", i);
+      }
+    }
+    const unsigned char version = source.TakeByte("the header");
+    if (version != kVersion) {
+      throw FormatError("unknown format version " + std::to_string(version), 4);
+    }
+    const unsigned char saved_kind = source.TakeByte("the header");
+    const unsigned char saved_width = source.TakeByte("the header");
+    if (saved_kind != kind || saved_width != width) {
+      throw FormatError("the file holds " + Describe(saved_kind, saved_width) +
+                            "; this tree's type reads " + Describe(kind, width),
+                        saved_kind != kind ? 5 : 6);
+    }
+    const std::uint32_t count = source.TakeU32("the node count");
+    constexpr auto kMaximum = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+    if (count > kMaximum) {
+      throw FormatError("node count " + std::to_string(count) + " is above the maximum " +
+                            std::to_string(kMaximum),
+                        7);
+    }
+    const std::vector<unsigned char> bits = TakeShape(source, count);
+
+    BinaryTree<T, A> tree(allocator);
+    {
+      auto values = make_values(source, count);
+      BuildTree(tree, bits, count, values);
+    }
+    const std::uint32_t mark = TakeIndex(source, count, "current position", "the current position");
+    if (mark != kNone) tree.current = NodeAt(tree.root, mark);
+
+    std::unique_ptr<LinkedList> lists[3];
+    for (int i = 0; i < 3; ++i) lists[i] = TakeList(source, i);
+    tree.auxList1 = lists[0].release();
+    tree.auxList2 = lists[1].release();
+    tree.auxList3 = lists[2].release();
+    return tree;
+  } catch (...) {
+    SetStateQuietly(in, source.ended() ? std::ios::failbit | std::ios::eofbit : std::ios::failbit);
+    throw;
+  }
+}
+
+template <typename T, typename A>
+BinaryTree<T, A> ReadArithmetic(std::istream& in, const A& allocator) {
+  return ReadFormat<T, A>(in, allocator, KindOf<T>(), sizeof(T),
+                          [](CountingSource& source, std::uint32_t count) {
+                            return ArithmeticValues<T>(source, count);
+                          });
+}
+
+}  // namespace format
+}  // namespace detail
+
+// Writes `tree`: its shape, values, `current` and lists, in the format of
+// README.md ("Saving and loading a tree"). Values of arithmetic T only (for
+// other types pass a writer). Failure shows in the stream's state, as for
+// operator<<. Constant stack; one walk gathers the shape and the values
+// first (the shape comes before the values), which costs a quarter byte
+// and sizeof(T) bytes per node while it writes.
+template <typename T, typename A>
+std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree) {
+  namespace f = detail::format;
+  const LinkedList* const lists[3] = {tree.auxList1, tree.auxList2, tree.auxList3};
+  return f::WriteFormat<T, void>(out, tree.root, tree.current, static_cast<std::size_t>(tree.count),
+                                 lists, nullptr);
+}
+
+// Writes the subtree below `top` (none: an empty tree) as a tree of its own,
+// with no `current` and no lists.
+template <typename T>
+std::ostream& Write(std::ostream& out, const TreeNode<T>* top) {
+  namespace f = detail::format;
+  const LinkedList* const lists[3] = {nullptr, nullptr, nullptr};
+  return f::WriteFormat<T, void>(out, top, nullptr, 0, lists, nullptr);
+}
+
+// The same for any T: writer(out, value) writes each value in pre-order
+// and signals failure through the stream's state; whatever it writes is the
+// value's bytes, which the reader given to Read must take back exactly.
+template <typename T, typename A, typename Writer>
+std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree, Writer&& writer) {
+  namespace f = detail::format;
+  const LinkedList* const lists[3] = {tree.auxList1, tree.auxList2, tree.auxList3};
+  return f::WriteFormat(out, tree.root, tree.current, static_cast<std::size_t>(tree.count), lists,
+                        &writer);
+}
+template <typename T, typename Writer>
+std::ostream& Write(std::ostream& out, const TreeNode<T>* top, Writer&& writer) {
+  namespace f = detail::format;
+  const LinkedList* const lists[3] = {nullptr, nullptr, nullptr};
+  return f::WriteFormat(out, top, nullptr, 0, lists, &writer);
+}
+
+// Reads one tree that Write wrote, of arithmetic T, with nodes from
+// `allocator`, and leaves the stream just after its bytes. Throws
+// FormatError on malformed input, leaving the stream failed and nothing
+// allocated; what allocating or making a value throws passes out as it is.
+template <typename T, typename A,
+          typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
+BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
+  return detail::format::ReadArithmetic<T, A>(in, allocator);
+}
+template <typename T>
+BinaryTree<T> Read(std::istream& in) {
+  return detail::format::ReadArithmetic<T>(in, std::allocator<T>());
+}
+
+// The same for any T: reader(stream) -> std::optional<T> takes one value's
+// bytes from `stream` (a stream over the same input that counts what is
+// taken; it has `in`'s flags and locale) and returns none, or fails the
+// stream, for bytes it refuses, which Read reports as a FormatError at the
+// value's first byte.
+template <typename T, typename A, typename Reader>
+BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
+  namespace f = detail::format;
+  return f::ReadFormat<T, A>(
+      in, allocator, f::kWritten, 0, [&](f::CountingSource& source, std::uint32_t /*count*/) {
+        return f::ReaderValues<T, std::remove_reference_t<Reader>>(source, in, reader);
+      });
+}
+template <typename T, typename Reader,
+          typename = std::enable_if_t<std::is_invocable_v<Reader&, std::istream&>>>
+BinaryTree<T> Read(std::istream& in, Reader&& reader) {
+  return Read<T>(in, std::allocator<T>(), std::forward<Reader>(reader));
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_SERIALIZE_H_
