@@ -475,6 +475,7 @@ const LabelCase kHostile[] = {
     {"TrailingSpace", "trail ", "trail "},
     {"OnlySpaces", "   ", "   "},
     {"SpacesAroundBreaks", "a \n  b |  ", "a \n  b |  "},
+    {"SpaceBeforeControl", "a \x01", "a \\x01"},
     // The edges of UTF-8: the first text after the C1 controls, a lead that
     // could only start an overlong form, the first and last of each length
     // beside the overlong, surrogate and beyond-Unicode forms.
