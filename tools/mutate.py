@@ -525,6 +525,86 @@ FAULTS = [
      "if constexpr (HasStreamOutput<T>::value) text << value;",
      "text << value;",
      "a T without operator<< gets the compiler's pages of candidates after the message"),
+    ("walk-not-borrowed", "binary_tree/traversal.h",
+     "std::ranges::enable_borrowed_range<binary_tree::TreeWalk<NodeT, Steps>> =\n    true;",
+     "std::ranges::enable_borrowed_range<binary_tree::TreeWalk<NodeT, Steps>> =\n    false;",
+     "a walk is not a borrowed range in C++20 (the ranges code exists only there)"),
+    # --- the gdb printer -------------------------------------------------------------------------
+    ("gdb-nested-tree-recursive", "binary_tree_printers.py",
+     "            self._tree(value, depth + 1, stack, out)",
+     "            out.append(_format(value))",
+     "a tree inside a value is printed by gdb calling the printer again (recursion)"),
+    ("gdb-nested-depth-restarts", "binary_tree_printers.py",
+     "            self._tree(value, depth + 1, stack, out)",
+     "            self._tree(value, 0, stack, out)",
+     "max-depth starts afresh in each nested tree"),
+    ("gdb-nested-budget-not-shared", "binary_tree_printers.py",
+     "min(printer.limit(), max(self.budget, 0))",
+     "printer.limit()",
+     "each nested tree may show print-elements nodes of its own"),
+    ("gdb-budget-not-spent", "binary_tree_printers.py",
+     "        self.budget -= 1\n",
+     "",
+     "nodes shown do not count against print elements across nesting"),
+    ("gdb-entered-unbounded", "binary_tree_printers.py",
+     "if _ENTERED[0] > _MAX_ENTERED:",
+     "if False:",
+     "trees nested through another printer recurse until Python's stack runs out"),
+    ("gdb-too-large-raises", "binary_tree_printers.py",
+     "                value = _fetched(record[\"value\"])",
+     "                value = record[\"value\"]\n                value.fetch_lazy()",
+     "a value beyond max-value-size stops the print with an error"),
+    ("gdb-compact-ignored", "binary_tree_printers.py",
+     "    return bool(_VALUES) and _VALUES[0].value == \"compact\"",
+     "    return False",
+     "the compact setting changes nothing"),
+    ("gdb-iterator-order-unnamed", "binary_tree_printers.py",
+     "self.order = order[: -len(\"Steps\")] if order.endswith(\"Steps\") else order",
+     "self.order = \"walk\"",
+     "an iterator does not say which walk it belongs to"),
+    ("gdb-iterator-unregistered", "binary_tree_printers.py",
+     "                _Printer(\"TreeIterator\", \"binary_tree::TreeIterator<>\", TreeIteratorPrinter),\n",
+     "",
+     "walk iterators print as raw fields"),
+    ("gdb-list-current-beyond-limit", "binary_tree_printers.py",
+     "return \" [not among the first %d]\" % self.limit, None",
+     "return \"\", \"current is not in the list\"",
+     "a list's current beyond the print limit is called corrupt"),
+    ("gdb-headless-current-unreported", "binary_tree_printers.py",
+     "        elif current != 0:\n            problems.append(\"current without a head\")",
+     "        elif False:\n            problems.append(\"current without a head\")",
+     "a list with a current but no head is not reported"),
+    ("gdb-no-cap", "binary_tree_printers.py",
+     "    return min(int(limit), UNLIMITED_CAP)",
+     "    return int(limit)",
+     "a print limit above the cap reads past the cap"),
+    # --- the CMake rules -------------------------------------------------------------------------
+    ("cmake-printer-not-installed", "CMakeLists.txt",
+     "  install(FILES binary_tree_printers.py DESTINATION \"${CMAKE_INSTALL_INCLUDEDIR}/binary_tree\")\n",
+     "",
+     "the gdb printer is not installed"),
+    ("cmake-headers-elsewhere", "CMakeLists.txt",
+     "    FILE_SET HEADERS DESTINATION \"${CMAKE_INSTALL_INCLUDEDIR}\")",
+     "    FILE_SET HEADERS DESTINATION \"${CMAKE_INSTALL_DATADIR}\")",
+     "the headers are installed outside the include folder the package names"),
+    ("cmake-printer-define-source-tree", "CMakeLists.txt",
+     "$<INSTALL_INTERFACE:$<INSTALL_PREFIX>/${CMAKE_INSTALL_INCLUDEDIR}/binary_tree/binary_tree_printers.py>",
+     "$<INSTALL_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/binary_tree_printers.py>",
+     "an installed program names the source tree's printer for gdb"),
+    ("cmake-gdb-variable-not-passed-up", "../CMakeLists.txt",
+     "  set(binary_tree_GDB_PRINTERS \"${binary_tree_GDB_PRINTERS}\" PARENT_SCOPE)\n",
+     "",
+     "under add_subdirectory the project gets no binary_tree_GDB_PRINTERS"),
+    ("cmake-installs-under-add-subdirectory", "../CMakeLists.txt",
+     "option(BINARY_TREE_INSTALL \"Add the library, its package files and the gdb printer to `cmake --install`\"\n"
+     "  ${PROJECT_IS_TOP_LEVEL})",
+     "option(BINARY_TREE_INSTALL \"Add the library, its package files and the gdb printer to `cmake --install`\"\n"
+     "  ON)",
+     "a project that adds this one installs the library with its own files"),
+    ("cmake-config-no-targets", "../cmake/binary_treeConfig.cmake.in",
+     "include(\"${CMAKE_CURRENT_LIST_DIR}/binary_treeTargets.cmake\")\n",
+     "",
+     "the installed package defines no binary_tree::container"),
 ]
 
 # The CTest tests that are not GoogleTest cases of the test binaries, by the
@@ -643,15 +723,20 @@ class Scratch:
 
     def check(self, header=True):
         """('killed', stage), ('survived', None) or ('build-error', stage), and
-        the output that decided it."""
+        the output that decided it. A header fault that does not compile into
+        the unit tests is a fault of the table; once it has, a build that
+        fails later (a static_assert of the C++20 tests, an example) has
+        caught it."""
         output = ""
-        for name, step in self.stages(header):
+        for index, (name, step) in enumerate(self.stages(header)):
             try:
                 result = step()
             except subprocess.TimeoutExpired:
                 return "killed", name, "timed out"
             if isinstance(result, tuple):
-                return "build-error", name, result[1]
+                if header and index == 0:
+                    return "build-error", name, result[1]
+                return "killed", name + " (does not build)", result[1]
             output = result.stdout
             if result.returncode != 0:
                 return "killed", name, output

@@ -104,6 +104,14 @@ python text = gdb.parse_and_eval("nested").format_string()
 python gdb.set_convenience_variable("levels", text.count("{id = "))
 print $levels
 set print elements 200
+# Trees nested through std::vector's printer: gdb enters these printers
+# again at each level, so past a limit a tree shows its heading only.
+python text = gdb.parse_and_eval("forest").format_string()
+python gdb.set_convenience_variable("levels", text.count("{id = "))
+python gdb.set_convenience_variable("cut", text[text.index("{id = 16,"):][:240])
+print $levels
+print $cut
+set print max-depth unlimited
 # Values of class type: in full, then compact.
 print tokens
 set print binary-tree-values compact

@@ -12,6 +12,7 @@
 #include <memory_resource>
 #include <string>
 #include <utility>
+#include <vector>
 
 using Tree = binary_tree::BinaryTree<std::int32_t>;
 using binary_tree::LinkedList;
@@ -56,6 +57,12 @@ struct CountingAllocator {
 struct Nest {
   std::int32_t id = 0;
   binary_tree::BinaryTree<Nest> inner;
+};
+
+// Trees nested through another printer: a std::vector of trees in a value.
+struct Forest {
+  std::int32_t id = 0;
+  std::vector<binary_tree::BinaryTree<Forest>> trees;
 };
 
 // A value of class type, for the compact setting.
@@ -198,6 +205,14 @@ int main() try {
   for (std::int32_t i = 1; i < 2000; ++i) {
     level->root->value.inner.CreateRoot(Nest{i, {}});
     level = &level->root->value.inner;
+  }
+
+  binary_tree::BinaryTree<Forest> forest;
+  forest.CreateRoot(Forest{0, {}});
+  binary_tree::BinaryTree<Forest>* grove = &forest;
+  for (std::int32_t i = 1; i < 300; ++i) {
+    grove->root->value.trees.emplace_back().CreateRoot(Forest{i, {}});
+    grove = &grove->root->value.trees.back();
   }
 
   binary_tree::BinaryTree<Token> tokens;
