@@ -476,6 +476,8 @@ const LabelCase kHostile[] = {
     {"OnlySpaces", "   ", "   "},
     {"SpacesAroundBreaks", "a \n  b |  ", "a \n  b |  "},
     {"SpaceBeforeControl", "a \x01", "a \\x01"},
+    {"SpaceBeforeInvalidByte", "a \xFF", "a \\xFF"},
+    {"SpaceBeforeBrokenSequence", "a \xC3(", "a \\xC3("},
     // The edges of UTF-8: the first text after the C1 controls, a lead that
     // could only start an overlong form, the first and last of each length
     // beside the overlong, surrogate and beyond-Unicode forms.
@@ -631,9 +633,8 @@ TEST(DotEscapeTest, LabelStreamTakesTheTargetsLocale) {
   tree.CreateRoot(1234567);
   std::ostringstream out;
   out.imbue(std::locale(std::locale::classic(), new Punct));
-  binary_tree::WriteDot(out, tree, [](std::ostream& text, std::int32_t value) {
-    text << value << ' ' << 0.5;
-  });
+  binary_tree::WriteDot(
+      out, tree, [](std::ostream& text, std::int32_t value) { text << value << ' ' << 0.5; });
   EXPECT_EQ(Labels(out.str()), std::vector<std::string>{"1'234'567 0,5"});
 }
 
