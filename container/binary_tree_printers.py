@@ -709,9 +709,10 @@ class TreeIteratorPrinter:
         node = value["node_"]
         self.node = None
         if int(node) != 0:
+            # The links only: the value may be beyond max-value-size.
             try:
                 record = node.dereference()
-                record.fetch_lazy()
+                int(record["parent"])
                 self.node = TreeNodePrinter(record)
             except gdb.MemoryError:
                 self.node = _address(node)
