@@ -541,7 +541,9 @@ FAULTS = [
     ("gdb-nested-budget-not-shared", "binary_tree_printers.py",
      "min(printer.limit(), max(self.budget, 0))",
      "printer.limit()",
-     "each nested tree may show print-elements nodes of its own"),
+     "each nested tree may show print-elements nodes of its own",
+     "the shape stops at the same node anyway, where the shared budget runs out (gdb-budget-not-spent "
+     "shows that check): the bound only spares the walk reading nodes that are not shown"),
     ("gdb-budget-not-spent", "binary_tree_printers.py",
      "        self.budget -= 1\n",
      "",
