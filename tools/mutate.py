@@ -498,13 +498,24 @@ FAULTS = [
      "    space_held_ = false;\n  }",
      "the next label's leading space counts as inside a label"),
     ("dot-space-after-sequence", "binary_tree/dot.h",
-     "    Text();\n    for (int i = 0; i < pending_size_; ++i) sink_.Put",
-     "    for (int i = 0; i < pending_size_; ++i) sink_.Put",
+     "    Text();\n    for (int i = 0; i < size; ++i) sink_.Put",
+     "    for (int i = 0; i < size; ++i) sink_.Put",
      "a space before a multi-byte character goes out after it"),
     ("dot-space-after-hex", "binary_tree/dot.h",
      "    Text();\n    const char text[]",
      "    const char text[]",
      "a space before a byte shown as \\xHH goes out after it"),
+    ("dot-sequence-emptied-late", "binary_tree/dot.h",
+     "    const int size = pending_size_;\n    pending_size_ = 0;\n    Text();\n"
+     "    for (int i = 0; i < size; ++i) sink_.Put(static_cast<char>(pending_[i]));\n",
+     "    const int size = pending_size_;\n    Text();\n"
+     "    for (int i = 0; i < size; ++i) sink_.Put(static_cast<char>(pending_[i]));\n"
+     "    pending_size_ = 0;\n",
+     "a stream buffer that throws while a sequence goes out leaves it pending, and the next byte "
+     "is stored past the end of the pending bytes",
+     "undefined behaviour with no visible effect in this build: the label stops at the throw, so "
+     "the overrun bytes are never written; the sanitizer preset's UBSan reports it (index out of "
+     "bounds) in BufferExceptionAtEveryCallIsTheOneRethrown"),
     ("dot-no-static-assert", "binary_tree/dot.h",
      "  static_assert(detail::HasStreamOutput<T>::value,\n"
      "                \"WriteDot: T has no operator<<; pass a label function, \"\n"

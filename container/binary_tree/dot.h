@@ -309,14 +309,19 @@ class DotLabelBuf : public std::streambuf {
       EscapePending();
       return;
     }
-    Text();
-    for (int i = 0; i < pending_size_; ++i) sink_.Put(static_cast<char>(pending_[i]));
+    // Emptied before anything is written: a stream buffer that throws
+    // below must not leave a full sequence pending, which the next byte
+    // would overrun.
+    const int size = pending_size_;
     pending_size_ = 0;
+    Text();
+    for (int i = 0; i < size; ++i) sink_.Put(static_cast<char>(pending_[i]));
   }
 
   void EscapePending() {
-    for (int i = 0; i < pending_size_; ++i) Hex(pending_[i]);
+    const int size = pending_size_;
     pending_size_ = 0;
+    for (int i = 0; i < size; ++i) Hex(pending_[i]);
   }
 
   // `\\xHH` in the file, shown as `\xHH`.
