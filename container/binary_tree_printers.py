@@ -68,12 +68,15 @@ def _address(pointer):
 
 def _format(value):
     """`value` as gdb prints it with the current settings, on one line."""
+    _ENTERED[0] += 1
     try:
         if hasattr(value, "format_string"):
             return value.format_string(pretty_structs=False, pretty_arrays=False)
         return str(value)
     except gdb.error as error:
         return "<error: %s>" % error
+    finally:
+        _ENTERED[0] -= 1
 
 
 # Readable type names: no inline library namespaces, no space inside `> >`,
@@ -146,6 +149,220 @@ def _node_name(tag):
     return _tidy(tag).replace("binary_tree::", "", 1)
 
 
+class _Unfetched:
+    """A node's value that gdb would not read, e.g. one larger than `max-value-size`."""
+
+    def __init__(self, error):
+        message = str(error)
+        if "max-value-size" in message:
+            self.text = "<value too large for max-value-size>"
+        else:
+            self.text = "<error: %s>" % message
+
+
+def _fetched(value):
+    """`value` read from memory, or an _Unfetched saying why it was not. An
+    unreadable address raises gdb.MemoryError as before."""
+    try:
+        value.fetch_lazy()
+    except gdb.MemoryError:
+        raise
+    except gdb.error as error:
+        return _Unfetched(error)
+    return value
+
+
+def _basic_type(value):
+    try:
+        return gdb.types.get_basic_type(value.type)
+    except gdb.error:
+        return None
+
+
+def _is_tree_type(type_):
+    tag = type_.tag if type_ is not None and type_.code == gdb.TYPE_CODE_STRUCT else None
+    if tag is None or not tag.startswith("binary_tree::"):
+        return False
+    return _split_template(_without_mode(tag))[0] == "binary_tree::BinaryTree<>"
+
+
+def _data_fields(type_):
+    """The non-static fields of a struct type, base classes included."""
+    try:
+        return [f for f in type_.fields() if hasattr(f, "bitpos") and f.name is not None]
+    except (gdb.error, TypeError):
+        return []
+
+
+# Struct types by name: whether a BinaryTree lies inside them by value.
+_HOLDS_TREE = {}
+
+
+def _holds_tree(type_):
+    """Whether a struct type holds a BinaryTree in a field, a base class or a
+    field of a field (not behind a pointer: a type holds itself only so).
+    Types nest only so deep, but the search keeps its own stack all the same."""
+    key = str(type_)
+    if key in _HOLDS_TREE:
+        return _HOLDS_TREE[key]
+    found = False
+    stack = [type_]
+    seen = set()
+    while stack and not found:
+        here = stack.pop()
+        name = str(here)
+        if name in seen:
+            continue
+        seen.add(name)
+        for field in _data_fields(here):
+            inner = field.type.strip_typedefs().unqualified()
+            if inner.code != gdb.TYPE_CODE_STRUCT:
+                continue
+            if _is_tree_type(inner) or _HOLDS_TREE.get(str(inner)):
+                found = True
+                break
+            stack.append(inner)
+    _HOLDS_TREE[key] = found
+    return found
+
+
+class _Values(gdb.Parameter):
+    """How the printers show values of class type inside a tree's shape."""
+
+    set_doc = "Set how binary_tree printers show values of class type."
+    show_doc = "Show how binary_tree printers show values of class type."
+
+    def __init__(self):
+        super().__init__("print binary-tree-values", gdb.COMMAND_DATA, gdb.PARAM_ENUM,
+                         ["full", "compact"])
+        self.value = "full"
+
+    def get_set_string(self):
+        return ""
+
+    def get_show_string(self, svalue):
+        return "Values of class type in a binary tree's shape print %s." % (
+            "as gdb prints them" if svalue == "full" else "as their fields' values only")
+
+
+_VALUES = []
+
+
+def _compact():
+    return bool(_VALUES) and _VALUES[0].value == "compact"
+
+
+# How many printers of this file gdb has entered through one another (a
+# tree inside a value that another printer shows, e.g. a std::vector of
+# trees). Past the limit a tree prints its heading only, so that no
+# nesting exhausts Python's stack.
+_ENTERED = [0]
+_MAX_ENTERED = 16
+
+
+class _Render:
+    """Writes tree shapes and the values in them with one explicit stack, so
+    trees nested through their values (a value holding a BinaryTree) print
+    without recursion at any nesting. Levels count across the nesting: a
+    tree inside a value at level k starts at level k + 1, and levels from
+    `max_depth` on show as `{...}`. At most `budget` nodes are shown in all."""
+
+    def __init__(self, max_depth, budget):
+        self.max_depth = max_depth
+        self.budget = budget
+
+    def _deep(self, depth):
+        return self.max_depth is not None and depth >= self.max_depth
+
+    def run(self, items):
+        out = []
+        stack = list(reversed(items))
+        while stack:
+            item = stack.pop()
+            if isinstance(item, str):
+                out.append(item)
+            elif item[0] == "node":
+                self._node(item, stack, out)
+            else:
+                self._value(item[1], item[2], stack, out)
+        return "".join(out)
+
+    def _node(self, item, stack, out):
+        _, walk, address, via, depth = item
+        if address == 0:
+            out.append("-")
+            return
+        if self._deep(depth):
+            out.append("{...}")
+            return
+        node = walk.nodes.get(address)
+        if node is None or node.via != via or node.index >= walk.limit or self.budget <= 0:
+            out.append("...")
+            return
+        self.budget -= 1
+        if node.left != 0 or node.right != 0:
+            stack.append(")")
+            stack.append(("node", walk, node.right, (address, "right"), depth + 1))
+            stack.append(", ")
+            stack.append(("node", walk, node.left, (address, "left"), depth + 1))
+            stack.append("(")
+        stack.append(("value", node.value, depth))
+
+    def _value(self, value, depth, stack, out):
+        """A value held at level `depth`."""
+        if isinstance(value, _Unfetched):
+            out.append(value.text)
+            return
+        type_ = _basic_type(value)
+        if type_ is None or type_.code != gdb.TYPE_CODE_STRUCT:
+            out.append(_format(value))
+            return
+        if _is_tree_type(type_):
+            self._tree(value, depth + 1, stack, out)
+            return
+        own_printer = not _holds_tree(type_) and gdb.default_visualizer(value) is not None
+        if own_printer or not (_compact() or _holds_tree(type_)):
+            out.append(_format(value))
+            return
+        # The fields one by one: a tree among them goes on this stack.
+        fields = _data_fields(type_)
+        items = ["{"]
+        for i, field in enumerate(fields):
+            if i > 0:
+                items.append(", ")
+            if not _compact():
+                items.append("<%s> = " % field.name if field.is_base_class else field.name + " = ")
+            try:
+                items.append(("value", _fetched(value[field]), depth))
+            except gdb.MemoryError as error:
+                items.append("<error: %s>" % error)
+        items.append("}")
+        stack.extend(reversed(items))
+
+    def _tree(self, tree, depth, stack, out):
+        """A tree inside a value, its root at level `depth`: its heading, then
+        its shape and lists as the tree's own printer shows them."""
+        printer = BinaryTreePrinter(tree)
+        out.append(printer.to_string())
+        root = int(tree["root"])
+        parts = []
+        if root != 0:
+            if self._deep(depth):
+                out.append(" = {...}")
+                return
+            count = max(int(tree["count"]), 0)
+            walk = _TreeWalk(tree["root"], 0, min(printer.limit(), max(self.budget, 0)), count,
+                             None if self.max_depth is None else self.max_depth - depth)
+            parts += ["tree = ", walk.root_item(depth)]
+        for name, rows in printer.lists():
+            parts += [", " if parts else "", name + " = ",
+                      rows if isinstance(rows, str) else _format(rows)]
+        if parts:
+            stack.append("}")
+            stack.extend(reversed(parts))
+            stack.append(" = {")
+
+
 class _Node:
     __slots__ = ("index", "value", "left", "right", "via")
 
@@ -192,8 +409,7 @@ class _TreeWalk:
             try:
                 record = node.dereference()
                 node_parent = int(record["parent"])
-                value = record["value"]
-                value.fetch_lazy()
+                value = _fetched(record["value"])
                 left = record["left"]
                 right = record["right"]
                 left_address = int(left)
@@ -223,32 +439,10 @@ class _TreeWalk:
         """The subtree as text, e.g. `1(2(-, 4), 3)`: the nodes read within
         `limit`, `{...}` below `max_depth`, `...` for what was not read.
         Each node is written at most once, by the link it was reached by."""
-        out = []
-        stack = [(self.top, None, 0)]
-        while stack:
-            item = stack.pop()
-            if isinstance(item, str):
-                out.append(item)
-                continue
-            address, via, depth = item
-            if address == 0:
-                out.append("-")
-                continue
-            if max_depth is not None and depth >= max_depth:
-                out.append("{...}")
-                continue
-            node = self.nodes.get(address)
-            if node is None or node.via != via or node.index >= self.limit:
-                out.append("...")
-                continue
-            out.append(_format(node.value))
-            if node.left != 0 or node.right != 0:
-                stack.append(")")
-                stack.append((node.right, (address, "right"), depth + 1))
-                stack.append(", ")
-                stack.append((node.left, (address, "left"), depth + 1))
-                stack.append("(")
-        return "".join(out)
+        return _Render(max_depth, self.limit).run([self.root_item()])
+
+    def root_item(self, base=0):
+        return ("node", self, self.top, None, base)
 
 
 def _tree_walks(top, expected_parent, max_nodes=None):
@@ -371,10 +565,12 @@ class BinaryTreePrinter:
                 problems.append("current without a root")
         return _corrupt(text, problems)
 
-    def children(self):
-        if int(self.value["root"]) != 0:
-            _, show, max_depth = self._walks()
-            yield "tree", show.shape(max_depth)
+    @staticmethod
+    def limit():
+        return _limit()
+
+    def lists(self):
+        """(name, list) for each list the tree owns, or (name, error text)."""
         for name in ("auxList1", "auxList2", "auxList3"):
             pointer = self.value[name]
             if int(pointer) == 0:
@@ -386,6 +582,16 @@ class BinaryTreePrinter:
             except gdb.MemoryError as error:
                 yield name, "<error: %s>" % error
                 continue
+            yield name, rows
+
+    def children(self):
+        if int(self.value["root"]) != 0:
+            if _ENTERED[0] > _MAX_ENTERED:
+                yield "tree", "{...}"
+            else:
+                _, show, max_depth = self._walks()
+                yield "tree", show.shape(max_depth)
+        for name, rows in self.lists():
             yield name, rows
 
 
@@ -490,6 +696,41 @@ class ListEntryPrinter:
         return "array"
 
 
+class TreeIteratorPrinter:
+    """Prints a walk's iterator (TreeIterator<NodeT, Steps>) as the node it is
+    on, named by its order, e.g. `PreOrder iterator on TreeNode<int> with
+    ...`; at the end of its walk, `PreOrder iterator at the end`."""
+
+    def __init__(self, value):
+        self.value = value
+        steps = _split_template(_without_mode(gdb.types.get_basic_type(value.type).tag))[1]
+        order = steps[1].split("::")[-1] if len(steps) == 2 else "walk"
+        self.order = order[: -len("Steps")] if order.endswith("Steps") else order
+        node = value["node_"]
+        self.node = None
+        if int(node) != 0:
+            # The links only: the value may be beyond max-value-size.
+            try:
+                record = node.dereference()
+                int(record["parent"])
+                self.node = TreeNodePrinter(record)
+            except gdb.MemoryError:
+                self.node = _address(node)
+
+    def to_string(self):
+        if self.node is None:
+            return "%s iterator at the end" % self.order
+        if isinstance(self.node, str):
+            return "%s iterator on %s, corrupt: node %s cannot be read" % (
+                self.order, self.node, self.node)
+        return "%s iterator on %s" % (self.order, self.node.to_string())
+
+    def children(self):
+        if isinstance(self.node, TreeNodePrinter):
+            return self.node.children()
+        return iter(())
+
+
 class _Printer(gdb.printing.SubPrettyPrinter):
     def __init__(self, name, bare_tag, printer):
         super().__init__(name)
@@ -509,6 +750,7 @@ class _Printers(gdb.printing.PrettyPrinter):
                 _Printer("TreeNode", "binary_tree::TreeNode<>", TreeNodePrinter),
                 _Printer("LinkedList", "binary_tree::LinkedList", LinkedListPrinter),
                 _Printer("ListEntry", "binary_tree::ListEntry", ListEntryPrinter),
+                _Printer("TreeIterator", "binary_tree::TreeIterator<>", TreeIteratorPrinter),
             ],
         )
 
@@ -533,4 +775,9 @@ def register_printers(objfile=None):
     gdb.printing.register_pretty_printer(objfile, build_pretty_printer(), replace=True)
 
 
+if not _VALUES:
+    try:
+        _VALUES.append(_Values())
+    except RuntimeError:  # an older gdb without `print` parameters of Python's
+        pass
 register_printers(gdb.current_objfile())

@@ -9,6 +9,7 @@
 #include <binary_tree/dot.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,7 @@ class Parser {
   explicit Parser(const std::string& text) : text_(text) {}
 
   std::optional<Tree> Parse() {
+    if (IsBlank(text_)) return Fail(0, "empty expression");
     bool want_operand = true;
     int nesting = 0;
     for (pos_ = 0; pos_ < text_.size();) {
@@ -60,7 +62,9 @@ class Parser {
       if (std::isspace(static_cast<unsigned char>(c)) != 0) {
         ++pos_;
       } else if (want_operand && (std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.')) {
-        if (!ParseNumber()) return Fail(pos_, "malformed number");
+        const std::size_t start = pos_;
+        const char* problem = ParseNumber();
+        if (problem != nullptr) return Fail(start, problem);
         want_operand = false;
       } else if (want_operand && c == '(') {
         if (++nesting > kMaxNesting) return Fail(pos_, "parentheses nested too deeply");
@@ -83,7 +87,6 @@ class Parser {
                     want_operand ? "expected a number or '('" : "expected an operator or ')'");
       }
     }
-    if (text_.find_first_not_of(" \t\r\n") == std::string::npos) return Fail(0, "empty expression");
     if (want_operand) return Fail(pos_, "expected a number or '('");
     while (!ops_.empty()) {
       if (ops_.back().op == '(') return Fail(ops_.back().position, "'(' without a matching ')'");
@@ -100,14 +103,50 @@ class Parser {
     std::size_t position;
   };
 
-  bool ParseNumber() {
-    const char* start = text_.c_str() + pos_;
-    char* end = nullptr;
-    const double value = std::strtod(start, &end);
-    if (end == start) return false;
-    pos_ += static_cast<std::size_t>(end - start);
-    operands_.emplace_back().EmplaceRoot(Term{0, value});
+  static bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+  static bool IsBlank(const std::string& text) {
+    for (const char c : text) {
+      if (std::isspace(static_cast<unsigned char>(c)) == 0) return false;
+    }
     return true;
+  }
+
+  // A decimal literal, the grammar's only kind: digits with an optional
+  // fraction (`1`, `1.`, `1.5`, `.5`) and an optional exponent (`e-3`).
+  // Anything that runs on into a letter, digit or point (`0x10`, `1.2.3`,
+  // `1e`) is malformed; so is a literal a finite double cannot hold, or one
+  // that is not zero but rounds to zero. None on success, else the problem.
+  const char* ParseNumber() {
+    const std::size_t start = pos_;
+    std::size_t at = pos_;
+    const auto digits = [&] {
+      const std::size_t from = at;
+      while (at < text_.size() && IsDigit(text_[at])) ++at;
+      return at - from;
+    };
+    std::size_t mantissa = digits();
+    if (at < text_.size() && text_[at] == '.') {
+      ++at;
+      mantissa += digits();
+    }
+    if (mantissa == 0) return "malformed number";
+    if (at < text_.size() && (text_[at] == 'e' || text_[at] == 'E')) {
+      ++at;
+      if (at < text_.size() && (text_[at] == '+' || text_[at] == '-')) ++at;
+      if (digits() == 0) return "malformed number";
+    }
+    if (at < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[at])) != 0 ||
+                              text_[at] == '.' || text_[at] == '_')) {
+      return "malformed number";
+    }
+    const std::string literal = text_.substr(start, at - start);
+    const double value = std::strtod(literal.c_str(), nullptr);
+    if (!std::isfinite(value)) return "number too large for a double";
+    const bool all_zero = literal.find_first_of("123456789") >= literal.find_first_of("eE");
+    if (value == 0 && !all_zero) return "number too small for a double (it rounds to 0)";
+    pos_ = at;
+    operands_.emplace_back().EmplaceRoot(Term{0, value});
+    return nullptr;
   }
 
   void Reduce() {

@@ -16,6 +16,7 @@
 #include <iomanip>
 #include <ios>
 #include <limits>
+#include <locale>
 #include <map>
 #include <memory_resource>
 #include <random>
@@ -468,6 +469,27 @@ const LabelCase kHostile[] = {
     {"Surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
     {"BeyondUnicode", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
     {"LeadBeyondF4", "\xF5\x80\x80\x80", "\\xF5\\x80\\x80\\x80"},
+    // Spaces a record label would drop or merge.
+    {"DoubleSpace", "a  b", "a  b"},
+    {"LeadingSpace", " lead", " lead"},
+    {"TrailingSpace", "trail ", "trail "},
+    {"OnlySpaces", "   ", "   "},
+    {"SpacesAroundBreaks", "a \n  b |  ", "a \n  b |  "},
+    {"SpaceBeforeControl", "a \x01", "a \\x01"},
+    {"SpaceBeforeInvalidByte", "a \xFF", "a \\xFF"},
+    {"SpaceBeforeBrokenSequence", "a \xC3(", "a \\xC3("},
+    // The edges of UTF-8: the first text after the C1 controls, a lead that
+    // could only start an overlong form, the first and last of each length
+    // beside the overlong, surrogate and beyond-Unicode forms.
+    {"NoBreakSpace", "\xC2\xA0", "\xC2\xA0"},
+    {"LastC1Control", "\xC2\x9F", "\\xC2\\x9F"},
+    {"LeadC1", "\xC1\xBF", "\\xC1\\xBF"},
+    {"OverlongThreeBytesLast", "\xE0\x9F\xBF", "\\xE0\\x9F\\xBF"},
+    {"FirstThreeBytes", "\xE0\xA0\x80", "\xE0\xA0\x80"},
+    {"LastBeforeSurrogates", "\xED\x9F\xBF", "\xED\x9F\xBF"},
+    {"OverlongFourBytesLast", "\xF0\x8F\xBF\xBF", "\\xF0\\x8F\\xBF\\xBF"},
+    {"FirstFourBytes", "\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},
+    {"LastCodePoint", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
     {"ValidUtf8",
      "gr\xC3\xBC\xC3\x9F"
      "e \xE6\x97\xA5 \xC2\xA1 \xF0\x9F\x98\x80",
@@ -511,11 +533,14 @@ TEST(DotTest, HostileLabelsTogetherStayOneNodeEach) {
                                           : tree.EmplaceRight(parent, c.value));
   }
   std::sort(shown.begin(), shown.end());
-  const Rendered rendered = Render(Dot(tree));
-  std::vector<std::string> texts = rendered.texts;
-  std::sort(texts.begin(), texts.end());
-  EXPECT_EQ(texts, shown);
-  EXPECT_EQ(rendered.edges, tree.count - 1);
+  const std::string dot = Dot(tree);
+  for (const char* options : {"", "-Nshape=record"}) {
+    const Rendered rendered = Render(dot, options);
+    std::vector<std::string> texts = rendered.texts;
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, shown) << options;
+    EXPECT_EQ(rendered.edges, tree.count - 1) << options;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -595,6 +620,31 @@ TEST(DotEscapeTest, LabelStreamFormatsAsTheTarget) {
             (std::vector<std::string>{"**0XFF 0.333333", "***0XA 0.333333", "0.67"}));
   // Node names do not follow the stream's formatting.
   EXPECT_EQ(out.str().find("0X"), out.str().find("[label=\"**0XFF") + 10);
+}
+
+TEST(DotEscapeTest, LabelStreamTakesTheTargetsLocale) {
+  // Digits grouped by apostrophes, a decimal comma.
+  struct Punct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '\''; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  Tree tree;
+  tree.CreateRoot(1234567);
+  std::ostringstream out;
+  out.imbue(std::locale(std::locale::classic(), new Punct));
+  binary_tree::WriteDot(
+      out, tree, [](std::ostream& text, std::int32_t value) { text << value << ' ' << 0.5; });
+  EXPECT_EQ(Labels(out.str()), std::vector<std::string>{"1'234'567 0,5"});
+}
+
+TEST(DotEscapeTest, SpacesBecomeEntitiesOnlyWhereARecordWouldLoseThem) {
+  StringTree tree;
+  tree.CreateRoot(" a b  c ");
+  tree.InsertLeft(tree.root, " d");
+  tree.InsertRight(tree.root, "e  ");
+  EXPECT_EQ(Labels(Dot(tree)),
+            (std::vector<std::string>{"&#32;a b&#32; c&#32;", "&#32;d", "e&#32;&#32;"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -743,6 +793,90 @@ TEST(DotStreamTest, ExceptionSetsBadbitAndIsRethrownOnlyWhenAsked) {
     out.clear();
     out.exceptions(std::ios_base::badbit);
     EXPECT_THROW(binary_tree::WriteDot(out, tree), std::runtime_error);
+  }
+}
+
+// The stream buffer's own exception, thrown at one chosen call.
+struct DeviceGone : std::runtime_error {
+  DeviceGone() : std::runtime_error("device gone") {}
+};
+
+// Accepts every byte, except that the `throw_at`-th call that offers bytes
+// (counting from 1) throws DeviceGone; counts the calls.
+class ThrowAtCallBuf : public std::streambuf {
+ public:
+  explicit ThrowAtCallBuf(std::int64_t throw_at) : throw_at_(throw_at) {}
+  std::int64_t calls() const { return calls_; }
+
+ protected:
+  std::streamsize xsputn(const char* /*s*/, std::streamsize n) override {
+    if (++calls_ == throw_at_) throw DeviceGone();
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (++calls_ == throw_at_) throw DeviceGone();
+    return c;
+  }
+
+ private:
+  std::int64_t throw_at_;
+  std::int64_t calls_ = 0;
+};
+
+TEST(DotStreamTest, BufferExceptionAtEveryCallIsTheOneRethrown) {
+  // Labels from empty to several buffers long, with escapes, spaces and
+  // multi-byte characters, so that calls fall inside labels, between them
+  // and at the end.
+  StringTree tree;
+  std::string label;
+  for (int i = 0; i < 400; ++i) label += i % 5 == 0 ? "\"  " : "x\xE6\x97\xA5\x01";
+  tree.CreateRoot(label);
+  tree.InsertLeft(tree.root, "");
+  tree.InsertRight(tree.root, label.substr(0, 700));
+  tree.InsertLeft(tree.root->right, "short");
+  tree.InsertRight(tree.root->right, label + label);
+
+  std::int64_t calls = 0;
+  {
+    ThrowAtCallBuf counting(0);
+    std::ostream out(&counting);
+    binary_tree::WriteDot(out, tree);
+    ASSERT_TRUE(out.good());
+    calls = counting.calls();
+  }
+  ASSERT_GT(calls, 10);
+
+  // Whatever the mask, badbit is set; only a mask with badbit rethrows, and
+  // then the buffer's own exception. unitbuf makes each label insertion
+  // sync the label stream.
+  const std::ios_base::iostate masks[] = {
+      std::ios_base::goodbit, std::ios_base::failbit, std::ios_base::badbit,
+      std::ios_base::badbit | std::ios_base::failbit | std::ios_base::eofbit};
+  for (const std::ios_base::iostate mask : masks) {
+    for (const bool unitbuf : {false, true}) {
+      for (std::int64_t at = 1; at <= calls; ++at) {
+        ThrowAtCallBuf buf(at);
+        std::ostream out(&buf);
+        out.exceptions(mask);
+        if (unitbuf) out.setf(std::ios_base::unitbuf);
+        std::string caught = "nothing";
+        try {
+          binary_tree::WriteDot(out, tree);
+        } catch (const DeviceGone&) {
+          caught = "DeviceGone";
+        } catch (const std::ios_base::failure&) {
+          caught = "std::ios_base::failure";
+        } catch (...) {
+          caught = "something else";
+        }
+        const std::string expected = (mask & std::ios_base::badbit) != 0 ? "DeviceGone" : "nothing";
+        EXPECT_EQ(caught, expected) << "throw at call " << at << " of " << calls << ", mask "
+                                    << mask << (unitbuf ? ", unitbuf" : "");
+        EXPECT_TRUE(out.bad()) << "throw at call " << at;
+        EXPECT_EQ(buf.calls(), at) << "no call after the throw";
+      }
+    }
   }
 }
 

@@ -1,31 +1,40 @@
 #!/usr/bin/env python3
-"""The mutation check: hand-written faults in container/, each built and run against the tests.
+"""The mutation check: hand-written faults in the library, each built and run against the tests.
 
-Each fault below replaces one exact snippet of a header. For every fault the script writes the
-changed header into a scratch copy of the checkout (never into the checkout itself), rebuilds the
-test binary in one scratch Debug build shared by all faults (so only what the header touches is
-rebuilt), runs it without the ten-million-element suites, then the compile checks, and records
-whether the tests caught the fault. It ends with the faults that no test noticed.
+Each fault below replaces one exact snippet of a file: a header, the gdb printer or a CMake
+rule. For every fault the script writes the changed file into a scratch copy of the checkout
+(never into the checkout itself) and runs the tests in stages, stopping at the first that
+catches it: the unit-test binary without the ten-million-element suites; the compile checks;
+everything else CTest runs (the examples, the driver, the package consumers, the gdb printer
+test, the fuzz replays, the README check) with the deep-checks program; and the unit tests
+built as C++20, where the ranges code is compiled. One scratch Debug build per standard is
+shared by all faults, so only what the file touches is rebuilt, and a fault outside the headers
+skips the stages that cannot see it. It ends with the faults that no test noticed.
 
     tools/mutate.py                 # every fault; exit status 1 if any survives
     tools/mutate.py --list          # the table
     tools/mutate.py insert-no-parent-link swap-no-count   # some faults only
-    tools/mutate.py --work /tmp/mutants   # keep the scratch copy and build for a later run
+    tools/mutate.py --work /tmp/mutants   # keep the scratch copy and builds for a later run
 
-A fault marked with a reason in the fifth column is known to be equivalent (no test can tell it
-from the real code); it is still run, and reported apart if it survives.
+A fault marked with a reason in the sixth column is known to be equivalent (no test can tell it
+from the real code); it is still run, and reported apart if it survives. A fault whose original
+is not found exactly once (or whose file is gone) is stale: the script lists every stale fault
+and stops with status 2 before building anything.
 """
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-# (id, file under container/, exact original snippet, replacement, what the fault is[, why it is
-# equivalent]). Each original must occur exactly once in its file.
+# (id, file, exact original snippet, replacement, what the fault is[, why it is equivalent]).
+# The file is relative to container/ ("binary_tree/dot.h", "binary_tree_printers.py"); "../"
+# leads out of it to the rest of the checkout ("../CMakeLists.txt"). Each original must occur
+# exactly once in its file.
 FAULTS = [
     # --- insertion -------------------------------------------------------------------------------
     ("insert-no-parent-link", "binary_tree/binary_tree.h",
@@ -598,14 +607,221 @@ FAULTS = [
     ("serialize-write-always-rethrows", "binary_tree/serialize.h",
      "if ((out.exceptions() & std::ios::badbit) != 0) throw;", "throw;",
      "Write lets a writer's exception out although the stream does not ask for it"),
+    # --- the Graphviz writer ---------------------------------------------------------------------
+    ("dot-nbsp-as-c1", "binary_tree/dot.h",
+     "pending_[1] < 0xA0U",
+     "pending_[1] <= 0xA0U",
+     "a no-break space (C2 A0) is shown as a C1 control"),
+    ("dot-c1-lead-accepted", "binary_tree/dot.h",
+     "if (lead >= 0xC2U && lead <= 0xDFU) return 2;",
+     "if (lead >= 0xC1U && lead <= 0xDFU) return 2;",
+     "the overlong lead C1 starts a two-byte character"),
+    ("dot-three-byte-overlong", "binary_tree/dot.h",
+     "          low = 0xA0U;",
+     "          low = 0x9FU;",
+     "the last overlong three-byte form passes as text"),
+    ("dot-before-surrogates-refused", "binary_tree/dot.h",
+     "          high = 0x9FU;",
+     "          high = 0x9EU;",
+     "U+D7FF, the last character before the surrogates, is shown as bytes"),
+    ("dot-four-byte-overlong", "binary_tree/dot.h",
+     "          low = 0x90U;",
+     "          low = 0x8FU;",
+     "the last overlong four-byte form passes as text"),
+    ("dot-last-code-point-refused", "binary_tree/dot.h",
+     "          high = 0x8FU;",
+     "          high = 0x8EU;",
+     "U+10FFFF is shown as bytes"),
+    ("dot-label-locale", "binary_tree/dot.h",
+     "  text.imbue(out.getloc());\n",
+     "",
+     "the label stream keeps the global locale, not out's"),
+    ("dot-label-stream-swallows", "binary_tree/dot.h",
+     "  text.exceptions(out.exceptions() & std::ios_base::badbit);\n",
+     "",
+     "the stream buffer's exception inside a label turns into std::ios_base::failure"),
+    ("dot-label-stream-unitbuf", "binary_tree/dot.h",
+     "text.flags(out.flags() & ~std::ios_base::unitbuf);",
+     "text.flags(out.flags());",
+     "with unitbuf the label stream syncs in its sentry's destructor, where a throw terminates"),
+    ("dot-rethrow-any-mask", "binary_tree/dot.h",
+     "if ((out.exceptions() & std::ios_base::badbit) != 0) throw;",
+     "if (out.exceptions() != 0) throw;",
+     "an exception is thrown again for a mask without badbit"),
+    ("dot-thrown-target-offered-more", "binary_tree/dot.h",
+     "      failed_ = true;\n",
+     "",
+     "a stream buffer that threw is offered more bytes"),
+    ("dot-space-run-plain", "binary_tree/dot.h",
+     "if (!label_started_ || space_held_) {",
+     "if (!label_started_) {",
+     "a run of spaces loses all but one"),
+    ("dot-leading-space-plain", "binary_tree/dot.h",
+     "if (!label_started_ || space_held_) {",
+     "if (space_held_) {",
+     "a leading space is written plain, and a record drops it"),
+    ("dot-trailing-space-plain", "binary_tree/dot.h",
+     "    if (space_held_) sink_.Write(kSpaceEntity);",
+     "    if (space_held_) sink_.Put(' ');",
+     "a trailing space is written plain, and a record drops it"),
+    ("dot-held-space-lost", "binary_tree/dot.h",
+     "    if (space_held_) sink_.Put(' ');",
+     "",
+     "a single space between words is lost"),
+    ("dot-label-start-kept", "binary_tree/dot.h",
+     "    space_held_ = false;\n    label_started_ = false;\n  }",
+     "    space_held_ = false;\n  }",
+     "the next label's leading space counts as inside a label"),
+    ("dot-space-after-sequence", "binary_tree/dot.h",
+     "    Text();\n    for (int i = 0; i < size; ++i) sink_.Put",
+     "    for (int i = 0; i < size; ++i) sink_.Put",
+     "a space before a multi-byte character goes out after it"),
+    ("dot-space-after-hex", "binary_tree/dot.h",
+     "    Text();\n    const char text[]",
+     "    const char text[]",
+     "a space before a byte shown as \\xHH goes out after it"),
+    ("dot-sequence-emptied-late", "binary_tree/dot.h",
+     "    const int size = pending_size_;\n    pending_size_ = 0;\n    Text();\n"
+     "    for (int i = 0; i < size; ++i) sink_.Put(static_cast<char>(pending_[i]));\n",
+     "    const int size = pending_size_;\n    Text();\n"
+     "    for (int i = 0; i < size; ++i) sink_.Put(static_cast<char>(pending_[i]));\n"
+     "    pending_size_ = 0;\n",
+     "a stream buffer that throws while a sequence goes out leaves it pending, and the next byte "
+     "is stored past the end of the pending bytes",
+     "undefined behaviour with no visible effect in this build: the label stops at the throw, so "
+     "the overrun bytes are never written; the sanitizer preset's UBSan reports it (index out of "
+     "bounds) in BufferExceptionAtEveryCallIsTheOneRethrown"),
+    ("dot-no-static-assert", "binary_tree/dot.h",
+     "  static_assert(detail::HasStreamOutput<T>::value,\n"
+     "                \"WriteDot: T has no operator<<; pass a label function, \"\n"
+     "                \"WriteDot(out, tree,",
+     "  static_assert(true,\n"
+     "                \"WriteDot: T has no operator<<; pass a label function, \"\n"
+     "                \"WriteDot(out, tree,",
+     "a tree of a T without operator<< compiles, with empty labels"),
+    ("dot-subtree-no-static-assert", "binary_tree/dot.h",
+     "  static_assert(detail::HasStreamOutput<T>::value,\n"
+     "                \"WriteDot: T has no operator<<; pass a label function, \"\n"
+     "                \"WriteDot(out, node,",
+     "  static_assert(true,\n"
+     "                \"WriteDot: T has no operator<<; pass a label function, \"\n"
+     "                \"WriteDot(out, node,",
+     "a subtree of a T without operator<< compiles, with empty labels"),
+    ("dot-long-error", "binary_tree/dot.h",
+     "if constexpr (HasStreamOutput<T>::value) text << value;",
+     "text << value;",
+     "a T without operator<< gets the compiler's pages of candidates after the message"),
+    ("walk-not-borrowed", "binary_tree/traversal.h",
+     "std::ranges::enable_borrowed_range<binary_tree::TreeWalk<NodeT, Steps>> =\n    true;",
+     "std::ranges::enable_borrowed_range<binary_tree::TreeWalk<NodeT, Steps>> =\n    false;",
+     "a walk is not a borrowed range in C++20 (the ranges code exists only there)"),
+    # --- the gdb printer -------------------------------------------------------------------------
+    ("gdb-nested-tree-recursive", "binary_tree_printers.py",
+     "            self._tree(value, depth + 1, stack, out)",
+     "            out.append(_format(value))",
+     "a tree inside a value is printed by gdb calling the printer again (recursion)"),
+    ("gdb-nested-depth-restarts", "binary_tree_printers.py",
+     "            self._tree(value, depth + 1, stack, out)",
+     "            self._tree(value, 0, stack, out)",
+     "max-depth starts afresh in each nested tree"),
+    ("gdb-nested-budget-not-shared", "binary_tree_printers.py",
+     "min(printer.limit(), max(self.budget, 0))",
+     "printer.limit()",
+     "each nested tree may show print-elements nodes of its own",
+     "the shape stops at the same node anyway, where the shared budget runs out (gdb-budget-not-spent "
+     "shows that check): the bound only spares the walk reading nodes that are not shown"),
+    ("gdb-budget-not-spent", "binary_tree_printers.py",
+     "        self.budget -= 1\n",
+     "",
+     "nodes shown do not count against print elements across nesting"),
+    ("gdb-entered-unbounded", "binary_tree_printers.py",
+     "if _ENTERED[0] > _MAX_ENTERED:",
+     "if False:",
+     "trees nested through another printer recurse until Python's stack runs out"),
+    ("gdb-too-large-raises", "binary_tree_printers.py",
+     "                value = _fetched(record[\"value\"])",
+     "                value = record[\"value\"]\n                value.fetch_lazy()",
+     "a value beyond max-value-size stops the print with an error"),
+    ("gdb-compact-ignored", "binary_tree_printers.py",
+     "    return bool(_VALUES) and _VALUES[0].value == \"compact\"",
+     "    return False",
+     "the compact setting changes nothing"),
+    ("gdb-iterator-order-unnamed", "binary_tree_printers.py",
+     "self.order = order[: -len(\"Steps\")] if order.endswith(\"Steps\") else order",
+     "self.order = \"walk\"",
+     "an iterator does not say which walk it belongs to"),
+    ("gdb-iterator-unregistered", "binary_tree_printers.py",
+     "                _Printer(\"TreeIterator\", \"binary_tree::TreeIterator<>\", TreeIteratorPrinter),\n",
+     "",
+     "walk iterators print as raw fields"),
+    ("gdb-list-current-beyond-limit", "binary_tree_printers.py",
+     "return \" [not among the first %d]\" % self.limit, None",
+     "return \"\", \"current is not in the list\"",
+     "a list's current beyond the print limit is called corrupt"),
+    ("gdb-headless-current-unreported", "binary_tree_printers.py",
+     "        elif current != 0:\n            problems.append(\"current without a head\")",
+     "        elif False:\n            problems.append(\"current without a head\")",
+     "a list with a current but no head is not reported"),
+    ("gdb-no-cap", "binary_tree_printers.py",
+     "    return min(int(limit), UNLIMITED_CAP)",
+     "    return int(limit)",
+     "a print limit above the cap reads past the cap"),
+    # --- the CMake rules -------------------------------------------------------------------------
+    ("cmake-printer-not-installed", "CMakeLists.txt",
+     "  install(FILES binary_tree_printers.py DESTINATION \"${CMAKE_INSTALL_INCLUDEDIR}/binary_tree\")\n",
+     "",
+     "the gdb printer is not installed"),
+    ("cmake-headers-elsewhere", "CMakeLists.txt",
+     "    FILE_SET HEADERS DESTINATION \"${CMAKE_INSTALL_INCLUDEDIR}\")",
+     "    FILE_SET HEADERS DESTINATION \"${CMAKE_INSTALL_DATADIR}\")",
+     "the headers are installed outside the include folder the package names"),
+    ("cmake-printer-define-source-tree", "CMakeLists.txt",
+     "$<INSTALL_INTERFACE:$<INSTALL_PREFIX>/${CMAKE_INSTALL_INCLUDEDIR}/binary_tree/binary_tree_printers.py>",
+     "$<INSTALL_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/binary_tree_printers.py>",
+     "an installed program names the source tree's printer for gdb"),
+    ("cmake-gdb-variable-not-passed-up", "../CMakeLists.txt",
+     "  set(binary_tree_GDB_PRINTERS \"${binary_tree_GDB_PRINTERS}\" PARENT_SCOPE)\n",
+     "",
+     "under add_subdirectory the project gets no binary_tree_GDB_PRINTERS"),
+    ("cmake-installs-under-add-subdirectory", "../CMakeLists.txt",
+     "option(BINARY_TREE_INSTALL \"Add the library, its package files and the gdb printer to `cmake --install`\"\n"
+     "  ${PROJECT_IS_TOP_LEVEL})",
+     "option(BINARY_TREE_INSTALL \"Add the library, its package files and the gdb printer to `cmake --install`\"\n"
+     "  ON)",
+     "a project that adds this one installs the library with its own files"),
+    ("cmake-config-no-targets", "../cmake/binary_treeConfig.cmake.in",
+     "include(\"${CMAKE_CURRENT_LIST_DIR}/binary_treeTargets.cmake\")\n",
+     "",
+     "the installed package defines no binary_tree::container"),
 ]
 
-CHECK_TESTS = r"^compile\."  # CTest tests run after the test binary: the compile checks
+# The CTest tests that are not GoogleTest cases of the test binaries, by the
+# prefix of their names: the compile checks, the examples, the driver, the
+# package consumers, the gdb printer test, the fuzz replays, the README
+# and docs checks.
+COMPILE_TESTS = r"^compile\."
+OTHER_TESTS = r"^(compile|example|driver|consumer|gdb|fuzz|readme|docs)\."
+# Faults in a C++ header are built into the test programs; faults in any
+# other file (the gdb printer, the CMake rules) can only be seen by the
+# tests that use that file, all of which are among OTHER_TESTS.
+HEADER_SUFFIXES = (".h",)
 
 
 def run(cmd, cwd=None, timeout=None):
+    # Test output may hold any bytes (the hostile labels): never a decoding error.
     return subprocess.run(cmd, cwd=cwd, timeout=timeout, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True, check=False)
+                          stderr=subprocess.STDOUT, encoding="utf-8", errors="replace",
+                          check=False)
+
+
+def fault_path(src, name):
+    """The file a fault names: relative to container/, so "../" leads to the
+    rest of the checkout (e.g. "../cmake/binary_treeConfig.cmake.in")."""
+    return os.path.normpath(os.path.join(src, "container", name))
+
+
+def shown_path(name):
+    return os.path.normpath(os.path.join("container", name))
 
 
 def copy_checkout(checkout, dest):
@@ -629,43 +845,100 @@ def copy_checkout(checkout, dest):
 
 
 class Scratch:
-    def __init__(self, src, build, jobs, timeout):
-        self.src, self.build, self.jobs, self.timeout = src, build, jobs, timeout
+    """Two Debug builds of the scratch copy: the project's own (C++17, as its
+    users build it) and one as C++20 (the ranges code is compiled only
+    there). A fault goes through the stages below until one catches it;
+    most are caught by the first, so the later ones cost only the faults
+    that get that far."""
+
+    def __init__(self, src, work, jobs, timeout):
+        self.src, self.jobs, self.timeout = src, jobs, timeout
+        self.build = os.path.join(work, "build")
+        self.build20 = os.path.join(work, "build-cxx20")
 
     def configure(self):
-        result = run(["cmake", "-S", self.src, "-B", self.build, "-G", "Ninja",
-                      "-DCMAKE_BUILD_TYPE=Debug", "-DBINARY_TREE_BUILD_BENCH=OFF",
-                      "-DBINARY_TREE_INSTALL=OFF"])
-        if result.returncode != 0:
-            sys.exit("configure failed:\n" + result.stdout)
+        for build, extra in ((self.build, []),
+                             (self.build20, ["-DCMAKE_CXX_STANDARD=20",
+                                             "-DCMAKE_CXX_STANDARD_REQUIRED=ON",
+                                             "-DBINARY_TREE_BUILD_EXAMPLES=OFF",
+                                             "-DBINARY_TREE_BUILD_DRIVER=OFF"])):
+            result = run(["cmake", "-S", self.src, "-B", build, "-G", "Ninja",
+                          "-DCMAKE_BUILD_TYPE=Debug", "-DBINARY_TREE_BUILD_BENCH=OFF",
+                          "-DBINARY_TREE_INSTALL=ON"] + extra)
+            if result.returncode != 0:
+                sys.exit("configure failed:\n" + result.stdout)
 
-    def check(self):
-        """'killed', 'survived' or 'build-error', and the output that decided it."""
-        result = run(["cmake", "--build", self.build, "--target", "binary_tree_tests", "--",
-                      f"-j{self.jobs}"])
-        if result.returncode != 0:
-            return "build-error", result.stdout
-        binary = os.path.join(self.build, "tests", "tests")
-        try:
-            result = run([binary, "--gtest_filter=-*Deep*", "--gtest_brief=1"],
-                         timeout=self.timeout)
-        except subprocess.TimeoutExpired:
-            return "killed", "timed out"
-        if result.returncode != 0:
-            return "killed", result.stdout
-        result = run(["ctest", "--test-dir", self.build, "-R", CHECK_TESTS, "--output-on-failure"],
-                     timeout=self.timeout * 4)
-        if result.returncode != 0:
-            return "killed", result.stdout
-        return "survived", result.stdout
+    def _build(self, build, target=None):
+        command = ["cmake", "--build", build]
+        if target:
+            command += ["--target", target]
+        return run(command + ["--", f"-j{self.jobs}"])
+
+    def _unit_tests(self, build):
+        binary = os.path.join(build, "tests", "tests")
+        return run([binary, "--gtest_filter=-*Deep*", "--gtest_brief=1"], timeout=self.timeout)
+
+    def _ctest(self, regex, scale):
+        return run(["ctest", "--test-dir", self.build, "-R", regex, "-j", str(self.jobs),
+                    "--output-on-failure"], timeout=self.timeout * scale)
+
+    def stages(self, header):
+        """(name, step) in order; a step gives the run's result, or a build
+        error as (None, output)."""
+        def unit():
+            result = self._build(self.build, "binary_tree_tests")
+            return (None, result.stdout) if result.returncode != 0 else self._unit_tests(self.build)
+
+        def others():
+            result = self._build(self.build)
+            if result.returncode != 0:
+                return None, result.stdout
+            deep = run([os.path.join(self.build, "tests", "deep_checks",
+                                     "binary_tree_deep_checks_tests"), "--gtest_brief=1"],
+                       timeout=self.timeout)
+            return deep if deep.returncode != 0 else self._ctest(OTHER_TESTS, 8)
+
+        def cxx20():
+            result = self._build(self.build20, "binary_tree_tests")
+            return (None, result.stdout) if result.returncode != 0 else self._unit_tests(self.build20)
+
+        if header:
+            yield "unit tests", unit
+            yield "compile checks", lambda: self._ctest(COMPILE_TESTS, 4)
+        yield "other tests", others
+        if header:
+            yield "C++20 unit tests", cxx20
+
+    def check(self, header=True):
+        """('killed', stage), ('survived', None) or ('build-error', stage), and
+        the output that decided it. A header fault that does not compile into
+        the unit tests is a fault of the table; once it has, a build that
+        fails later (a static_assert of the C++20 tests, an example) has
+        caught it."""
+        output = ""
+        for index, (name, step) in enumerate(self.stages(header)):
+            try:
+                result = step()
+            except subprocess.TimeoutExpired:
+                return "killed", name, "timed out"
+            if isinstance(result, tuple):
+                if header and index == 0:
+                    return "build-error", name, result[1]
+                return "killed", name + " (does not build)", result[1]
+            output = result.stdout
+            if result.returncode != 0:
+                return "killed", name, output
+        return "survived", None, output
 
 
 def failed_tests(output):
     names = [line.split("]", 1)[1].strip().split(" ")[0]
              for line in output.splitlines() if line.startswith("[  FAILED  ]")]
+    # CTest's summary: "\t 12 - gdb.printers (Failed)".
+    names += re.findall(r"^\s*\d+ - (\S+) \(", output, re.MULTILINE)
     names = sorted(set(n.rstrip(",") for n in names if n and not n[0].isdigit()))
     if not names:
-        return "(no failed test listed: the run crashed, aborted or failed a compile check)"
+        return "(no failed test listed: the run crashed, aborted or timed out)"
     return ", ".join(names[:3]) + (f" (+{len(names) - 3})" if len(names) > 3 else "")
 
 
@@ -688,7 +961,7 @@ def main():
         sys.exit("duplicate fault ids in the table")
     if args.list:
         for fault in FAULTS:
-            print(f"{fault[0]:34} {fault[1]:18} {fault[4]}")
+            print(f"{fault[0]:34} {shown_path(fault[1]):36} {fault[4]}")
         return 0
     unknown = [i for i in args.faults if i not in ids]
     if unknown:
@@ -698,48 +971,54 @@ def main():
     checkout = run(["git", "-C", os.path.dirname(os.path.abspath(__file__)), "rev-parse",
                     "--show-toplevel"]).stdout.strip()
     work = args.work or tempfile.mkdtemp(prefix="binary_tree_mutants.")
-    src, build = os.path.join(work, "src"), os.path.join(work, "build")
+    src = os.path.join(work, "src")
     if os.path.exists(src):
         shutil.rmtree(src)
     os.makedirs(work, exist_ok=True)
     print(f"scratch copy of {checkout} in {src}")
     copy_checkout(checkout, src)
 
-    # Every original must match exactly once, or the table has gone stale.
+    # Every original must match exactly once, or the table has gone stale:
+    # every stale fault is listed and nothing runs.
     stale = []
     for fault in chosen:
-        with open(os.path.join(src, "container", fault[1]), encoding="utf-8") as f:
+        path = fault_path(src, fault[1])
+        if not os.path.isfile(path):
+            stale.append(f"{fault[0]}: no file {shown_path(fault[1])}")
+            continue
+        with open(path, encoding="utf-8") as f:
             n = f.read().count(fault[2])
         if n != 1:
-            stale.append(f"{fault[0]}: original found {n} times in container/{fault[1]}")
+            stale.append(f"{fault[0]}: original found {n} times in {shown_path(fault[1])}")
     if stale:
-        print("stale faults (fix the table):\n  " + "\n  ".join(stale))
+        print(f"{len(stale)} stale faults (fix the table):\n  " + "\n  ".join(stale))
         return 2
 
-    scratch = Scratch(src, build, args.jobs, args.timeout)
+    began = time.monotonic()
+    scratch = Scratch(src, work, args.jobs, args.timeout)
     scratch.configure()
-    status, output = scratch.check()
+    status, stage, output = scratch.check()
     if status != "survived":
         print(output[-4000:])
-        print("the tests do not pass on the unchanged code: stopping")
+        print(f"the unchanged code fails ({status} in {stage}): stopping")
         return 2
-    print(f"unchanged code passes; {len(chosen)} faults to run\n")
+    print(f"unchanged code passes every stage; {len(chosen)} faults to run\n")
 
     results = []
     for fault in chosen:
         fid, name, original, replacement, what = fault[:5]
-        path = os.path.join(src, "container", name)
+        path = fault_path(src, name)
         with open(path, encoding="utf-8") as f:
             text = f.read()
         start = time.monotonic()
         try:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text.replace(original, replacement, 1))
-            status, output = scratch.check()
+            status, stage, output = scratch.check(header=name.endswith(HEADER_SUFFIXES))
         finally:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
-        detail = failed_tests(output) if status == "killed" else ""
+        detail = f"{stage}: {failed_tests(output)}" if status == "killed" else stage or ""
         print(f"{status:12} {fid:34} {time.monotonic() - start:5.1f}s  {detail}", flush=True)
         if status == "build-error" and args.verbose:
             print(output[-3000:])
@@ -752,7 +1031,9 @@ def main():
         return [f for f, s in results if s == status and (len(f) > 5) == equivalent]
 
     killed = [f for f, s in results if s == "killed"]
-    print(f"\n{len(killed)} of {len(results)} faults caught")
+    minutes = (time.monotonic() - began) / 60
+    print(f"\n{len(killed)} of {len(results)} faults caught, "
+          f"{len(results) - len(killed)} not ({minutes:.0f} minutes)")
     for title, faults in (("survived", of("survived", False)),
                           ("survived, known equivalent", of("survived", True)),
                           ("did not compile (fix the table)",
@@ -760,7 +1041,7 @@ def main():
         if faults:
             print(f"{title}:")
             for f in faults:
-                print(f"  {f[0]:34} container/{f[1]}: {f[4]}")
+                print(f"  {f[0]:34} {shown_path(f[1])}: {f[4]}")
                 if len(f) > 5 and title.startswith("survived,"):
                     print(f"  {'':34} equivalent: {f[5]}")
     equivalent_caught = [f[0] for f, s in results if s == "killed" and len(f) > 5]

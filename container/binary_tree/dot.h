@@ -29,7 +29,9 @@
 //
 // Labels are text, never DOT: `"` and `\` are escaped, a newline becomes a
 // line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character
-// entities (so labels stay text under `-Nshape=record` too), and control
+// entities, and so does every space that a record label would lose (a
+// leading or trailing one, and each but the last of a run), so labels keep
+// their text and their spaces under `-Nshape=record` too; control
 // characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
 // are shown as the four characters `\xHH`. Whatever the value holds, it
 // stays inside its own quoted label.
@@ -40,8 +42,13 @@
 // that its label function or T's operator<< fails (failbit or badbit on the
 // label stream) stops the writing too, with those bits set on `out`. An
 // exception from the stream buffer, the label function or T's operator<<
-// sets badbit and is thrown again only when out.exceptions() includes
-// badbit.
+// sets badbit and is thrown again, the same exception, only when
+// out.exceptions() includes badbit; the label stream then has badbit in
+// its own exceptions() too, so that an exception the stream buffer throws
+// in the middle of a label gets through it unchanged.
+//
+// A T without operator<< needs a label function: without one WriteDot does
+// not compile, with a message that says so.
 //
 // Cost: one pre-order walk over the parent links, constant stack at any
 // depth. WriteDot allocates nothing itself: labels are escaped on their way
@@ -56,6 +63,7 @@
 #include <ios>
 #include <ostream>
 #include <streambuf>
+#include <type_traits>
 #include <utility>
 
 #include "binary_tree/binary_tree.h"
@@ -104,9 +112,13 @@ class DotSink {
   }
 
   // Hands what is gathered to the target; false once it has refused any.
+  // A target that has thrown counts as refusing: the label stream may
+  // swallow the exception (its mask without badbit), and the target must
+  // then be offered nothing more.
   bool Flush() {
     if (!failed_ && used_ > 0) {
       const auto size = static_cast<std::streamsize>(used_);
+      failed_ = true;
       failed_ = target_->sputn(buffer_, size) != size;
     }
     used_ = 0;
@@ -134,10 +146,14 @@ class DotLabelBuf : public std::streambuf {
   DotLabelBuf& operator=(const DotLabelBuf&) = delete;
   ~DotLabelBuf() override = default;
 
-  // Ends one label: a UTF-8 sequence still unfinished is not text.
+  // Ends one label: a UTF-8 sequence still unfinished is not text, and a
+  // space held back is a trailing one.
   void EndLabel() {
     Drain();
     EscapePending();
+    if (space_held_) sink_.Write(kSpaceEntity);
+    space_held_ = false;
+    label_started_ = false;
   }
 
  protected:
@@ -182,7 +198,34 @@ class DotLabelBuf : public std::streambuf {
     }
   }
 
+  // A record label drops leading and trailing spaces and all but one of a
+  // run; an entity it keeps (entities are read after the record's fields).
+  // A space is held back until the next byte shows whether it ends a run
+  // or the label: one space between text goes out as it is.
+  static constexpr const char* kSpaceEntity = "&#32;";
+
+  void Space() {
+    if (!label_started_ || space_held_) {
+      sink_.Write(kSpaceEntity);
+      label_started_ = true;
+      return;
+    }
+    space_held_ = true;
+  }
+
+  // Called before any byte but a space goes out.
+  void Text() {
+    if (space_held_) sink_.Put(' ');
+    space_held_ = false;
+    label_started_ = true;
+  }
+
   void EscapeAscii(unsigned char byte) {
+    if (byte == ' ') {
+      Space();
+      return;
+    }
+    Text();
     switch (byte) {
       case '"':
         sink_.Write("\\\"");
@@ -266,17 +309,24 @@ class DotLabelBuf : public std::streambuf {
       EscapePending();
       return;
     }
-    for (int i = 0; i < pending_size_; ++i) sink_.Put(static_cast<char>(pending_[i]));
+    // Emptied before anything is written: a stream buffer that throws
+    // below must not leave a full sequence pending, which the next byte
+    // would overrun.
+    const int size = pending_size_;
     pending_size_ = 0;
+    Text();
+    for (int i = 0; i < size; ++i) sink_.Put(static_cast<char>(pending_[i]));
   }
 
   void EscapePending() {
-    for (int i = 0; i < pending_size_; ++i) Hex(pending_[i]);
+    const int size = pending_size_;
     pending_size_ = 0;
+    for (int i = 0; i < size; ++i) Hex(pending_[i]);
   }
 
   // `\\xHH` in the file, shown as `\xHH`.
   void Hex(unsigned char byte) {
+    Text();
     const char text[] = {'\\', '\\', 'x', "0123456789ABCDEF"[byte >> 4U],
                          "0123456789ABCDEF"[byte & 0xFU]};
     sink_.Write(text, sizeof text);
@@ -287,6 +337,8 @@ class DotLabelBuf : public std::streambuf {
   unsigned char pending_[4] = {};
   int pending_size_ = 0;
   int needed_ = 0;
+  bool label_started_ = false;  // a byte of this label has gone out
+  bool space_held_ = false;     // a space not yet written
 };
 
 // Writes the digraph of the subtree below `top`, marking `mark`, with the
@@ -299,9 +351,13 @@ std::ios_base::iostate WriteDotOf(std::ostream& out, const TreeNode<T>* top,
   DotSink sink(out.rdbuf());
   DotLabelBuf label_buf(sink);
   // The label stream formats as `out` does; copyfmt() would also copy
-  // `out`'s callbacks and storage, which allocates.
+  // `out`'s callbacks and storage, which allocates. Not unitbuf: a sentry
+  // destructor would sync with exceptions shut out. It throws what `out`
+  // asks to see thrown, so an exception from the stream buffer passes the
+  // label's own operator<< unchanged.
   std::ostream text(&label_buf);
-  text.flags(out.flags());
+  text.exceptions(out.exceptions() & std::ios_base::badbit);
+  text.flags(out.flags() & ~std::ios_base::unitbuf);
   text.precision(out.precision());
   text.fill(out.fill());
   text.imbue(out.getloc());
@@ -369,11 +425,19 @@ std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top, const TreeNode
   return out;
 }
 
+template <typename T, typename = void>
+struct HasStreamOutput : std::false_type {};
+template <typename T>
+struct HasStreamOutput<
+    T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
+    : std::true_type {};
+
 // T's operator<<.
 struct StreamValue {
   template <typename T>
   void operator()(std::ostream& text, const T& value) const {
-    text << value;
+    // Only the caller's static_assert reports a T without one.
+    if constexpr (HasStreamOutput<T>::value) text << value;
   }
 };
 
@@ -390,6 +454,9 @@ std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A>& tree, Label la
 }
 template <typename T, typename A>
 std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A>& tree) {
+  static_assert(detail::HasStreamOutput<T>::value,
+                "WriteDot: T has no operator<<; pass a label function, "
+                "WriteDot(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
   return WriteDot(out, tree, detail::StreamValue());
 }
 
@@ -400,6 +467,9 @@ std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top, Label label) {
 }
 template <typename T>
 std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top) {
+  static_assert(detail::HasStreamOutput<T>::value,
+                "WriteDot: T has no operator<<; pass a label function, "
+                "WriteDot(out, node, [](std::ostream& text, const T& value) { text << ...; })");
   return WriteDot(out, top, detail::StreamValue());
 }
 

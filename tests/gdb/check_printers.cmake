@@ -1,10 +1,11 @@
-# Runs gdb in batch mode on the sample program with the pretty-printers
-# loaded, keeps the results of its `print` commands ("$N = ...") and compares
+# Runs gdb in batch mode on the sample program, which names the
+# pretty-printers in its .debug_gdb_scripts section: gdb loads them itself
+# once their folder is a safe path, with no `source` command. It keeps the results of its `print` commands ("$N = ...") and compares
 # them with EXPECTED. Addresses of five or more hex digits differ from run to
 # run, so each is replaced by @1, @2, ... in order of first appearance: the
 # expected text still says which addresses are the same.
 #
-# cmake -DGDB=... -DPROGRAM=... -DPRINTERS=... -DCOMMANDS=... -DEXPECTED=...
+# cmake -DGDB=... -DPROGRAM=... -DPRINTERS=<the printer file> -DCOMMANDS=... -DEXPECTED=...
 #       -P check_printers.cmake
 if(NOT GDB OR NOT EXISTS "${GDB}")
   if(DEFINED ENV{CI})
@@ -14,9 +15,10 @@ if(NOT GDB OR NOT EXISTS "${GDB}")
   return()
 endif()
 
+get_filename_component(printers_dir "${PRINTERS}" DIRECTORY)
 execute_process(
   COMMAND "${GDB}" -batch -nx -iex "set debuginfod enabled off"
-    -ex "source ${PRINTERS}" -x "${COMMANDS}" "${PROGRAM}"
+    -iex "add-auto-load-safe-path ${printers_dir}" -x "${COMMANDS}" "${PROGRAM}"
   OUTPUT_VARIABLE output
   ERROR_VARIABLE errors
   RESULT_VARIABLE status

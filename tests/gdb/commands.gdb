@@ -1,5 +1,6 @@
-# Run by check_printers.cmake after the printers are sourced: stop in
-# Inspect(), go up to main, where the trees are, and print them.
+# Run by check_printers.cmake; gdb loads the printers from the program's
+# .debug_gdb_scripts entry. Stop in Inspect(), go up to main, where the
+# trees are, and print them.
 set pagination off
 set width 0
 set print pretty off
@@ -45,6 +46,13 @@ python gdb.set_convenience_variable("cut", text[text.index("9998("):][:24])
 print $heading
 print $parents_shown
 print $cut
+# A limit above the cap reads no more than the cap.
+set print elements 15000
+python text = gdb.parse_and_eval("deep").format_string()
+python gdb.set_convenience_variable("heading", text[:text.index(" = {")])
+python gdb.set_convenience_variable("parents_shown", text.count("("))
+print $heading
+print $parents_shown
 set print elements 200
 print words
 print *words.root->left
@@ -70,6 +78,53 @@ print tangled
 print *tangled.auxList2->head
 print broken
 print stray_entry
+# Lists against the print limit.
+set print elements 4
+print long_list
+set print elements 200
+print long_list
+print headless
+# Walk iterators print as the node they are on.
+print on_node
+print post_on_root
+print at_end
+# Trees nested through their values, 2000 levels: every level prints,
+# without recursion, within max-depth across the nesting.
+set print max-depth 3
+print nested
+set print max-depth unlimited
+set print elements unlimited
+python text = gdb.parse_and_eval("nested").format_string()
+python gdb.set_convenience_variable("levels", text.count("{id = "))
+python gdb.set_convenience_variable("innermost", text[text.index("{id = 1999"):][:40])
+print $levels
+print $innermost
+set print elements 3
+python text = gdb.parse_and_eval("nested").format_string()
+python gdb.set_convenience_variable("levels", text.count("{id = "))
+print $levels
+set print elements 200
+# Trees nested through std::vector's printer: gdb enters these printers
+# again at each level, so past a limit a tree shows its heading only.
+python text = gdb.parse_and_eval("forest").format_string()
+python gdb.set_convenience_variable("levels", text.count("{id = "))
+python gdb.set_convenience_variable("cut", text[text.index("{id = 16,"):][:240])
+print $levels
+print $cut
+set print max-depth unlimited
+# Values of class type: in full, then compact.
+print tokens
+set print binary-tree-values compact
+print tokens
+set print elements 3
+print nested.root->value
+set print elements 200
+set print binary-tree-values full
+print tokens
+# Values beyond max-value-size: the shape, each value marked.
+set max-value-size 65536
+print big
+set max-value-size unlimited
 # The raw fields; clang describes the container's static constants too.
 set print static-members off
 print/r small

@@ -1,7 +1,9 @@
 // The program the gdb pretty-printer test debugs: it builds the trees and
 // lists the test prints, stops in Inspect(), then repairs the corrupt ones
-// so that everything is released cleanly.
+// so that everything is released cleanly. It names the printers for gdb to
+// load (gdb_printers.h), so the test sources nothing.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/gdb_printers.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,8 @@
 #include <memory>
 #include <memory_resource>
 #include <string>
+#include <utility>
+#include <vector>
 
 using Tree = binary_tree::BinaryTree<std::int32_t>;
 using binary_tree::LinkedList;
@@ -47,6 +51,29 @@ struct CountingAllocator {
   friend bool operator!=(const CountingAllocator& /*a*/, const CountingAllocator& /*b*/) {
     return false;
   }
+};
+
+// A value holding a tree of its own type: trees nested through their values.
+struct Nest {
+  std::int32_t id = 0;
+  binary_tree::BinaryTree<Nest> inner;
+};
+
+// Trees nested through another printer: a std::vector of trees in a value.
+struct Forest {
+  std::int32_t id = 0;
+  std::vector<binary_tree::BinaryTree<Forest>> trees;
+};
+
+// A value of class type, for the compact setting.
+struct Token {
+  char symbol = 0;
+  double weight = 0;
+};
+
+// A value larger than the test's max-value-size.
+struct Big {
+  char bytes[100000] = {};
 };
 
 }  // namespace
@@ -167,7 +194,59 @@ int main() try {
   stray_entry.Prepend(5);
   stray_entry.current = listed.auxList1->head;
 
+  // Trees nested through their values: nested.root's value holds a tree
+  // whose root's value holds a tree, and so on, 2000 levels; the first
+  // level has a second node and a list.
+  binary_tree::BinaryTree<Nest> nested;
+  nested.CreateRoot(Nest{0, {}});
+  nested.InsertLeft(nested.root, Nest{-1, {}});
+  nested.auxList1 = MakeList({3});
+  binary_tree::BinaryTree<Nest>* level = &nested;
+  for (std::int32_t i = 1; i < 2000; ++i) {
+    level->root->value.inner.CreateRoot(Nest{i, {}});
+    level = &level->root->value.inner;
+  }
+
+  binary_tree::BinaryTree<Forest> forest;
+  forest.CreateRoot(Forest{0, {}});
+  binary_tree::BinaryTree<Forest>* grove = &forest;
+  for (std::int32_t i = 1; i < 300; ++i) {
+    grove->root->value.trees.emplace_back().CreateRoot(Forest{i, {}});
+    grove = &grove->root->value.trees.back();
+  }
+
+  binary_tree::BinaryTree<Token> tokens;
+  tokens.CreateRoot(Token{'+', 7});
+  tokens.InsertLeft(tokens.root, Token{'3', 3});
+  tokens.InsertRight(tokens.root, Token{'4', 4});
+
+  binary_tree::BinaryTree<Big> big;
+  big.CreateRoot(Big{});
+  big.InsertRight(big.root, Big{});
+
+  // Lists for the print limit: ten items with current on the ninth, and a
+  // current without a head.
+  LinkedList long_list;
+  for (std::int32_t i = 10; i > 0; --i) long_list.Prepend(i);
+  long_list.current = long_list.head;
+  for (int i = 0; i < 8; ++i) long_list.current = long_list.current->next;
+  LinkedList headless;
+  headless.Prepend(6);
+  ListEntry* const headless_entry = headless.head;
+  headless.head = nullptr;
+  headless.current = headless_entry;
+
+  // Walk iterators: on a node, and at the end.
+  auto on_node = binary_tree::InOrder(small).begin();
+  ++on_node;
+  [[maybe_unused]] const auto at_end = binary_tree::PostOrder(std::as_const(small)).end();
+  auto post_on_root = binary_tree::PostOrder(std::as_const(small)).begin();
+  while (&*post_on_root != small.root) ++post_on_root;
+
   Inspect();
+
+  headless.head = headless_entry;
+  headless.current = nullptr;
 
   leaf->left = nullptr;
   bad_parent.root->right->parent = bad_parent.root;
