@@ -84,7 +84,7 @@ def _format(value):
 _INLINE_NAMESPACE = re.compile(r"\bstd::__\w+::")
 # The library's own names carry the inline namespace of the build mode they
 # were compiled in (detail/config.h): binary_tree::checked::BinaryTree<...>.
-_MODE_NAMESPACE = re.compile(r"\bbinary_tree::(?:checked|unchecked|deep_checked)::")
+_MODE_NAMESPACE = re.compile(r"\bbinary_tree::(?:checked|unchecked|deep_checked)(?:_no_exceptions)?::")
 _STRING = re.compile(r"std::basic_string<char, ?std::char_traits<char>, ?std::allocator<char>>")
 
 

@@ -34,8 +34,8 @@ string(REPLACE "<semicolon>" ";" actual "${actual}\n")
 
 # gdb's own type names carry the library's build-mode namespace, which
 # follows the build type.
-string(REGEX REPLACE "binary_tree::(checked|unchecked|deep_checked)::" "binary_tree::" actual
-  "${actual}")
+string(REGEX REPLACE "binary_tree::(checked|unchecked|deep_checked)(_no_exceptions)?::"
+  "binary_tree::" actual "${actual}")
 
 set(hex "[0-9a-f]")
 string(REGEX MATCHALL "0x${hex}${hex}${hex}${hex}${hex}+" addresses "${actual}")
