@@ -26,6 +26,7 @@ namespace detail {
 // a record, the choice at each parent waits on no load from it.
 template <int kSize = 0, typename N, typename Disposer>
 void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
+  if (top == nullptr) return;
   if constexpr (kSize == 0) {
     N* node = top;
     for (;;) {

@@ -45,7 +45,7 @@ class WayBack {
   }
   bool empty() const noexcept { return held_ == 0; }
   // The entry pushed last; the record must not be empty.
-  const Entry& Last() const noexcept { return entries_[(next_ - 1) & kMask]; }
+  Entry& Last() noexcept { return entries_[(next_ - 1) & kMask]; }
   Entry Pop() noexcept {
     --held_;
     return entries_[--next_ & kMask];
@@ -161,47 +161,67 @@ bool InOrderVisit(N* top, Visit&& visit) {
   }
 }
 
-// The leaf reached from `node` by going left whenever possible, right
-// otherwise, pushing each two-child node passed (its right side is still to
-// walk) onto `pending`.
-template <typename N, typename Record>
-N* DescendToFirstLeaf(N* node, Record& pending) noexcept {
-  for (;;) {
-    N* const left = node->left;
-    N* const right = node->right;
-    if (left != nullptr) {
-      if (right != nullptr) pending.Push(node);
-      node = left;
-    } else if (right != nullptr) {
-      node = right;
-    } else {
-      return node;
-    }
-  }
-}
-
-// Post-order, as PreOrderVisit. The record holds each two-child node whose
-// left subtree is being walked; climbing from a finished subtree, the
-// parent is the record's last entry exactly when its right side is still
-// to walk, so the choice waits on no load from the parent.
+// Post-order, as PreOrderVisit. The record holds each two-child ancestor
+// of the current node with its right child while that side is still to
+// walk. Climbing from a finished subtree reads the parent link of the node
+// just visited; the parent is the record's last entry exactly when it has
+// two children, so the choice between its right side and its visit waits on
+// no load from the parent. Only when entries were dropped and the record is
+// empty does the climb read the parent's links to choose.
 template <int kSize = kWayBackSize, typename N, typename Visit>
 bool PostOrderVisit(N* top, Visit&& visit) {
   if (top == nullptr) return true;
-  WayBack<N*, kSize> pending;
-  N* node = DescendToFirstLeaf(top, pending);
+  struct Pending {
+    N* node;   // a two-child ancestor of the current node
+    N* right;  // its right child while that side is still to walk
+  };
+  WayBack<Pending, kSize> pending;
+  N* node = top;
   for (;;) {
-    N* const up = node == top ? nullptr : node->parent;
-    if (!visit(*node)) return false;
-    if (up == nullptr) return true;
-    bool right_pending = false;
-    if (!pending.empty()) {
-      right_pending = pending.Last() == up;
-      if (right_pending) pending.Pop();
-    } else if (pending.dropped() && up->left == node && up->right != nullptr) {
-      right_pending = true;
-      pending.Found();
+    // Down to the first leaf below `node` in post-order.
+    for (;;) {
+      N* const left = node->left;
+      N* const right = node->right;
+      if (left != nullptr) {
+        if (right != nullptr) pending.Push({node, right});
+        node = left;
+      } else if (right != nullptr) {
+        node = right;
+      } else {
+        break;
+      }
     }
-    node = right_pending ? DescendToFirstLeaf(up->right, pending) : up;
+    // Up, visiting, until an ancestor's right side is still to walk.
+    for (;;) {
+      N* const up = node == top ? nullptr : node->parent;
+      if (!visit(*node)) return false;
+      if (up == nullptr) return true;
+      N* right = nullptr;
+      if (!pending.empty()) {
+        Pending& last = pending.Last();
+        if (last.node == up) {
+          right = last.right;
+          if (right != nullptr) {
+            last.right = nullptr;
+          } else {
+            pending.Pop();
+          }
+        }
+      } else if (pending.dropped() && up->left != nullptr && up->right != nullptr) {
+        // A dropped entry: its right side waits unless that is where the
+        // climb comes from.
+        if (up->left == node) {
+          right = up->right;
+        } else {
+          pending.Found();
+        }
+      }
+      node = up;
+      if (right != nullptr) {
+        node = right;
+        break;
+      }
+    }
   }
 }
 
