@@ -170,9 +170,8 @@ void PostOrderNodes(Node* node, std::vector<Node*>& out) {
   out.push_back(node);
 }
 
-TYPED_TEST(RecordSizeTest, DisposeReleasesChildrenFirstEachUnlinkedFromItsParent) {
-  constexpr int kSize = TypeParam::value;
-  for (int with_record = 0; with_record < 2; ++with_record) {
+TEST(DisposeTest, ReleasesChildrenFirstEachUnlinkedFromItsParent) {
+  {
     Nodes nodes;
     Node* const top = DeepSample(nodes);
     std::vector<Node*> expected;
@@ -193,23 +192,18 @@ TYPED_TEST(RecordSizeTest, DisposeReleasesChildrenFirstEachUnlinkedFromItsParent
       nodes.Forget(node);
       delete node;
     };
-    if (with_record == 0) {
-      detail::DisposeSubtree(top, dispose);
-    } else {
-      detail::DisposeSubtree<kSize>(top, dispose);
-    }
-    EXPECT_EQ(released, expected) << "record " << with_record;
-    EXPECT_EQ(problems, "") << "record " << with_record;
+    detail::DisposeSubtree(top, dispose);
+    EXPECT_EQ(released, expected);
+    EXPECT_EQ(problems, "");
   }
 }
 
-TYPED_TEST(RecordSizeTest, DisposeOfASubtreeStopsAtItsTop) {
-  constexpr int kSize = TypeParam::value;
+TEST(DisposeTest, StopsAtTheTopOfASubtree) {
   Sample s;
   Node* root = s.n1;
   ASSERT_TRUE(detail::UnlinkSubtree(s.n2, &root));
   std::vector<std::int32_t> released;
-  detail::DisposeSubtree<kSize>(s.n2, [&](Node* node) {
+  detail::DisposeSubtree(s.n2, [&](Node* node) {
     released.push_back(node->value);
     s.nodes.Forget(node);
     delete node;

@@ -132,7 +132,7 @@ void ExpectWalkerMatches(const Node* top, const std::string& what) {
         << what;
   }
   std::size_t disposed = 0;
-  detail::DisposeSubtree<kSize>(copy.top, [&disposed](Node* node) {
+  detail::DisposeSubtree(copy.top, [&disposed](Node* node) {
     ++disposed;
     delete node;
   });

@@ -20,84 +20,46 @@ namespace detail {
 // from its parent is cleared before the child's subtree is walked, so a
 // node reaches `dispose` with no children and its parent no longer links
 // to it; the node's own parent link is left as it was. `top` itself must be
-// linked from nothing the caller still reads (unlink it first). With
-// kSize 0 the climb reads the parent links alone (each parent has just
-// been read for its own parent link, and freeing touches it anyway); with
-// a record, the choice at each parent waits on no load from it.
-template <int kSize = 0, typename N, typename Disposer>
+// linked from nothing the caller still reads (unlink it first).
+//
+// Unlike the other walks this one keeps no record of the way back: freeing
+// a node touches it anyway, so the climb's reads of the parent cost little,
+// and a record measured no faster on a monotonic resource and slower on
+// the heap and a pool (release here is already at or below a recursion's
+// time on all three).
+template <typename N, typename Disposer>
 void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
   if (top == nullptr) return;
-  if constexpr (kSize == 0) {
-    N* node = top;
+  N* node = top;
+  for (;;) {
+    // Down to the first leaf of `node`'s subtree in post-order.
     for (;;) {
-      // Down to the first leaf of `node`'s subtree in post-order.
-      for (;;) {
-        N* const left = node->left;
-        N* const right = node->right;
-        if (left != nullptr) {
-          // The right child is visited only after the whole left subtree
-          // is gone: fetch it ahead.
-          Prefetch(right);
-          node->left = nullptr;
-          node = left;
-        } else if (right != nullptr) {
-          node->right = nullptr;
-          node = right;
-        } else {
-          break;
-        }
-      }
-      // Up, releasing, until a node still has a right subtree: coming back
-      // to a parent, its left link is already clear.
-      for (;;) {
-        N* const up = node == top ? nullptr : node->parent;
-        dispose(node);
-        if (up == nullptr) return;
-        node = up;
-        if (N* const right = node->right) {
-          node->right = nullptr;
-          node = right;
-          break;
-        }
+      N* const left = node->left;
+      N* const right = node->right;
+      if (left != nullptr) {
+        // The right child is visited only after the whole left subtree is
+        // gone: fetch it ahead.
+        Prefetch(right);
+        node->left = nullptr;
+        node = left;
+      } else if (right != nullptr) {
+        node->right = nullptr;
+        node = right;
+      } else {
+        break;
       }
     }
-  } else {
-    WayBack<N*, kSize> pending;  // two-child nodes whose right side waits
-    N* node = top;
+    // Up, releasing, until a node still has a right subtree: coming back
+    // to a parent, its left link is already clear.
     for (;;) {
-      for (;;) {
-        N* const left = node->left;
-        N* const right = node->right;
-        if (left != nullptr) {
-          if (right != nullptr) pending.Push(node);
-          node->left = nullptr;
-          node = left;
-        } else if (right != nullptr) {
-          node->right = nullptr;
-          node = right;
-        } else {
-          break;
-        }
-      }
-      for (;;) {
-        N* const up = node == top ? nullptr : node->parent;
-        dispose(node);
-        if (up == nullptr) return;
-        node = up;
-        bool right_pending = false;
-        if (!pending.empty()) {
-          right_pending = pending.Last() == up;
-          if (right_pending) pending.Pop();
-        } else if (pending.dropped() && up->right != nullptr) {
-          right_pending = true;
-          pending.Found();
-        }
-        if (right_pending) {
-          N* const right = up->right;
-          up->right = nullptr;
-          node = right;
-          break;
-        }
+      N* const up = node == top ? nullptr : node->parent;
+      dispose(node);
+      if (up == nullptr) return;
+      node = up;
+      if (N* const right = node->right) {
+        node->right = nullptr;
+        node = right;
+        break;
       }
     }
   }
@@ -192,8 +154,9 @@ bool SameSubtrees(N* a, N* b, Equal&& equal) {
     N* const b_right = b->right;
     // Both child slots alike keeps the walks in lockstep: each step of one
     // makes the same move as the other.
-    if ((a_left == nullptr) != (b_left == nullptr)) return false;
-    if ((a_right == nullptr) != (b_right == nullptr)) return false;
+    const bool same_shape = ((a_left == nullptr) == (b_left == nullptr)) &
+                            ((a_right == nullptr) == (b_right == nullptr));
+    if (!same_shape) return false;
     if (!equal(*a, *b)) return false;
     if (a_left != nullptr) {
       if (a_right != nullptr) pending.Push({a_right, b_right});

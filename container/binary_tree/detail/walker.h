@@ -161,21 +161,20 @@ bool InOrderVisit(N* top, Visit&& visit) {
   }
 }
 
-// Post-order, as PreOrderVisit. The record holds each two-child ancestor
-// of the current node with its right child while that side is still to
-// walk. Climbing from a finished subtree reads the parent link of the node
-// just visited; the parent is the record's last entry exactly when it has
-// two children, so the choice between its right side and its visit waits on
-// no load from the parent. Only when entries were dropped and the record is
-// empty does the climb read the parent's links to choose.
+// Post-order, as PreOrderVisit. The record is the way back itself: each
+// ancestor of the current node, with its right child while that side is
+// still to walk. Climbing reads nothing from a parent before visiting it,
+// so the loads of several ancestors overlap as a recursion's returns do.
+// When ancestors were dropped, the climb reads the parent link and the
+// parent's links to choose.
 template <int kSize = kWayBackSize, typename N, typename Visit>
 bool PostOrderVisit(N* top, Visit&& visit) {
   if (top == nullptr) return true;
   struct Pending {
-    N* node;   // a two-child ancestor of the current node
+    N* node;   // an ancestor of the current node
     N* right;  // its right child while that side is still to walk
   };
-  WayBack<Pending, kSize> pending;
+  WayBack<Pending, kSize> way_back;
   N* node = top;
   for (;;) {
     // Down to the first leaf below `node` in post-order.
@@ -183,9 +182,10 @@ bool PostOrderVisit(N* top, Visit&& visit) {
       N* const left = node->left;
       N* const right = node->right;
       if (left != nullptr) {
-        if (right != nullptr) pending.Push({node, right});
+        way_back.Push({node, right});
         node = left;
       } else if (right != nullptr) {
+        way_back.Push({node, nullptr});
         node = right;
       } else {
         break;
@@ -193,33 +193,27 @@ bool PostOrderVisit(N* top, Visit&& visit) {
     }
     // Up, visiting, until an ancestor's right side is still to walk.
     for (;;) {
-      N* const up = node == top ? nullptr : node->parent;
       if (!visit(*node)) return false;
-      if (up == nullptr) return true;
-      N* right = nullptr;
-      if (!pending.empty()) {
-        Pending& last = pending.Last();
-        if (last.node == up) {
-          right = last.right;
-          if (right != nullptr) {
-            last.right = nullptr;
-          } else {
-            pending.Pop();
-          }
+      if (!way_back.empty()) {
+        Pending& up = way_back.Last();
+        if (up.right != nullptr) {
+          node = up.right;
+          up.right = nullptr;
+          break;
         }
-      } else if (pending.dropped() && up->left != nullptr && up->right != nullptr) {
-        // A dropped entry: its right side waits unless that is where the
-        // climb comes from.
-        if (up->left == node) {
-          right = up->right;
-        } else {
-          pending.Found();
+        node = up.node;
+        way_back.Pop();
+      } else if (way_back.dropped()) {
+        N* const up = node->parent;
+        Expects(up != nullptr, "walker climbed out of its tree");
+        if (up->left == node && up->right != nullptr) {
+          node = up->right;
+          break;
         }
-      }
-      node = up;
-      if (right != nullptr) {
-        node = right;
-        break;
+        node = up;
+        way_back.Found();
+      } else {
+        return true;
       }
     }
   }
