@@ -62,8 +62,9 @@
 //   reaches the top of the tree and ends there; a walk on a node that
 //   Extract cut out (or below it) goes on in the cut subtree and ends at its
 //   top. Such a walk may skip or repeat nodes, but never leaves the trees
-//   its nodes are in. This is the one statement of the rule: the README and
-//   the step functions (detail/walk_steps.h) point here.
+//   its nodes are in. The README's "Walks held while the tree changes"
+//   gives the same rule; the step functions (detail/walk_steps.h) point
+//   here.
 // - AttachLeft/AttachRight move nodes between containers: iterators on
 //   them stay valid and walk the tree the nodes are now in (a walk whose
 //   top was the attached root never climbs above it).
