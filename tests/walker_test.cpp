@@ -447,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WalkAcrossChangeTest,
 #if defined(WALKER_TEST_HAS_PTHREAD)
 
 constexpr std::int32_t kDeep = 10'000'000;
-constexpr std::size_t kSmallStack = 256 * 1024;
+constexpr std::size_t kSmallStack = std::size_t{256} * 1024;
 
 // Runs `work` on a thread with a stack of kSmallStack bytes and waits.
 void OnSmallStack(std::function<void()> work) {
