@@ -140,7 +140,13 @@ template <typename Size>
 class RecordSizeTest : public testing::Test {};
 using RecordSizes = testing::Types<std::integral_constant<int, 1>, std::integral_constant<int, 2>,
                                    std::integral_constant<int, detail::kWayBackSize>>;
-TYPED_TEST_SUITE(RecordSizeTest, RecordSizes);
+struct RecordSizeNames {
+  template <typename Size>
+  static std::string GetName(int) {
+    return "Record" + std::to_string(Size::value);
+  }
+};
+TYPED_TEST_SUITE(RecordSizeTest, RecordSizes, RecordSizeNames);
 
 // A tree deeper than small records, with nodes of every kind: a left and a
 // right comb (each spine node with a leaf on its other side) under a
