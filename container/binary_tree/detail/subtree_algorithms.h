@@ -99,7 +99,10 @@ Clone<N> CloneSubtree(SourceNode* top, const std::remove_const_t<SourceNode>* ma
       SourceNode* const right = from->right;
       N* N::*slot = &N::right;
       if (left != nullptr) {
-        if (right != nullptr) pending.Push({right, to});
+        if (right != nullptr) {
+          Prefetch(right);  // needed again only after the left subtree
+          pending.Push({right, to});
+        }
         from = left;
         slot = &N::left;
       } else if (right != nullptr) {
@@ -159,7 +162,11 @@ bool SameSubtrees(N* a, N* b, Equal&& equal) {
     if (!same_shape) return false;
     if (!equal(*a, *b)) return false;
     if (a_left != nullptr) {
-      if (a_right != nullptr) pending.Push({a_right, b_right});
+      if (a_right != nullptr) {
+        Prefetch(a_right);
+        Prefetch(b_right);
+        pending.Push({a_right, b_right});
+      }
       a = a_left;
       b = b_left;
     } else if (a_right != nullptr) {

@@ -114,7 +114,12 @@ bool PreOrderVisit(N* top, Visit&& visit) {
     N* const right = node->right;
     if (!visit(*node)) return false;
     if (left != nullptr) {
-      if (right != nullptr) pending.Push(right);
+      if (right != nullptr) {
+        // Needed again only after the left subtree: its load starts now,
+        // as a recursion's would when it reads the node.
+        Prefetch(right);
+        pending.Push(right);
+      }
       node = left;
     } else if (right != nullptr) {
       node = right;
@@ -138,6 +143,7 @@ bool InOrderVisit(N* top, Visit&& visit) {
   N* node = top;
   for (;;) {
     while (node->left != nullptr) {
+      Prefetch(node->right);
       pending.Push(node);
       node = node->left;
     }
@@ -182,6 +188,7 @@ bool PostOrderVisit(N* top, Visit&& visit) {
       N* const left = node->left;
       N* const right = node->right;
       if (left != nullptr) {
+        Prefetch(right);
         way_back.Push({node, right});
         node = left;
       } else if (right != nullptr) {
