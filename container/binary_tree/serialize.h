@@ -35,6 +35,10 @@
 #include "binary_tree/linked_list.h"
 #include "binary_tree/tree_node.h"
 
+#if !BINARY_TREE_EXCEPTIONS_ON
+#error "binary_tree/serialize.h reports malformed input by throwing FormatError: it needs exceptions"
+#endif
+
 BINARY_TREE_NAMESPACE_BEGIN
 
 // What Read found wrong with its input, and where: offset() counts bytes from

@@ -10,6 +10,7 @@
 
 #include "binary_tree/detail/assertions.h"
 #include "binary_tree/detail/config.h"
+#include "binary_tree/detail/exceptions.h"
 #include "binary_tree/detail/walker.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
@@ -93,50 +94,51 @@ Clone<N> CloneSubtree(SourceNode* top, const std::remove_const_t<SourceNode>* ma
   WayBack<Pending, kSize> pending;
   SourceNode* from = top;
   N* to = result.top;
-  try {
-    for (;;) {
-      SourceNode* const left = from->left;
-      SourceNode* const right = from->right;
-      N* N::*slot = &N::right;
-      if (left != nullptr) {
-        if (right != nullptr) {
-          Prefetch(right);  // needed again only after the left subtree
-          pending.Push({right, to});
-        }
-        from = left;
-        slot = &N::left;
-      } else if (right != nullptr) {
-        from = right;
-      } else if (!pending.empty()) {
-        const Pending next = pending.Pop();
-        from = next.from;
-        to = next.to;
-      } else if (pending.dropped()) {
-        // Climb both trees in step to the nearest parent whose right side
-        // waits; the copy climbs as the source does.
+  // Without exceptions nothing leaves `make` but a node, so there is
+  // nothing to undo.
+  return UndoingOnThrow(
+      [&]() -> Clone<N> {
         for (;;) {
-          SourceNode* const up = from->parent;
-          to = to->parent;
-          if (up->left == from && up->right != nullptr) {
-            from = up->right;
-            break;
+          SourceNode* const left = from->left;
+          SourceNode* const right = from->right;
+          N* N::*slot = &N::right;
+          if (left != nullptr) {
+            if (right != nullptr) {
+              Prefetch(right);  // needed again only after the left subtree
+              pending.Push({right, to});
+            }
+            from = left;
+            slot = &N::left;
+          } else if (right != nullptr) {
+            from = right;
+          } else if (!pending.empty()) {
+            const Pending next = pending.Pop();
+            from = next.from;
+            to = next.to;
+          } else if (pending.dropped()) {
+            // Climb both trees in step to the nearest parent whose right side
+            // waits; the copy climbs as the source does.
+            for (;;) {
+              SourceNode* const up = from->parent;
+              to = to->parent;
+              if (up->left == from && up->right != nullptr) {
+                from = up->right;
+                break;
+              }
+              from = up;
+            }
+            pending.Found();
+          } else {
+            return result;
           }
-          from = up;
+          N* const child = make(*from);
+          child->parent = to;
+          to->*slot = child;
+          if (from == mark) result.image = child;
+          to = child;
         }
-        pending.Found();
-      } else {
-        return result;
-      }
-      N* const child = make(*from);
-      child->parent = to;
-      to->*slot = child;
-      if (from == mark) result.image = child;
-      to = child;
-    }
-  } catch (...) {
-    DisposeSubtree(result.top, dispose);
-    throw;
-  }
+      },
+      [&] { DisposeSubtree(result.top, dispose); });
 }
 
 // True when the subtrees below `a` and `b` have the same shape and equal
