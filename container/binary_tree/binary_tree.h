@@ -22,6 +22,7 @@
 #define BINARY_TREE_BINARY_TREE_H_
 
 #include <cstdint>
+#include <iosfwd>
 #include <limits>
 #include <memory>
 #include <memory_resource>
@@ -31,6 +32,8 @@
 
 #include "binary_tree/detail/assertions.h"
 #include "binary_tree/detail/walk_steps.h"
+#include "binary_tree/leaves.h"
+#include "binary_tree/level_order.h"
 #include "binary_tree/linked_list.h"
 #include "binary_tree/node_algorithms.h"
 #include "binary_tree/traversal.h"
@@ -270,6 +273,7 @@ class BinaryTree {
     Node* const parent = node->parent;
     if (!Unlink(node)) return false;
     ReleaseSubtree(node);
+    ExpectCountLeft(count, "Remove of a node that was not of this tree");
     current = parent;
     return true;
   }
@@ -300,6 +304,7 @@ class BinaryTree {
     Node* const parent = node->parent;
     if (!Unlink(node)) return cut;
     const size_type size = SubtreeSize(node);
+    ExpectCountLeft(count - size, "Extract of a node that was not of this tree");
     count -= size;
     current = parent;
     cut.root = node;
@@ -352,18 +357,53 @@ class BinaryTree {
   // fuzzing; the container itself never calls it. Stops as soon as it has
   // seen more nodes than `count`, so it ends even on a cycle.
   bool Verify() const noexcept {
-    if (root == nullptr) return count == 0 && current == nullptr;
-    if (root->parent != nullptr || count <= 0) return false;
-    bool current_seen = current == nullptr;
-    size_type seen = 0;
-    const Node* const top = root;
-    for (const Node* node = top; node != nullptr; node = detail::PreOrderSteps::Next(node, top)) {
-      if (++seen > count) return false;
-      if (node == current) current_seen = true;
-      if (node->left != nullptr && node->left->parent != node) return false;
-      if (node->right != nullptr && node->right->parent != node) return false;
-    }
-    return seen == count && current_seen;
+    return CheckInvariants([](const auto&...) noexcept {});
+  }
+  // As Verify(), and when it is false, writes to `why` one line naming the
+  // first broken invariant found and the node it was found at, e.g.
+  // "left child 0x... of node 0x... has parent 0x...". Writes nothing when
+  // true. Throws only what writing to `why` throws.
+  bool Verify(std::ostream& why) const {
+    return CheckInvariants([&why](const auto&... parts) { (why << ... << parts) << '\n'; });
+  }
+
+  // ----- The standard containers' basics -----------------------------------
+  // Whether there is no tree (`root` none); O(1).
+  bool empty() const noexcept { return root == nullptr; }
+  // `count`: the nodes of the tree; O(1).
+  size_type size() const noexcept { return count; }
+  // Releases every node as Remove(root) does (children before parents),
+  // leaving `root` and `current` none and `count` 0; the lists stay.
+  // Constant stack, no allocation.
+  void clear() noexcept { ReleaseTree(); }
+
+  // ----- Removal while walking ---------------------------------------------
+  // Removes the node a PreOrder, InOrder or PostOrder iterator over this
+  // tree's nodes is on, with its subtree, exactly as Remove does (`count`,
+  // `current` on the former parent, the release order), and returns the
+  // iterator of the same walk on the next node outside the removed subtree
+  // (the walk's end if there is none). Other iterators into the removed
+  // subtree become invalid. The end is a debug check; a node that is
+  // neither `root` nor has a parent is too, and in a release build is
+  // refused: nothing changes and the end comes back. O(1) besides the
+  // release.
+  template <typename Steps>
+  TreeIterator<Node, Steps> Erase(TreeIterator<Node, Steps> position) noexcept {
+    static_assert(std::is_same_v<Steps, detail::PreOrderSteps> ||
+                      std::is_same_v<Steps, detail::InOrderSteps> ||
+                      std::is_same_v<Steps, detail::PostOrderSteps>,
+                  "Erase takes an iterator of PreOrder, InOrder or PostOrder");
+    Node* const node = position.node_;
+    detail::Expects(node != nullptr, "Erase of a walk's end");
+    if (node == nullptr) return position;
+    detail::Expects(node == root || node->parent != nullptr,
+                    "Erase of a node that is neither root nor has a parent");
+    if (node != root && node->parent == nullptr) return TreeIterator<Node, Steps>();
+    Node* const top = position.top_;
+    // Found before the removal: it lies outside the subtree, so it lives on.
+    Node* const next = Steps::SkipSubtree(node, top);
+    Remove(node);
+    return TreeIterator<Node, Steps>(next, top);
   }
 
   // `current`, `count` and the lists take no part in == (only the shape
@@ -445,6 +485,7 @@ class BinaryTree {
     detail::Expects(node == root || node->parent != nullptr,
                     "Attach below a node that is neither root nor has a parent");
     ExpectInThisTree(node, "Attach below a node outside this tree");
+    ExpectNotBelow(node, other.root);
     Node* const top = other.root;
     top->parent = node;
     node->*slot = top;
@@ -453,6 +494,85 @@ class BinaryTree {
     other.root = nullptr;
     other.current = nullptr;
     other.count = 0;
+    return true;
+  }
+
+  // ----- The debug checks of removal and grafting, and Verify's walk --------
+  // After Remove or Extract has measured what it takes away, `left` is the
+  // count that remains: below zero, or zero with a root still there, means
+  // the node was of some other tree. O(1).
+  void ExpectCountLeft(size_type left, const char* message) const noexcept {
+    detail::Expects(left >= 0 && (root == nullptr || left > 0), message);
+  }
+
+  // A graft below a node of the tree being grafted would make that tree a
+  // subtree of itself: a cycle. The climb costs `node`'s depth; grafting is
+  // rare in loops, and a cycle is the worst silent result, so this one check
+  // climbs whenever the checks are on.
+  static void ExpectNotBelow(const Node* node, const Node* grafted) noexcept {
+    if constexpr (detail::kAssertions) {
+      const Node* top = node;
+      while (top->parent != nullptr) top = top->parent;
+      detail::Expects(top != grafted,
+                      "Attach below a node of the tree being attached (that would make a cycle)");
+    } else {
+      (void)node;
+      (void)grafted;
+    }
+  }
+
+  // Verify's one walk of the whole tree. On the first broken invariant it
+  // calls `report` with the parts of a line describing it (text, numbers,
+  // node addresses as const void*) and returns false. Stops as soon as it
+  // has seen more nodes than `count`, so it ends even on a cycle.
+  template <typename Report>
+  bool CheckInvariants(Report report) const {
+    auto at = [](const Node* node) { return static_cast<const void*>(node); };
+    if (root == nullptr) {
+      if (count != 0) return report("count is ", count, " but there is no root"), false;
+      if (current != nullptr) {
+        return report("current ", at(current), " is set but there is no root"), false;
+      }
+      return true;
+    }
+    if (root->parent != nullptr) {
+      return report("root ", at(root), " has parent ", at(root->parent), " (a root has none)"),
+             false;
+    }
+    if (count <= 0) return report("count is ", count, " but there is a root ", at(root)), false;
+    auto child_of = [&](const char* side, const Node* child, const Node* node) {
+      if (child->parent == nullptr) {
+        report(side, " child ", at(child), " of node ", at(node), " has no parent");
+      } else {
+        report(side, " child ", at(child), " of node ", at(node), " has parent ",
+               at(child->parent));
+      }
+      return false;
+    };
+    bool current_seen = current == nullptr;
+    size_type seen = 0;
+    const Node* const top = root;
+    for (const Node* node = top; node != nullptr; node = detail::PreOrderSteps::Next(node, top)) {
+      if (++seen > count) {
+        return report("more nodes reachable from root than count ", count, " (node ", at(node),
+                      " is one too many)"),
+               false;
+      }
+      if (node == current) current_seen = true;
+      if (node->left != nullptr && node->left->parent != node) {
+        return child_of("left", node->left, node);
+      }
+      if (node->right != nullptr && node->right->parent != node) {
+        return child_of("right", node->right, node);
+      }
+    }
+    if (seen != count) {
+      return report("count is ", count, " but ", seen, " nodes are reachable from root ", at(root)),
+             false;
+    }
+    if (!current_seen) {
+      return report("current ", at(current), " is not a node of the tree"), false;
+    }
     return true;
   }
 
@@ -652,6 +772,26 @@ bool operator==(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
 template <typename T, typename A>
 bool operator!=(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
   return !(a == b);
+}
+
+// Removes every maximal subtree whose top satisfies `pred`, called as
+// pred(const TreeNode<T>&): the nodes are tested in pre-order, and the
+// nodes below a removed top are not tested. Each removal is Remove's (so
+// `current` ends on the former parent of the last top removed, and is
+// unchanged when nothing is). Returns the number of nodes removed. Constant
+// stack, no allocation; a throw from `pred` leaves the removals made so far.
+template <typename T, typename A, typename Predicate>
+typename BinaryTree<T, A>::size_type EraseIf(BinaryTree<T, A>& tree, Predicate pred) {
+  const typename BinaryTree<T, A>::size_type before = tree.count;
+  const auto walk = PreOrder(tree);
+  for (auto it = walk.begin(); it != walk.end();) {
+    if (pred(std::as_const(*it))) {
+      it = tree.Erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return before - tree.count;
 }
 
 namespace pmr {

@@ -137,6 +137,9 @@ class TreeIterator {
  private:
   template <typename, typename>
   friend class TreeIterator;
+  // Erase reads and makes iterators of its own walks.
+  template <typename, typename>
+  friend class BinaryTree;
 
   TreeIterator(NodeT* node, NodeT* top) noexcept : node_(node), top_(top) {}
 

@@ -29,6 +29,16 @@ struct PreOrderSteps {
     }
     return nullptr;
   }
+  // The node after `node`'s whole subtree: what comes next once that
+  // subtree is gone.
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    for (; node != top; node = node->parent) {
+      N* up = node->parent;
+      if (up->left == node && up->right != nullptr) return up->right;
+    }
+    return nullptr;
+  }
 };
 
 struct InOrderSteps {
@@ -50,6 +60,16 @@ struct InOrderSteps {
   static N* Leftmost(N* node) noexcept {
     while (node->left != nullptr) node = node->left;
     return node;
+  }
+  // The node after `node`'s whole subtree (its right subtree comes after
+  // `node`, its left subtree before).
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    for (; node != top; node = node->parent) {
+      N* up = node->parent;
+      if (up->left == node) return up;
+    }
+    return nullptr;
   }
 };
 
@@ -77,6 +97,12 @@ struct PostOrderSteps {
         return node;
       }
     }
+  }
+  // The node after `node`'s whole subtree: `node` comes last in it, so the
+  // next step from `node` already leaves it.
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    return Next(node, top);
   }
 };
 
