@@ -30,12 +30,14 @@ struct PreOrderSteps {
     return nullptr;
   }
   // The node after `node`'s whole subtree: what comes next once that
-  // subtree is gone.
+  // subtree is gone. The climb of Next, also ending at a node without a
+  // parent.
   template <typename N>
   static N* SkipSubtree(N* node, N* top) noexcept {
-    for (; node != top; node = node->parent) {
-      N* up = node->parent;
-      if (up->left == node && up->right != nullptr) return up->right;
+    while (node != top && node->parent != nullptr) {
+      N* const up = node->parent;
+      if (node == up->left && up->right != nullptr) return up->right;
+      node = up;
     }
     return nullptr;
   }
@@ -61,13 +63,15 @@ struct InOrderSteps {
     while (node->left != nullptr) node = node->left;
     return node;
   }
-  // The node after `node`'s whole subtree (its right subtree comes after
-  // `node`, its left subtree before).
+  // The node after `node`'s whole subtree (its left subtree comes before
+  // `node`, its right subtree after): the climb of Next, also ending at a
+  // node without a parent.
   template <typename N>
   static N* SkipSubtree(N* node, N* top) noexcept {
-    for (; node != top; node = node->parent) {
-      N* up = node->parent;
-      if (up->left == node) return up;
+    while (node != top && node->parent != nullptr) {
+      N* const up = node->parent;
+      if (node == up->left) return up;
+      node = up;
     }
     return nullptr;
   }
