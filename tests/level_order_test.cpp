@@ -196,6 +196,17 @@ TEST(LevelOrderTest, QueueFromTheTreesAllocatorSizedByTheWidestLevel) {
     const std::size_t queue = resource.peak - nodes;
     EXPECT_GE(queue, c.widest * sizeof(void*));
     EXPECT_LE(queue, 6 * c.widest * sizeof(void*));
+
+    // A walk from a node handle takes its queue from the allocator passed.
+    PeakResource elsewhere;
+    {
+      auto walk = LevelOrder(static_cast<const Node*>(tree.root),
+                             std::pmr::polymorphic_allocator<std::int32_t>(&elsewhere));
+      EXPECT_EQ(std::distance(walk.begin(), walk.end()), c.n);
+    }
+    EXPECT_GE(elsewhere.peak, c.widest * sizeof(void*));
+    EXPECT_EQ(elsewhere.live, 0U);
+    EXPECT_EQ(resource.live, nodes);
   }
 }
 

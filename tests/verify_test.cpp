@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "alloc_hook.h"
 #include "tree_shapes.h"
 
 namespace {
@@ -107,7 +108,10 @@ TEST_P(VerifyTest, ReportsTheBrokenInvariant) {
   ASSERT_TRUE(scene.tree.Verify());
   const Snapshot snapshot(scene.tree);
   GetParam().apply(scene);
+  static_assert(noexcept(scene.tree.Verify()));
+  const std::int64_t made = alloc_hook::Made();
   EXPECT_FALSE(scene.tree.Verify());
+  EXPECT_EQ(alloc_hook::Made(), made);  // Verify() allocates nothing
   std::ostringstream why;
   EXPECT_FALSE(scene.tree.Verify(why));
   EXPECT_EQ(why.str(), GetParam().message(scene) + "\n");

@@ -1,7 +1,8 @@
 // BinaryTree: a tree of TreeNode records linked to their children and their
 // parent, with a working node, a node count and up to three owned auxiliary
 // lists. This is the library's chief header; it brings in the records, the
-// measures (node_algorithms.h) and the walks (traversal.h) too.
+// measures (node_algorithms.h) and the walks (traversal.h, leaves.h,
+// level_order.h) too.
 //
 // Handles: a node handle (TreeNode<T>*) stays valid until the node is
 // released: by Remove of it or of an ancestor, by CreateRoot or EmplaceRoot
@@ -267,7 +268,10 @@ class BinaryTree {
   // (none when `node` was the root). Handles into the subtree dangle after.
   // Returns true; none is removed as a no-op. Returns false, changing
   // nothing, for a node that is neither `root` nor has a parent. `node` must
-  // belong to this container's tree. Constant stack, no allocation.
+  // belong to this container's tree: a debug check after the release aborts
+  // when `count` has fallen below zero, or to zero with a root left. To
+  // remove the node a walk stands on, use Erase. Constant stack, no
+  // allocation.
   bool Remove(Node* node) noexcept {
     if (node == nullptr) return true;
     Node* const parent = node->parent;
@@ -297,7 +301,8 @@ class BinaryTree {
   // the root). None, or a node that is neither `root` nor has a parent,
   // gives an empty container and changes nothing. Every handle into the
   // subtree stays valid and now belongs to the returned container. Costs a
-  // walk of the subtree (its size); no allocation.
+  // walk of the subtree (its size); no allocation. The same debug check as
+  // Remove's runs after that walk.
   BinaryTree Extract(Node* node) noexcept {
     BinaryTree cut(get_allocator());
     if (node == nullptr) return cut;
@@ -321,7 +326,8 @@ class BinaryTree {
   // none or already has that child, `other` holds no tree or is this
   // container, the allocators are unequal, or the sum would overflow
   // `count`. O(1), no allocation. `node` must belong to this container's
-  // tree (a node of `other` would make a cycle).
+  // tree: a node of `other` would make a cycle, which a debug check finds by
+  // climbing from `node` (O(its depth), the one check that climbs).
   bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
     return Attach(node, &Node::left, other);
   }

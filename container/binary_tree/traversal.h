@@ -41,6 +41,8 @@
 //         auto& node = *it++;
 //         if (Unwanted(node)) tree.Remove(&node);
 //       }
+//   In any order, tree.Erase(it) removes the node the iterator is on (with
+//   its subtree) and returns the iterator on the next node outside it.
 // - Move construction and move assignment hand the nodes to the other
 //   container: iterators on them stay valid and now walk that container's
 //   tree. Move assignment first releases the nodes the destination held,
