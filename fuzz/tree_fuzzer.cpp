@@ -1404,7 +1404,7 @@ class Session {
     const std::int64_t released = model.SubtreeHoldings(model.root);
     RunArmed([&] { tree.clear(); }, 0);
     FUZZ_CHECK(live - alloc_hook::Live() == released);
-    FUZZ_CHECK(tree.empty() && tree.size() == 0);
+    FUZZ_CHECK(tree.empty());  // count 0 is checked after every operation
     if (model.root >= 0) model.Remove(model.root);
     model.current = -1;
   }

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"EraseOfANodeOutsideTheTree",
                [] {
                  Scene s;
-                 Tree cut = s.tree.Extract(s.tree.root->left);
+                 Tree cut = s.tree.Extract(s.tree.LeftChild(s.tree.root));
                  s.tree.Erase(PreOrder(cut).begin());
                },
                "Erase of a node that is neither root nor has a parent"}),

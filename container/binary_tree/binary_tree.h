@@ -530,7 +530,10 @@ class BinaryTree {
   // Verify's one walk of the whole tree. On the first broken invariant it
   // calls `report` with the parts of a line describing it (text, numbers,
   // node addresses as const void*) and returns false. Stops as soon as it
-  // has seen more nodes than `count`, so it ends even on a cycle.
+  // has seen more nodes than `count`, so it ends even on a cycle. It steps
+  // through the links one node at a time: every parent link a step climbs
+  // was checked when that parent was visited, so the walk never trusts a
+  // link it has not checked, and the first break it meets is reported.
   template <typename Report>
   bool CheckInvariants(Report report) const {
     auto at = [](const Node* node) { return static_cast<const void*>(node); };

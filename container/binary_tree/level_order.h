@@ -123,7 +123,8 @@ class LevelOrderWalk {
   LevelOrderWalk(const LevelOrderWalk&) = delete;
   LevelOrderWalk& operator=(const LevelOrderWalk&) = delete;
   LevelOrderWalk(LevelOrderWalk&&) noexcept = default;
-  LevelOrderWalk& operator=(LevelOrderWalk&&) = default;
+  LevelOrderWalk& operator=(LevelOrderWalk&&) noexcept(std::is_nothrow_move_assignable_v<Queue>) =
+      default;
   ~LevelOrderWalk() = default;
 
   // (Re)starts the walk on its top node; allocates nothing (the queue keeps
