@@ -13,7 +13,7 @@ import random
 (CREATE_ROOT, INSERT_LEFT, INSERT_RIGHT, REMOVE, REMOVE_DETACHED, LIST_REPLACE,
  LIST_EXTEND, MOVE_CONSTRUCT, MOVE_ASSIGN, DESTROY, FAIL_NEXT, ALLOCATOR_MODE, INSERT_MOVED,
  EMPLACE, COPY_CONSTRUCT, COPY_ASSIGN, COPY_SUBTREE, EQUALS, EXTRACT, ATTACH, ROTATE, MEASURES,
- SWAP, MOVE_WITH_ALLOCATOR, NEW_NODE, FOR_EACH, HELD_WALK) = range(27)
+ SWAP, MOVE_WITH_ALLOCATOR, NEW_NODE, FOR_EACH, HELD_WALK, ERASE, ERASE_IF, CLEAR) = range(30)
 NONE = 255  # a pick byte that means no node when the tree has fewer than 255 nodes
 
 # Allocator modes for ALLOCATOR_MODE: the default allocator, or the counting
@@ -129,6 +129,20 @@ def held_walk(order, change, top, steps, pick, tree=0):
     # A walk from `top` (none: the tree), `steps` nodes in when the change is
     # made at `pick`.
     return op(HELD_WALK, tree) + bytes([order | change << 2, top, steps, pick])
+
+
+def erase(order, pick, tree=0):
+    # order 0: PreOrder, 1: InOrder, 2: PostOrder.
+    return op(ERASE, tree) + bytes([order, pick])
+
+
+def erase_if(modulus, remainder, tree=0):
+    # Removes the subtrees whose top's key is `remainder` modulo `modulus` (1 to 8).
+    return op(ERASE_IF, tree) + bytes([(modulus - 1) | remainder << 3])
+
+
+def clear(tree=0):
+    return op(CLEAR, tree)
 
 
 def destroy_both():
@@ -258,6 +272,14 @@ SEEDS = {
     swap(1) + attach(True, 2) + copy_assign() + attach(True, 2, tree=1) + move_assign(tree=1) +
     complete(5) + swap(0) + destroy_both() + mode(SHARED_PROPAGATING) + complete(5) +
     copy_assign() + swap(0),
+    # Removal while walking, and clear.
+    "erase_every_order": complete(31) + erase(0, 5) + erase(1, 3) + erase(2, 0) + erase(1, 0) +
+    chain(20, left=True, tree=1) + erase(1, 7, tree=1) + erase(2, 12, tree=1) +
+    erase(0, 0, tree=1) + erase(2, NONE),
+    "erase_if": complete(31) + erase_if(7, 3) + erase_if(2, 0) + chain(15, left=False, tree=1) +
+    erase_if(5, 4, tree=1) + erase_if(1, 0, tree=1) + erase_if(3, 1),
+    "clear": complete(15) + list_op(True, 0, [1, 2]) + clear() + clear() + create_root(4) +
+    clear(tree=1) + mode(SHARED) + complete(7) + clear(),
     "every_mode": b"".join(mode(m) + complete(7) + copy_construct() + rotate(True, 0) +
                            extract(2, tree=1) + attach(False, 1) + move_assign(tree=1)
                            for m in (SHARED, DISTINCT, SHARED_PROPAGATING, DISTINCT_PROPAGATING,

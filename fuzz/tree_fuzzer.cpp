@@ -272,6 +272,17 @@ class Model {
     return total;
   }
 
+  // The live nodes below `top` in pre-order (0), in-order (1) or
+  // post-order (2), by recursion (the trees are at most kMaxNodes deep).
+  void Walk(int top, int order, std::vector<int>& out) const {
+    if (top < 0) return;
+    if (order == 0) out.push_back(top);
+    Walk(nodes[top].left, order, out);
+    if (order == 1) out.push_back(top);
+    Walk(nodes[top].right, order, out);
+    if (order == 2) out.push_back(top);
+  }
+
   std::int32_t Depth(int index) const {
     std::int32_t depth = 0;
     for (int up = nodes[index].parent; up >= 0; up = nodes[up].parent) ++depth;
@@ -598,6 +609,9 @@ enum class Op : std::uint8_t {
   kNewNode,            // NewNode, then linked by hand or given back with DeleteNode
   kForEach,            // ForEach of a picked subtree or the tree, in an order, const or not
   kHeldWalk,           // a walk held across a rotation or Extract, then finished
+  kErase,              // Erase through a picked walk at a picked node
+  kEraseIf,            // EraseIf with a predicate on the key
+  kClear,              // clear, with empty() and size() before and after
   kCount
 };
 
@@ -725,6 +739,17 @@ class Session {
           break;
         case Op::kHeldWalk:
           HeldWalk(t, input_.Byte());
+          break;
+        case Op::kErase:
+          Erase(t, input_.Byte() % 3);
+          break;
+        case Op::kEraseIf: {
+          const std::uint8_t how = input_.Byte();
+          EraseIf(t, 1 + how % 8, (how >> 3) % 8);
+          break;
+        }
+        case Op::kClear:
+          Clear(t);
           break;
         case Op::kCount:
           break;
@@ -1420,6 +1445,111 @@ class Session {
     const int current = model.current;
     model.Bind(model.Add(key.key, key.heavy, at, left), fresh);
     model.current = current;  // linking by hand leaves `current` alone
+  }
+
+  // Erase through a walk of the whole tree in `order` (as Model::Walk) at a
+  // picked node: removes as Remove does and returns the walk's next node
+  // outside the removed subtree. The end is a debug check: not picked.
+  void Erase(int t, int order) {
+    Tree& tree = *trees_[t];
+    Model& model = models_[t];
+    const int at = Pick(model);
+    if (at < 0) return;
+    std::vector<int> walk;
+    model.Walk(model.root, order, walk);
+    std::vector<int> removed;
+    model.Walk(at, 0, removed);
+    std::vector<bool> gone(model.nodes.size(), false);
+    for (const int index : removed) gone[static_cast<std::size_t>(index)] = true;
+    std::size_t position = 0;
+    while (walk[position] != at) ++position;
+    while (position < walk.size() && gone[static_cast<std::size_t>(walk[position])]) ++position;
+    Node* const expected = position < walk.size() ? Handle(model, walk[position]) : nullptr;
+
+    Node* const node = Handle(model, at);
+    const std::int64_t live = alloc_hook::Live();
+    const std::int64_t released = model.SubtreeHoldings(at);
+    Node* next = node;
+    auto erase_in = [&](auto range) {
+      auto it = range.begin();
+      while (&*it != node) ++it;
+      const auto after = tree.Erase(it);
+      next = after == range.end() ? nullptr : &*after;
+    };
+    RunArmed(
+        [&] {
+          if (order == 0) {
+            erase_in(PreOrder(tree));
+          } else if (order == 1) {
+            erase_in(InOrder(tree));
+          } else {
+            erase_in(PostOrder(tree));
+          }
+        },
+        0);
+    FUZZ_CHECK(next == expected);
+    FUZZ_CHECK(live - alloc_hook::Live() == released);
+    model.Remove(at);
+  }
+
+  // EraseIf removing the subtrees whose top's key is `remainder` modulo
+  // `modulus`, tested in pre-order and not below a removed top.
+  void EraseIf(int t, std::int32_t modulus, std::int32_t remainder) {
+    Tree& tree = *trees_[t];
+    Model& model = models_[t];
+    auto hit = [&](std::int32_t key) { return ((key % modulus) + modulus) % modulus == remainder; };
+    std::vector<int> tops;
+    std::vector<const Node*> expected_tested;
+    std::vector<int> stack;
+    if (model.root >= 0) stack.push_back(model.root);
+    while (!stack.empty()) {
+      const int index = stack.back();
+      stack.pop_back();
+      const ModelNode& node = model.nodes[index];
+      expected_tested.push_back(node.handle);
+      if (hit(node.key)) {
+        tops.push_back(index);
+        continue;
+      }
+      if (node.right >= 0) stack.push_back(node.right);
+      if (node.left >= 0) stack.push_back(node.left);
+    }
+    std::int32_t expected_removed = 0;
+    std::int64_t released = 0;
+    for (const int top : tops) {
+      expected_removed += model.SubtreeSize(top);
+      released += model.SubtreeHoldings(top);
+    }
+    std::vector<const Node*> tested;
+    tested.reserve(expected_tested.size());
+    const std::int64_t live = alloc_hook::Live();
+    std::int32_t removed = -1;
+    RunArmed(
+        [&] {
+          removed = binary_tree::EraseIf(tree, [&](const Node& node) {
+            tested.push_back(&node);
+            return hit(node.value.key);
+          });
+        },
+        0);
+    FUZZ_CHECK(removed == expected_removed);
+    FUZZ_CHECK(tested == expected_tested);
+    FUZZ_CHECK(live - alloc_hook::Live() == released);
+    for (const int top : tops) model.Remove(top);
+  }
+
+  void Clear(int t) {
+    Tree& tree = *trees_[t];
+    Model& model = models_[t];
+    FUZZ_CHECK(tree.empty() == (model.root < 0));
+    FUZZ_CHECK(tree.size() == static_cast<std::int32_t>(model.size));
+    const std::int64_t live = alloc_hook::Live();
+    const std::int64_t released = model.SubtreeHoldings(model.root);
+    RunArmed([&] { tree.clear(); }, 0);
+    FUZZ_CHECK(live - alloc_hook::Live() == released);
+    FUZZ_CHECK(tree.empty());  // count 0 is checked after every operation
+    if (model.root >= 0) model.Remove(model.root);
+    model.current = -1;
   }
 
   void Destroy(int t) {

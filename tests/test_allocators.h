@@ -125,10 +125,14 @@ class CountingAllocator {
   CountingAllocator(const CountingAllocator<U, Policy>& other) noexcept  // NOLINT: a rebind
       : ledger_(&other.ledger()) {}
 
+  // T may itself be a pointer (a walk's queue of nodes).
   T* allocate(std::size_t n) {
-    return static_cast<T*>(ledger_->Allocate(n * sizeof(T), alignof(T)));
+    const std::size_t bytes = n * sizeof(T);  // NOLINT(bugprone-sizeof-expression)
+    return static_cast<T*>(ledger_->Allocate(bytes, alignof(T)));
   }
-  void deallocate(T* block, std::size_t n) noexcept { ledger_->Release(block, n * sizeof(T)); }
+  void deallocate(T* block, std::size_t n) noexcept {
+    ledger_->Release(block, n * sizeof(T));  // NOLINT(bugprone-sizeof-expression)
+  }
 
   CountingAllocator select_on_container_copy_construction() const noexcept {
     return Policy::fresh_copies ? CountingAllocator(*ledger_->copies_to) : *this;

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "alloc_hook.h"
 #include "tree_shapes.h"
 
 namespace {
@@ -84,9 +86,18 @@ struct Scene {
   Node stray{99};
 };
 
+// A node's address as Verify writes it.
+std::string At(const Node* node) {
+  std::ostringstream text;
+  text << static_cast<const void*>(node);
+  return text.str();
+}
+
 struct Corruption {
   const char* name;
   void (*apply)(Scene&);
+  // The line Verify(std::ostream&) writes, without its newline.
+  std::string (*message)(const Scene&);
 
   friend void PrintTo(const Corruption& c, std::ostream* out) { *out << c.name; }
 };
@@ -98,56 +109,125 @@ TEST_P(VerifyTest, ReportsTheBrokenInvariant) {
   ASSERT_TRUE(scene.tree.Verify());
   const Snapshot snapshot(scene.tree);
   GetParam().apply(scene);
+  static_assert(noexcept(scene.tree.Verify()));
+  const std::int64_t made = alloc_hook::Made();
   EXPECT_FALSE(scene.tree.Verify());
+  EXPECT_EQ(alloc_hook::Made(), made);  // Verify() allocates nothing
+  std::ostringstream why;
+  EXPECT_FALSE(scene.tree.Verify(why));
+  EXPECT_EQ(why.str(), GetParam().message(scene) + "\n");
   snapshot.Restore();
   EXPECT_TRUE(scene.tree.Verify());
+  std::ostringstream nothing;
+  EXPECT_TRUE(scene.tree.Verify(nothing));
+  EXPECT_EQ(nothing.str(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Invariants, VerifyTest,
     testing::Values(
         // Each child's parent link names its parent.
-        Corruption{"LeftChildNamesItsGrandparent", [](Scene& s) { s.At(6)->parent = s.At(2); }},
-        Corruption{"LeftChildNamesNoParent", [](Scene& s) { s.At(1)->parent = nullptr; }},
-        Corruption{"RightChildNamesItsGrandparent",
-                   [](Scene& s) { s.At(5)->parent = s.tree.root; }},
-        Corruption{"RightChildNamesNoParent", [](Scene& s) { s.At(4)->parent = nullptr; }},
+        Corruption{"LeftChildNamesItsGrandparent", [](Scene& s) { s.At(6)->parent = s.At(2); },
+                   [](const Scene& s) {
+                     return "left child " + At(s.At(6)) + " of node " + At(s.At(5)) +
+                            " has parent " + At(s.At(2));
+                   }},
+        Corruption{"LeftChildNamesNoParent", [](Scene& s) { s.At(1)->parent = nullptr; },
+                   [](const Scene& s) {
+                     return "left child " + At(s.At(1)) + " of node " + At(s.At(0)) +
+                            " has no parent";
+                   }},
+        Corruption{"RightChildNamesItsGrandparent", [](Scene& s) { s.At(5)->parent = s.tree.root; },
+                   [](const Scene& s) {
+                     return "right child " + At(s.At(5)) + " of node " + At(s.At(2)) +
+                            " has parent " + At(s.At(0));
+                   }},
+        Corruption{"RightChildNamesNoParent", [](Scene& s) { s.At(4)->parent = nullptr; },
+                   [](const Scene& s) {
+                     return "right child " + At(s.At(4)) + " of node " + At(s.At(1)) +
+                            " has no parent";
+                   }},
         // The root has no parent.
-        Corruption{"RootHasAParent", [](Scene& s) { s.tree.root->parent = s.At(4); }},
+        Corruption{"RootHasAParent", [](Scene& s) { s.tree.root->parent = s.At(4); },
+                   [](const Scene& s) {
+                     return "root " + At(s.At(0)) + " has parent " + At(s.At(4)) +
+                            " (a root has none)";
+                   }},
         // Links that lead back up must be reported, not walked for ever. A
         // child link to an ancestor or to the node itself is caught by that
         // node's parent link; one node in both child slots of its parent has
         // a right parent link either way, and only the count of nodes seen
         // ends the walk.
-        Corruption{"LeftLinkBackToTheRoot", [](Scene& s) { s.At(3)->left = s.tree.root; }},
-        Corruption{"RightLinkBackToItsParent", [](Scene& s) { s.At(4)->right = s.At(1); }},
-        Corruption{"LinkToItself", [](Scene& s) { s.At(6)->right = s.At(6); }},
-        Corruption{"OneNodeInBothSlots", [](Scene& s) { s.At(2)->left = s.At(5); }},
-        Corruption{"RootsChildInBothSlots", [](Scene& s) { s.tree.root->right = s.At(1); }},
+        Corruption{"LeftLinkBackToTheRoot", [](Scene& s) { s.At(3)->left = s.tree.root; },
+                   [](const Scene& s) {
+                     return "left child " + At(s.At(0)) + " of node " + At(s.At(3)) +
+                            " has no parent";
+                   }},
+        Corruption{"RightLinkBackToItsParent", [](Scene& s) { s.At(4)->right = s.At(1); },
+                   [](const Scene& s) {
+                     return "right child " + At(s.At(1)) + " of node " + At(s.At(4)) +
+                            " has parent " + At(s.At(0));
+                   }},
+        Corruption{"LinkToItself", [](Scene& s) { s.At(6)->right = s.At(6); },
+                   [](const Scene& s) {
+                     return "right child " + At(s.At(6)) + " of node " + At(s.At(6)) +
+                            " has parent " + At(s.At(5));
+                   }},
+        Corruption{"OneNodeInBothSlots", [](Scene& s) { s.At(2)->left = s.At(5); },
+                   [](const Scene& s) {
+                     return "more nodes reachable from root than count 7 (node " + At(s.At(5)) +
+                            " is one too many)";
+                   }},
+        Corruption{"RootsChildInBothSlots", [](Scene& s) { s.tree.root->right = s.At(1); },
+                   [](const Scene& s) {
+                     return "more nodes reachable from root than count 7 (node " + At(s.At(1)) +
+                            " is one too many)";
+                   }},
         // `count` is the number of nodes reached from the root.
-        Corruption{"CountOneTooMany", [](Scene& s) { ++s.tree.count; }},
-        Corruption{"CountOneTooFew", [](Scene& s) { --s.tree.count; }},
-        Corruption{"CountZeroWithARoot", [](Scene& s) { s.tree.count = 0; }},
-        Corruption{"CountNegative", [](Scene& s) { s.tree.count = -7; }},
-        Corruption{"CountOfALostSubtree", [](Scene& s) { s.At(2)->right = nullptr; }},
+        Corruption{"CountOneTooMany", [](Scene& s) { ++s.tree.count; },
+                   [](const Scene& s) {
+                     return "count is 8 but 7 nodes are reachable from root " + At(s.At(0));
+                   }},
+        Corruption{"CountOneTooFew", [](Scene& s) { --s.tree.count; },
+                   [](const Scene& s) {
+                     return "more nodes reachable from root than count 6 (node " + At(s.At(6)) +
+                            " is one too many)";
+                   }},
+        Corruption{"CountZeroWithARoot", [](Scene& s) { s.tree.count = 0; },
+                   [](const Scene& s) { return "count is 0 but there is a root " + At(s.At(0)); }},
+        Corruption{"CountNegative", [](Scene& s) { s.tree.count = -7; },
+                   [](const Scene& s) { return "count is -7 but there is a root " + At(s.At(0)); }},
+        Corruption{"CountOfALostSubtree", [](Scene& s) { s.At(2)->right = nullptr; },
+                   [](const Scene& s) {
+                     return "count is 7 but 5 nodes are reachable from root " + At(s.At(0));
+                   }},
         Corruption{"CountWithoutARoot",
                    [](Scene& s) {
                      s.tree.root = nullptr;
                      s.tree.current = nullptr;
-                   }},
+                   },
+                   [](const Scene&) { return std::string("count is 7 but there is no root"); }},
         // `current` is none or a node of the tree.
-        Corruption{"CurrentOnANodeOfNoTree", [](Scene& s) { s.tree.current = &s.stray; }},
-        Corruption{"CurrentInACutSubtree",
-                   [](Scene& s) {
-                     s.tree.current = s.At(6);
-                     s.At(5)->left = nullptr;
-                     s.tree.count = 6;
+        Corruption{"CurrentOnANodeOfNoTree", [](Scene& s) { s.tree.current = &s.stray; },
+                   [](const Scene& s) {
+                     return "current " + At(&s.stray) + " is not a node of the tree";
                    }},
+        Corruption{
+            "CurrentInACutSubtree",
+            [](Scene& s) {
+              s.tree.current = s.At(6);
+              s.At(5)->left = nullptr;
+              s.tree.count = 6;
+            },
+            [](const Scene& s) { return "current " + At(s.At(6)) + " is not a node of the tree"; }},
         Corruption{"CurrentWithoutARoot",
                    [](Scene& s) {
                      s.tree.root = nullptr;
                      s.tree.count = 0;
                      s.tree.current = &s.stray;
+                   },
+                   [](const Scene& s) {
+                     return "current " + At(&s.stray) + " is set but there is no root";
                    }}),
     [](const testing::TestParamInfo<Corruption>& info) { return info.param.name; });
 

@@ -1,8 +1,9 @@
 // BinaryTree: a tree of TreeNode records linked to their children and their
 // parent, with a working node, a node count and up to three owned auxiliary
 // lists. This is the library's chief header; it brings in the records, the
-// measures (node_algorithms.h), the walks (traversal.h) and, where the
-// standard library has <memory_resource>, the pmr alias (pmr.h) too.
+// measures (node_algorithms.h), the walks (traversal.h, leaves.h,
+// level_order.h) and, where the standard library has <memory_resource>, the
+// pmr alias (pmr.h) too.
 //
 // Handles: a node handle (TreeNode<T>*) stays valid until the node is
 // released: by Remove of it or of an ancestor, by CreateRoot or EmplaceRoot
@@ -23,6 +24,7 @@
 #define BINARY_TREE_BINARY_TREE_H_
 
 #include <cstdint>
+#include <iosfwd>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -32,7 +34,10 @@
 #include "binary_tree/detail/exceptions.h"
 #include "binary_tree/detail/links.h"
 #include "binary_tree/detail/subtree_algorithms.h"
+#include "binary_tree/detail/walk_steps.h"
 #include "binary_tree/detail/walker.h"
+#include "binary_tree/leaves.h"
+#include "binary_tree/level_order.h"
 #include "binary_tree/linked_list.h"
 #include "binary_tree/node_algorithms.h"
 #include "binary_tree/traversal.h"
@@ -270,13 +275,17 @@ class BinaryTree {
   // (none when `node` was the root). Handles into the subtree dangle after.
   // Returns true; none is removed as a no-op. Returns false, changing
   // nothing, for a node that is neither `root` nor has a parent. `node` must
-  // belong to this container's tree. Constant stack, no allocation.
+  // belong to this container's tree: a debug check after the release aborts
+  // when `count` has fallen below zero, or to zero with a root left. To
+  // remove the node a walk stands on, use Erase. Constant stack, no
+  // allocation.
   bool Remove(Node* node) noexcept {
     if (node == nullptr) return true;
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return false;
     ReleaseSubtree(node);
+    ExpectCountLeft(count, "Remove of a node that was not of this tree");
     current = parent;
     return true;
   }
@@ -300,7 +309,8 @@ class BinaryTree {
   // the root). None, or a node that is neither `root` nor has a parent,
   // gives an empty container and changes nothing. Every handle into the
   // subtree stays valid and now belongs to the returned container. Costs a
-  // walk of the subtree (its size); no allocation.
+  // walk of the subtree (its size); no allocation. The same debug check as
+  // Remove's runs after that walk.
   BinaryTree Extract(Node* node) noexcept {
     BinaryTree cut(get_allocator());
     if (node == nullptr) return cut;
@@ -308,6 +318,7 @@ class BinaryTree {
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return cut;
     const size_type size = SubtreeSize(node);
+    ExpectCountLeft(count - size, "Extract of a node that was not of this tree");
     count -= size;
     current = parent;
     cut.root = node;
@@ -324,7 +335,8 @@ class BinaryTree {
   // none or already has that child, `other` holds no tree or is this
   // container, the allocators are unequal, or the sum would overflow
   // `count`. O(1), no allocation. `node` must belong to this container's
-  // tree (a node of `other` would make a cycle).
+  // tree: a node of `other` would make a cycle, which a debug check finds by
+  // climbing from `node` (O(its depth), the one check that climbs).
   bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
     return Attach(node, &Node::left, other);
   }
@@ -362,19 +374,53 @@ class BinaryTree {
   // nodes seen is compared before it rises, so a `count` at its type's
   // maximum cannot overflow it).
   bool Verify() const noexcept {
-    if (root == nullptr) return count == 0 && current == nullptr;
-    if (root->parent != nullptr || count <= 0) return false;
-    bool current_seen = current == nullptr;
-    size_type seen = 0;
-    const bool linked =
-        detail::PreOrderVisit(static_cast<const Node*>(root), [&](const Node& node) {
-          if (seen == count) return false;
-          ++seen;
-          if (&node == current) current_seen = true;
-          if (node.left != nullptr && node.left->parent != &node) return false;
-          return node.right == nullptr || node.right->parent == &node;
-        });
-    return linked && seen == count && current_seen;
+    return CheckInvariants([](const auto&...) noexcept {});
+  }
+  // As Verify(), and when it is false, writes to `why` one line naming the
+  // first broken invariant found and the node it was found at, e.g.
+  // "left child 0x... of node 0x... has parent 0x...". Writes nothing when
+  // true. Throws only what writing to `why` throws.
+  bool Verify(std::ostream& why) const {
+    return CheckInvariants([&why](const auto&... parts) { (why << ... << parts) << '\n'; });
+  }
+
+  // ----- The standard containers' basics -----------------------------------
+  // Whether there is no tree (`root` none); O(1).
+  bool empty() const noexcept { return root == nullptr; }
+  // `count`: the nodes of the tree; O(1).
+  size_type size() const noexcept { return count; }
+  // Releases every node as Remove(root) does (children before parents),
+  // leaving `root` and `current` none and `count` 0; the lists stay.
+  // Constant stack, no allocation.
+  void clear() noexcept { ReleaseTree(); }
+
+  // ----- Removal while walking ---------------------------------------------
+  // Removes the node a PreOrder, InOrder or PostOrder iterator over this
+  // tree's nodes is on, with its subtree, exactly as Remove does (`count`,
+  // `current` on the former parent, the release order), and returns the
+  // iterator of the same walk on the next node outside the removed subtree
+  // (the walk's end if there is none). Other iterators into the removed
+  // subtree become invalid. The end is a debug check; a node that is
+  // neither `root` nor has a parent is too, and in a release build is
+  // refused: nothing changes and the end comes back. O(1) besides the
+  // release.
+  template <typename Steps>
+  TreeIterator<Node, Steps> Erase(TreeIterator<Node, Steps> position) noexcept {
+    static_assert(std::is_same_v<Steps, detail::PreOrderSteps> ||
+                      std::is_same_v<Steps, detail::InOrderSteps> ||
+                      std::is_same_v<Steps, detail::PostOrderSteps>,
+                  "Erase takes an iterator of PreOrder, InOrder or PostOrder");
+    Node* const node = position.node_;
+    detail::Expects(node != nullptr, "Erase of a walk's end");
+    if (node == nullptr) return position;
+    detail::Expects(node == root || node->parent != nullptr,
+                    "Erase of a node that is neither root nor has a parent");
+    if (node != root && node->parent == nullptr) return TreeIterator<Node, Steps>();
+    Node* const top = position.top_;
+    // Found before the removal: it lies outside the subtree, so it lives on.
+    Node* const next = Steps::SkipSubtree(node, top);
+    Remove(node);
+    return TreeIterator<Node, Steps>(next, top);
   }
 
   // `current`, `count` and the lists take no part in == (only the shape
@@ -431,6 +477,7 @@ class BinaryTree {
     detail::Expects(node == root || node->parent != nullptr,
                     "Attach below a node that is neither root nor has a parent");
     ExpectInThisTree(node, "Attach below a node outside this tree");
+    ExpectNotBelow(node, other.root);
     Node* const top = other.root;
     detail::LinkChild(node, slot, top);
     count += other.count;
@@ -438,6 +485,93 @@ class BinaryTree {
     other.root = nullptr;
     other.current = nullptr;
     other.count = 0;
+    return true;
+  }
+
+  // ----- The debug checks of removal and grafting, and Verify's walk --------
+  // After Remove or Extract has measured what it takes away, `left` is the
+  // count that remains: below zero, or zero with a root still there, means
+  // the node was of some other tree. O(1).
+  void ExpectCountLeft(size_type left, const char* message) const noexcept {
+    detail::Expects(left >= 0 && (root == nullptr || left > 0), message);
+  }
+
+  // A graft below a node of the tree being grafted would make that tree a
+  // subtree of itself: a cycle. The climb costs `node`'s depth; grafting is
+  // rare in loops, and a cycle is the worst silent result, so this one check
+  // climbs whenever the checks are on.
+  static void ExpectNotBelow(const Node* node, const Node* grafted) noexcept {
+    if constexpr (detail::kAssertions) {
+      const Node* top = node;
+      while (top->parent != nullptr) top = top->parent;
+      detail::Expects(top != grafted,
+                      "Attach below a node of the tree being attached (that would make a cycle)");
+    } else {
+      (void)node;
+      (void)grafted;
+    }
+  }
+
+  // Verify's one walk of the whole tree. On the first broken invariant it
+  // calls `report` with the parts of a line describing it (text, numbers,
+  // node addresses as const void*) and returns false. Stops as soon as it
+  // has seen more nodes than `count`, so it ends even on a cycle. The walker
+  // climbs a parent link only from a node already visited, and that link was
+  // checked when the parent was visited, so the walk never trusts a link it
+  // has not checked, and the first break in pre-order is the one reported.
+  template <typename Report>
+  bool CheckInvariants(Report report) const {
+    auto at = [](const Node* node) { return static_cast<const void*>(node); };
+    if (root == nullptr) {
+      if (count != 0) return report("count is ", count, " but there is no root"), false;
+      if (current != nullptr) {
+        return report("current ", at(current), " is set but there is no root"), false;
+      }
+      return true;
+    }
+    if (root->parent != nullptr) {
+      return report("root ", at(root), " has parent ", at(root->parent), " (a root has none)"),
+             false;
+    }
+    if (count <= 0) return report("count is ", count, " but there is a root ", at(root)), false;
+    auto child_of = [&](const char* side, const Node* child, const Node* node) {
+      if (child->parent == nullptr) {
+        report(side, " child ", at(child), " of node ", at(node), " has no parent");
+      } else {
+        report(side, " child ", at(child), " of node ", at(node), " has parent ",
+               at(child->parent));
+      }
+      return false;
+    };
+    bool current_seen = current == nullptr;
+    bool linked = true;
+    size_type seen = 0;
+    detail::PreOrderVisit(static_cast<const Node*>(root), [&](const Node& node) {
+      // Compared before it rises, so a `count` at its type's maximum cannot
+      // overflow `seen`.
+      if (seen == count) {
+        report("more nodes reachable from root than count ", count, " (node ", at(&node),
+               " is one too many)");
+        return linked = false;
+      }
+      ++seen;
+      if (&node == current) current_seen = true;
+      if (node.left != nullptr && node.left->parent != &node) {
+        return linked = child_of("left", node.left, &node);
+      }
+      if (node.right != nullptr && node.right->parent != &node) {
+        return linked = child_of("right", node.right, &node);
+      }
+      return true;
+    });
+    if (!linked) return false;
+    if (seen != count) {
+      return report("count is ", count, " but ", seen, " nodes are reachable from root ", at(root)),
+             false;
+    }
+    if (!current_seen) {
+      return report("current ", at(current), " is not a node of the tree"), false;
+    }
     return true;
   }
 
@@ -570,6 +704,26 @@ bool operator==(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
 template <typename T, typename A>
 bool operator!=(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
   return !(a == b);
+}
+
+// Removes every maximal subtree whose top satisfies `pred`, called as
+// pred(const TreeNode<T>&): the nodes are tested in pre-order, and the
+// nodes below a removed top are not tested. Each removal is Remove's (so
+// `current` ends on the former parent of the last top removed, and is
+// unchanged when nothing is). Returns the number of nodes removed. Constant
+// stack, no allocation; a throw from `pred` leaves the removals made so far.
+template <typename T, typename A, typename Predicate>
+typename BinaryTree<T, A>::size_type EraseIf(BinaryTree<T, A>& tree, Predicate pred) {
+  const typename BinaryTree<T, A>::size_type before = tree.count;
+  const auto walk = PreOrder(tree);
+  for (auto it = walk.begin(); it != walk.end();) {
+    if (pred(std::as_const(*it))) {
+      it = tree.Erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return before - tree.count;
 }
 
 BINARY_TREE_NAMESPACE_END

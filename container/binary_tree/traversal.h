@@ -47,6 +47,8 @@
 //         auto& node = *it++;
 //         if (Unwanted(node)) tree.Remove(&node);
 //       }
+//   In any order, tree.Erase(it) removes the node the iterator is on (with
+//   its subtree) and returns the iterator on the next node outside it.
 // - Move construction and move assignment hand the nodes to the other
 //   container: iterators on them stay valid and now walk that container's
 //   tree. Move assignment first releases the nodes the destination held,
@@ -154,6 +156,9 @@ class TreeIterator {
  private:
   template <typename, typename>
   friend class TreeIterator;
+  // Erase reads and makes iterators of its own walks.
+  template <typename, typename>
+  friend class BinaryTree;
 
   TreeIterator(NodeT* node, NodeT* top) noexcept : node_(node), top_(top) {}
 

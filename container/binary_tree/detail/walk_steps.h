@@ -31,6 +31,18 @@ struct PreOrderSteps {
     }
     return nullptr;
   }
+  // The node after `node`'s whole subtree: what comes next once that
+  // subtree is gone. The climb of Next, also ending at a node without a
+  // parent.
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    while (node != top && node->parent != nullptr) {
+      N* const up = node->parent;
+      if (node == up->left && up->right != nullptr) return up->right;
+      node = up;
+    }
+    return nullptr;
+  }
 };
 
 struct InOrderSteps {
@@ -53,6 +65,18 @@ struct InOrderSteps {
   static N* Leftmost(N* node) noexcept {
     while (node->left != nullptr) node = node->left;
     return node;
+  }
+  // The node after `node`'s whole subtree (its left subtree comes before
+  // `node`, its right subtree after): the climb of Next, also ending at a
+  // node without a parent.
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    while (node != top && node->parent != nullptr) {
+      N* const up = node->parent;
+      if (node == up->left) return up;
+      node = up;
+    }
+    return nullptr;
   }
 };
 
@@ -80,6 +104,12 @@ struct PostOrderSteps {
         return node;
       }
     }
+  }
+  // The node after `node`'s whole subtree: `node` comes last in it, so the
+  // next step from `node` already leaves it.
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    return Next(node, top);
   }
 };
 

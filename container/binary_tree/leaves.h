@@ -1,0 +1,49 @@
+// Leaves: the walk over the leaves of a BinaryTree or of one of its
+// subtrees, left to right. It is a walk like PreOrder, InOrder and PostOrder
+// (traversal.h), with the same iterators and the same rules for a walk held
+// while the tree changes: a forward range, in C++20 a view and a borrowed
+// range, constant stack at any depth, no allocation, nothing that throws.
+//
+//   for (auto& leaf : Leaves(tree)) leaf.value = 0;
+//   for (const auto& leaf : Leaves(tree.LeftChild(tree.root))) use(leaf);
+//
+// A leaf is a node with no children; a one-node tree is its own leaf.
+#ifndef BINARY_TREE_LEAVES_H_
+#define BINARY_TREE_LEAVES_H_
+
+#include "binary_tree/detail/leaf_steps.h"
+#include "binary_tree/traversal.h"
+#include "binary_tree/tree_node.h"
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+template <typename T>
+using LeavesWalk = TreeWalk<TreeNode<T>, detail::LeafSteps>;
+template <typename T>
+using ConstLeavesWalk = TreeWalk<const TreeNode<T>, detail::LeafSteps>;
+
+// The leaves of the tree, or of the subtree below `top`, left to right.
+template <typename T, typename A>
+LeavesWalk<T> Leaves(BinaryTree<T, A>& tree) noexcept {
+  return LeavesWalk<T>::OfTree(&tree.root);
+}
+template <typename T, typename A>
+ConstLeavesWalk<T> Leaves(const BinaryTree<T, A>& tree) noexcept {
+  return ConstLeavesWalk<T>::OfTree(&tree.root);
+}
+template <typename T>
+LeavesWalk<T> Leaves(TreeNode<T>* top) noexcept {
+  return LeavesWalk<T>::OfSubtree(top);
+}
+template <typename T>
+ConstLeavesWalk<T> Leaves(const TreeNode<T>* top) noexcept {
+  return ConstLeavesWalk<T>::OfSubtree(top);
+}
+
+// A walk of a temporary container would outlive its nodes.
+template <typename T, typename A>
+void Leaves(const BinaryTree<T, A>&&) = delete;
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_LEAVES_H_

@@ -1,0 +1,205 @@
+// LevelOrder: the breadth-first walk of a BinaryTree or of one of its
+// subtrees, each level left to right, top level first.
+//
+//   for (auto& node : LevelOrder(tree)) node.value += 1;
+//   for (const auto& node : LevelOrder(std::as_const(tree))) use(node);
+//
+// Unlike the depth-first walks (traversal.h), it keeps a queue: the nodes of
+// the level it is on that are still to come, and the children of the nodes
+// of that level already visited. So it is an input range whose iterators
+// refer to the walk object, which must outlive them and is move-only; and
+// stepping it can throw.
+//
+// Memory and errors: the queue is two std::vectors of node pointers from the
+// tree's allocator rebound to pointers (std::allocator for a walk from a
+// node handle, unless one is passed), together at most the two widest
+// adjacent levels, so O(widest level); the walk takes O(n) time. begin()
+// allocates nothing; each step may grow a vector, and throws what the
+// allocator throws (std::bad_alloc) with the iterator still on the node it
+// was on and nothing lost, so the step can be tried again. A one-node tree
+// and a chain allocate at most one small block per vector.
+//
+// While the tree changes: the queue holds nodes found but not yet visited,
+// so removing or moving nodes during the walk leaves it holding stale
+// handles. Change values only, or restart the walk (begin() again) after a
+// change of links.
+#ifndef BINARY_TREE_LEVEL_ORDER_H_
+#define BINARY_TREE_LEVEL_ORDER_H_
+
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "binary_tree/detail/assertions.h"
+#include "binary_tree/tree_node.h"
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+template <typename T, typename Allocator>
+class BinaryTree;
+
+// One breadth-first walk: the whole tree whose root pointer it refers to
+// (read by begin()), or the subtree below a fixed top node. Owns its queue;
+// holds the nodes without owning them. `NodeT` is TreeNode<T> or
+// const TreeNode<T>; `Allocator` is rebound to pointers for the queue.
+template <typename NodeT, typename Allocator>
+class LevelOrderWalk {
+  using PointerAllocator = typename std::allocator_traits<Allocator>::template rebind_alloc<NodeT*>;
+  using Queue = std::vector<NodeT*, PointerAllocator>;
+
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using iterator_concept = std::input_iterator_tag;
+    using value_type = std::remove_const_t<NodeT>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = NodeT*;
+    using reference = NodeT&;
+
+    // The end.
+    iterator() noexcept = default;
+
+    reference operator*() const noexcept {
+      detail::Expects(!AtEnd(), "dereference of a walk's end");
+      return *walk_->node_;
+    }
+    pointer operator->() const noexcept {
+      detail::Expects(!AtEnd(), "dereference of a walk's end");
+      return walk_->node_;
+    }
+    // Throws what the queue's allocator throws; the iterator then stays on
+    // its node.
+    iterator& operator++() {
+      detail::Expects(!AtEnd(), "increment past a walk's end");
+      walk_->Advance();
+      return *this;
+    }
+    // An input iterator's post-increment: the result dereferences to the
+    // node the iterator was on.
+    class Previous {
+     public:
+      reference operator*() const noexcept { return *node_; }
+
+     private:
+      friend class iterator;
+      explicit Previous(NodeT* node) noexcept : node_(node) {}
+      NodeT* node_;
+    };
+    Previous operator++(int) {
+      detail::Expects(!AtEnd(), "increment past a walk's end");
+      Previous before(walk_->node_);
+      walk_->Advance();
+      return before;
+    }
+
+    // Equal when both are at the end, or both on one walk.
+    friend bool operator==(const iterator& a, const iterator& b) noexcept {
+      return a.AtEnd() ? b.AtEnd() : a.walk_ == b.walk_;
+    }
+    friend bool operator!=(const iterator& a, const iterator& b) noexcept { return !(a == b); }
+
+   private:
+    friend class LevelOrderWalk;
+    explicit iterator(LevelOrderWalk* walk) noexcept : walk_(walk) {}
+    bool AtEnd() const noexcept { return walk_ == nullptr || walk_->node_ == nullptr; }
+
+    LevelOrderWalk* walk_ = nullptr;  // not owned; none at the end
+  };
+
+  // The walk of the tree whose root pointer `root` refers to, or of the
+  // subtree below `top` (none: an empty walk); the queue from `allocator`.
+  static LevelOrderWalk OfTree(NodeT* const* root, const Allocator& allocator) noexcept {
+    return LevelOrderWalk(root, nullptr, allocator);
+  }
+  static LevelOrderWalk OfSubtree(NodeT* top, const Allocator& allocator) noexcept {
+    return LevelOrderWalk(nullptr, top, allocator);
+  }
+
+  // Iterators refer to the walk and its queue: a copy would not be the same
+  // walk, and a move invalidates them.
+  LevelOrderWalk(const LevelOrderWalk&) = delete;
+  LevelOrderWalk& operator=(const LevelOrderWalk&) = delete;
+  LevelOrderWalk(LevelOrderWalk&&) noexcept = default;
+  LevelOrderWalk& operator=(LevelOrderWalk&&) noexcept(std::is_nothrow_move_assignable_v<Queue>) =
+      default;
+  ~LevelOrderWalk() = default;
+
+  // (Re)starts the walk on its top node; allocates nothing (the queue keeps
+  // the memory it has).
+  iterator begin() noexcept {
+    level_.clear();
+    below_.clear();
+    next_ = 0;
+    node_ = Top();
+    return iterator(this);
+  }
+  iterator end() noexcept { return iterator(); }
+  bool empty() const noexcept { return Top() == nullptr; }
+
+ private:
+  LevelOrderWalk(NodeT* const* root, NodeT* top, const Allocator& allocator) noexcept
+      : root_(root),
+        top_(top),
+        level_(PointerAllocator(allocator)),
+        below_(level_.get_allocator()) {}
+  NodeT* Top() const noexcept { return root_ != nullptr ? *root_ : top_; }
+
+  // Queues the children of the node the walk is on, then moves to the next
+  // node of its level, or to the first of the level below.
+  void Advance() {
+    NodeT* const node = node_;
+    const std::size_t queued = below_.size();
+    try {
+      if (node->left != nullptr) below_.push_back(node->left);
+      if (node->right != nullptr) below_.push_back(node->right);
+    } catch (...) {
+      if (below_.size() > queued) below_.pop_back();
+      throw;
+    }
+    if (next_ == level_.size()) {
+      level_.swap(below_);
+      below_.clear();
+      next_ = 0;
+    }
+    node_ = next_ < level_.size() ? level_[next_++] : nullptr;
+  }
+
+  NodeT* const* root_ = nullptr;  // not owned; a container's `root`, or none
+  NodeT* top_ = nullptr;          // not owned; used when `root_` is none
+  NodeT* node_ = nullptr;         // not owned; the node the walk is on, none at the end
+  Queue level_;                   // the current level; those from `next_` on are to come
+  Queue below_;                   // the children of the current level's visited nodes
+  std::size_t next_ = 0;
+};
+
+// Top level first, each level left to right. A walk of a tree takes its
+// queue from the tree's allocator; a walk from a node handle from
+// `allocator` (default std::allocator).
+template <typename T, typename A>
+LevelOrderWalk<TreeNode<T>, A> LevelOrder(BinaryTree<T, A>& tree) noexcept {
+  return LevelOrderWalk<TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());
+}
+template <typename T, typename A>
+LevelOrderWalk<const TreeNode<T>, A> LevelOrder(const BinaryTree<T, A>& tree) noexcept {
+  return LevelOrderWalk<const TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());
+}
+template <typename T, typename A = std::allocator<T>>
+LevelOrderWalk<TreeNode<T>, A> LevelOrder(TreeNode<T>* top, const A& allocator = A()) noexcept {
+  return LevelOrderWalk<TreeNode<T>, A>::OfSubtree(top, allocator);
+}
+template <typename T, typename A = std::allocator<T>>
+LevelOrderWalk<const TreeNode<T>, A> LevelOrder(const TreeNode<T>* top,
+                                                const A& allocator = A()) noexcept {
+  return LevelOrderWalk<const TreeNode<T>, A>::OfSubtree(top, allocator);
+}
+
+// A walk of a temporary container would outlive its nodes.
+template <typename T, typename A>
+void LevelOrder(const BinaryTree<T, A>&&) = delete;
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_LEVEL_ORDER_H_
