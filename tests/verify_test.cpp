@@ -175,13 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         Corruption{"OneNodeInBothSlots", [](Scene& s) { s.At(2)->left = s.At(5); },
                    [](const Scene& s) {
-                     return "more nodes reachable from root than count 7 (node " + At(s.At(5)) +
-                            " is one too many)";
+                     return "node " + At(s.At(2)) + " has " + At(s.At(5)) +
+                            " as both its left and right child";
                    }},
         Corruption{"RootsChildInBothSlots", [](Scene& s) { s.tree.root->right = s.At(1); },
                    [](const Scene& s) {
-                     return "more nodes reachable from root than count 7 (node " + At(s.At(1)) +
-                            " is one too many)";
+                     return "node " + At(s.At(0)) + " has " + At(s.At(1)) +
+                            " as both its left and right child";
                    }},
         // `count` is the number of nodes reached from the root.
         Corruption{"CountOneTooMany", [](Scene& s) { ++s.tree.count; },

@@ -292,7 +292,13 @@ FAULTS = [
      "               \" is one too many)\");\n"
      "        return linked = false;\n"
      "      }\n",
-     "Verify counts before comparing: at the maximum count a cycle overflows it and never ends"),
+     "Verify counts before comparing: at the maximum count a cycle overflows it and never ends",
+     "caught by DeepVerifyTest only (two billion steps round a cycle), which the unit stage leaves "
+     "out with the other ten-million-element suites; run by hand, that test hangs on this fault"),
+    ("verify-shared-child-unchecked", "binary_tree/binary_tree.h",
+     "      if (node.left != nullptr && node.left == node.right) {",
+     "      if (false) {",
+     "Verify accepts a node holding one child in both slots when count matches what the walk visits"),
     ("verify-no-too-few", "binary_tree/binary_tree.h",
      "    if (seen != count) {",
      "    if (false) {",

@@ -556,6 +556,12 @@ class BinaryTree {
       }
       ++seen;
       if (&node == current) current_seen = true;
+      // The parent links cannot tell a child held in both slots: it names
+      // its parent either way.
+      if (node.left != nullptr && node.left == node.right) {
+        report("node ", at(&node), " has ", at(node.left), " as both its left and right child");
+        return linked = false;
+      }
       if (node.left != nullptr && node.left->parent != &node) {
         return linked = child_of("left", node.left, &node);
       }
