@@ -57,7 +57,9 @@ class WayBack {
 
  private:
   static constexpr std::size_t kMask = kSize - 1;
-  Entry entries_[kSize];  // only the `held_` below `next_` are meaningful
+  // Only the `held_` below `next_` are meaningful; zeroed all the same, since
+  // a compiler cannot see that a pop always follows its push.
+  Entry entries_[kSize]{};
   std::size_t next_ = 0;
   int held_ = 0;
   std::uintmax_t dropped_ = 0;
