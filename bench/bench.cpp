@@ -468,8 +468,8 @@ using OldWalk = bench::baseline::Walk<const Node, Steps>;
 // turning from one iteration to the next. Every timed region starts with
 // cold caches (from kColdFrom nodes). Counters: each operation's median
 // over the iterations, in ns per node, named w_<operation> (_rec the
-// recursion, _old the earlier code; no recursion where the tree is deeper
-// than kMaxRecursionDepth).
+// recursion, _old the earlier code, _again the earlier code timed once more;
+// no recursion where the tree is deeper than kMaxRecursionDepth).
 template <typename Setup>
 void Walks(benchmark::State& state, Case c) {
   using Tree = TreeOn<Setup>;
@@ -540,6 +540,21 @@ void Walks(benchmark::State& state, Case c) {
          }},
         {"eq", [&] { check(a == b); }},
         {"eq_old", [&] { check(bench::baseline::SameSubtrees<Node>(a.root, b.root)); }},
+        // The earlier code timed a second time: the ratio of the two is the
+        // noise of this run.
+        {"pre_again",
+         [&] {
+           for (const Node& node : OldWalk<PreOrderSteps>(&a.root)) visit(node);
+         }},
+        {"in_again",
+         [&] {
+           for (const Node& node : OldWalk<InOrderSteps>(&a.root)) visit(node);
+         }},
+        {"post_again",
+         [&] {
+           for (const Node& node : OldWalk<PostOrderSteps>(&a.root)) visit(node);
+         }},
+        {"eq_again", [&] { check(bench::baseline::SameSubtrees<Node>(a.root, b.root)); }},
     };
     if constexpr (HasForEach<decltype(binary_tree::PreOrder(a)), decltype(visit)>::value) {
       reads.emplace_back("pre_each", [&] { CallForEach(binary_tree::PreOrder(a), visit); });
@@ -556,7 +571,7 @@ void Walks(benchmark::State& state, Case c) {
     for (auto& [name, operation] : reads) time(name, operation);
 
     // Copies of `a`, each into a resource of its own, released untimed.
-    std::vector<std::string> copies = {"copy", "copy_old"};
+    std::vector<std::string> copies = {"copy", "copy_old", "copy_again"};
     if (recursion) copies.emplace_back("copy_rec");
     std::shuffle(copies.begin(), copies.end(), random);
     for (const std::string& name : copies) {
@@ -568,7 +583,7 @@ void Walks(benchmark::State& state, Case c) {
         time(name, [&] { copy.emplace(a, target.template Get<std::int32_t>()); });
       } else {
         copy.emplace(target.template Get<std::int32_t>());
-        if (name == "copy_old") {
+        if (name == "copy_old" || name == "copy_again") {
           time(name, [&] {
             bench::baseline::CopyNodes(static_cast<const Node*>(a.root),
                                        static_cast<const Node*>(a.current), copy->root, copy->count,

@@ -17,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -70,9 +71,9 @@ inline tree_shapes::Shape SuiteShape(Shape shape) {
 // The search tree of `n` nodes into the empty `tree`: node i (value i) holds
 // the i-th key of a shuffle of 0..n-1 and is inserted by descending from the
 // root, left of a greater key, right of a smaller one. The descent runs on
-// arrays of child indices (the keys, and which node holds which, are only
-// needed here); the nodes are then linked in insertion order.
-inline void BuildSearchTree(tree_shapes::Tree& tree, std::int32_t n) {
+// arrays of child indices; the nodes are linked in insertion order. Returns
+// the keys by node.
+inline std::vector<std::int32_t> BuildSearchTree(tree_shapes::Tree& tree, std::int32_t n) {
   const auto size = static_cast<std::size_t>(n);
   std::vector<std::int32_t> key(size);
   for (std::size_t i = 0; i < size; ++i) key[i] = static_cast<std::int32_t>(i);
@@ -83,7 +84,7 @@ inline void BuildSearchTree(tree_shapes::Tree& tree, std::int32_t n) {
   std::vector<std::int32_t> lower(size, -1);
   std::vector<std::int32_t> higher(size, -1);
   std::vector<Node*> handles(size);
-  if (n <= 0) return;
+  if (n <= 0) return key;
   tree.CreateRoot(0);
   handles[0] = tree.root;
   for (std::size_t i = 1; i < size; ++i) {
@@ -101,6 +102,7 @@ inline void BuildSearchTree(tree_shapes::Tree& tree, std::int32_t n) {
       at = static_cast<std::size_t>(slot);
     }
   }
+  return key;
 }
 
 // Nodes are named by their value, which is their insertion index.
@@ -129,8 +131,9 @@ inline const Plan& PlanFor(Shape shape, std::int32_t n) {
   slot = std::make_unique<Plan>();
   Plan& plan = *slot;
   tree_shapes::Tree tree;
+  std::vector<std::int32_t> search_keys;
   if (shape == Shape::kSearch) {
-    BuildSearchTree(tree, n);
+    search_keys = BuildSearchTree(tree, n);
   } else {
     tree_shapes::Build(tree, SuiteShape(shape), n);
   }
@@ -173,6 +176,12 @@ inline const Plan& PlanFor(Shape shape, std::int32_t n) {
       plan.post.push_back(node->value);
       stack.pop_back();
     }
+  }
+
+  // A search tree lists its keys in order: each node's in-order position is
+  // its key.
+  if (shape == Shape::kSearch && plan.keys != search_keys) {
+    throw std::logic_error("the search tree's in-order walk is not in key order");
   }
 
   // Subtree sizes, children before parents, then the nodes to cut.

@@ -143,6 +143,30 @@ function goal(what, x, y, limit, list, m, i, a, s, k, sh, n, r, cells, met, wors
   printf "| %s | %s | %s |%s |\n", what, limit, !seen ? "no figures" : met ? "met" : "**missed**", cells
 }
 
+# The range (lowest-highest) of x/y over the shapes listed, per allocator
+# and size.
+function noise(what, x, y, list, m, i, a, s, k, sh, n, r, cells, lo, hi) {
+  m = split(list, these, " ")
+  cells = ""
+  for (i = 1; i <= na; i++) {
+    a = allocs[i]
+    cells = cells " " a " "
+    for (k = 3; k <= 4; k++) {
+      n = sizes[k]; lo = ""; hi = ""
+      for (s = 1; s <= m; s++) {
+        sh = these[s]
+        r = ratio(v(x, a, sh, n), v(y, a, sh, n))
+        if (r == "-") continue
+        if (lo == "" || r + 0 < lo + 0) lo = r
+        if (hi == "" || r + 0 > hi + 0) hi = r
+      }
+      cells = cells (lo == "" ? "-" : lo "-" hi) (k == 3 ? "/" : ";")
+    }
+  }
+  sub(/;$/, "", cells)
+  printf "| %s |%s |\n", what, cells
+}
+
 END {
   if (!("remove" in kinds)) { walks(); exit }
   print "### Build (ns per node; ratios to `new` of N nodes from the same allocator and to the peer's fill)"
@@ -241,5 +265,15 @@ function walks(j, cols, peered, search, before) {
   goal("complete, chains: ForEach pre-order / before's range-for", "w_pre_each", "w_pre_old", 1.03, before)
   goal("complete, chains: ForEach in-order / before's range-for", "w_in_each", "w_in_old", 1.03, before)
   goal("complete, chains: ForEach post-order / before's range-for", "w_post_each", "w_post_old", 1.03, before)
+  print ""
+  print "The noise of this run: the earlier code timed twice in each iteration, the second time over the first (no target; a figure above within this band is not told apart from 1)."
+  print ""
+  print "| same code twice | std 1M/10M; mono; pool |"
+  print "|---|---|"
+  noise("copy", "w_copy_again", "w_copy_old", before)
+  noise("`==`", "w_eq_again", "w_eq_old", before)
+  noise("pre-order range-for", "w_pre_again", "w_pre_old", before)
+  noise("in-order range-for", "w_in_again", "w_in_old", before)
+  noise("post-order range-for", "w_post_again", "w_post_old", before)
   print ""
 }
