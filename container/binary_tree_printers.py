@@ -157,6 +157,8 @@ class _Node:
         self.via = via
 
 
+# Mirrors the pre-order steps of binary_tree/detail/walk_steps.h (PreOrderSteps):
+# the same order, with a stack of its own in place of the parent-link climb.
 class _TreeWalk:
     """The nodes below `top` in pre-order, read with an explicit stack.
 

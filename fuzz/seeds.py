@@ -13,7 +13,7 @@ import random
 (CREATE_ROOT, INSERT_LEFT, INSERT_RIGHT, REMOVE, REMOVE_DETACHED, LIST_REPLACE,
  LIST_EXTEND, MOVE_CONSTRUCT, MOVE_ASSIGN, DESTROY, FAIL_NEXT, ALLOCATOR_MODE, INSERT_MOVED,
  EMPLACE, COPY_CONSTRUCT, COPY_ASSIGN, COPY_SUBTREE, EQUALS, EXTRACT, ATTACH, ROTATE, MEASURES,
- SWAP, MOVE_WITH_ALLOCATOR, NEW_NODE) = range(25)
+ SWAP, MOVE_WITH_ALLOCATOR, NEW_NODE, FOR_EACH, HELD_WALK) = range(27)
 NONE = 255  # a pick byte that means no node when the tree has fewer than 255 nodes
 
 # Allocator modes for ALLOCATOR_MODE: the default allocator, or the counting
@@ -21,6 +21,8 @@ NONE = 255  # a pick byte that means no node when the tree has fewer than 255 no
 # propagating or propagating on copy and move assignment and swap.
 (DEFAULT, SHARED, DISTINCT, SHARED_PROPAGATING, DISTINCT_PROPAGATING) = range(5)
 ROOT, LEFT, RIGHT = range(3)  # where INSERT_MOVED and EMPLACE put the value
+PRE, IN, POST = range(3)  # the walk FOR_EACH and HELD_WALK take
+ROTATE_LEFT, ROTATE_RIGHT, EXTRACT_NODE = range(3)  # the change HELD_WALK makes
 
 
 def op(kind, tree=0):
@@ -118,6 +120,17 @@ def new_node(link, left, pick, key, heavy=False, tree=0):
     return op(NEW_NODE, tree) + bytes([int(left) | int(link) << 1, pick]) + value(key, heavy)
 
 
+def for_each(order, pick, const=False, tree=0):
+    # `pick` is the walk's top; none walks the whole tree.
+    return op(FOR_EACH, tree) + bytes([order | int(const) << 2, pick])
+
+
+def held_walk(order, change, top, steps, pick, tree=0):
+    # A walk from `top` (none: the tree), `steps` nodes in when the change is
+    # made at `pick`.
+    return op(HELD_WALK, tree) + bytes([order | change << 2, top, steps, pick])
+
+
 def destroy_both():
     return op(DESTROY) + op(DESTROY, 1)
 
@@ -211,6 +224,15 @@ SEEDS = {
     complete(15) + rotate(True, 1) + rotate(False, 0) + rotate(False, 3) + rotate(True, NONE),
     "measures": complete(15) + measures(0) + measures(3) + measures(7) + measures(NONE) +
     chain(20, left=True) + measures(19) + measures(10),
+    "for_each": complete(15) + for_each(PRE, NONE) + for_each(IN, NONE, const=True) +
+    for_each(POST, 1) + for_each(IN, 4) + for_each(PRE, 2, const=True) + chain(30, left=True) +
+    for_each(IN, NONE) + for_each(POST, 3, const=True),
+    # Every order across every change, from the tree's top and from a subtree's.
+    "held_walks": b"".join(complete(15) + held_walk(order, change, NONE, steps, pick) +
+                           held_walk(order, change, 1, 1, 1)
+                           for order in (PRE, IN, POST)
+                           for change in (ROTATE_LEFT, ROTATE_RIGHT, EXTRACT_NODE)
+                           for steps, pick in ((0, 0), (3, 1), (6, 4), (13, 0))),
     "swap": complete(7) + chain(4, left=True, tree=1) + list_op(True, 0, [1]) + swap(0) +
     swap(1, tree=1) + swap(2),
     "new_node": create_root(1) + new_node(True, True, 0, 2, heavy=True) +

@@ -15,6 +15,8 @@
 #include <optional>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -524,6 +526,47 @@ void BindFresh(Model& model, Node* top, bool values_moved) {
   }
 }
 
+// The three orders of the walks, by recursion over the container's own
+// links: the reference for ForEach and for walks held across changes.
+enum class Order { kPre, kIn, kPost };
+
+void RecursiveWalk(Order order, const Node* node, std::vector<const Node*>& out) {
+  if (node == nullptr) return;
+  if (order == Order::kPre) out.push_back(node);
+  RecursiveWalk(order, node->left, out);
+  if (order == Order::kIn) out.push_back(node);
+  RecursiveWalk(order, node->right, out);
+  if (order == Order::kPost) out.push_back(node);
+}
+
+// The rest of a walk after `node` when its top is `top`, by the rule the
+// walks keep (traversal.h): the next node in the order of `top`'s subtree
+// while the node is in it, otherwise in the order of the whole tree the node
+// is in. At most `limit` nodes.
+std::vector<const Node*> ExpectedRest(Order order, const Node* node, const Node* top,
+                                      std::size_t limit) {
+  const Node* root = node;
+  while (root->parent != nullptr) root = root->parent;
+  std::vector<const Node*> in_top;
+  std::vector<const Node*> in_tree;
+  RecursiveWalk(order, top, in_top);
+  RecursiveWalk(order, root, in_tree);
+  std::unordered_map<const Node*, std::size_t> at_top;
+  std::unordered_map<const Node*, std::size_t> at_tree;
+  for (std::size_t i = 0; i < in_top.size(); ++i) at_top[in_top[i]] = i;
+  for (std::size_t i = 0; i < in_tree.size(); ++i) at_tree[in_tree[i]] = i;
+  std::vector<const Node*> rest;
+  for (const Node* at = node; rest.size() < limit;) {
+    const auto below = at_top.find(at);
+    const std::vector<const Node*>& within = below != at_top.end() ? in_top : in_tree;
+    const std::size_t next = (below != at_top.end() ? below->second : at_tree.at(at)) + 1;
+    if (next == within.size()) break;
+    at = within[next];
+    rest.push_back(at);
+  }
+  return rest;
+}
+
 // The operations an input byte selects (its low bit picks the container).
 // The first eleven keep the numbers they have always had, so that saved
 // inputs keep their meaning.
@@ -553,6 +596,8 @@ enum class Op : std::uint8_t {
   kSwap,               // member, free function, or with itself
   kMoveWithAllocator,  // move construction into the other, with its own allocator
   kNewNode,            // NewNode, then linked by hand or given back with DeleteNode
+  kForEach,            // ForEach of a picked subtree or the tree, in an order, const or not
+  kHeldWalk,           // a walk held across a rotation or Extract, then finished
   kCount
 };
 
@@ -674,6 +719,12 @@ class Session {
           break;
         case Op::kNewNode:
           NewNode(t);
+          break;
+        case Op::kForEach:
+          ForEachOp(t, input_.Byte());
+          break;
+        case Op::kHeldWalk:
+          HeldWalk(t, input_.Byte());
           break;
         case Op::kCount:
           break;
@@ -1203,6 +1254,98 @@ class Session {
              0);
     FUZZ_CHECK(result == expected);
     if (expected) model.Rotate(at, !left);
+  }
+
+  // ForEach visits the nodes of a recursive walk in its order, allocating
+  // nothing, and so does a range-based for over the same walk.
+  void ForEachOp(int t, std::uint8_t how) {
+    Tree& tree = *trees_[t];
+    const int at = Pick(models_[t]);
+    Node* const top = at < 0 ? tree.root : Handle(models_[t], at);
+    const auto order = static_cast<Order>((how & 3) % 3);
+    const bool as_const = (how & 4) != 0;
+    const bool whole_tree = at < 0;
+    std::vector<const Node*> expected;
+    RecursiveWalk(order, top, expected);
+    const auto check = [&](auto walk) {
+      std::vector<const Node*> seen;
+      seen.reserve(expected.size());
+      const std::int64_t made = alloc_hook::Made();
+      ForEach(walk, [&seen](auto& node) { seen.push_back(&node); });
+      FUZZ_CHECK(alloc_hook::Made() == made);
+      FUZZ_CHECK(seen == expected);
+      seen.clear();
+      for (auto& node : walk) seen.push_back(&node);
+      FUZZ_CHECK(seen == expected);
+    };
+    const Tree& const_tree = tree;
+    const Node* const const_top = top;
+    switch (order) {
+      case Order::kPre:
+        if (whole_tree) {
+          as_const ? check(PreOrder(const_tree)) : check(PreOrder(tree));
+        } else {
+          as_const ? check(binary_tree::PreOrder(const_top)) : check(binary_tree::PreOrder(top));
+        }
+        break;
+      case Order::kIn:
+        if (whole_tree) {
+          as_const ? check(InOrder(const_tree)) : check(InOrder(tree));
+        } else {
+          as_const ? check(binary_tree::InOrder(const_top)) : check(binary_tree::InOrder(top));
+        }
+        break;
+      case Order::kPost:
+        if (whole_tree) {
+          as_const ? check(PostOrder(const_tree)) : check(PostOrder(tree));
+        } else {
+          as_const ? check(binary_tree::PostOrder(const_top)) : check(binary_tree::PostOrder(top));
+        }
+        break;
+    }
+  }
+
+  // A walk of a picked subtree (or the tree), held some steps in while a
+  // rotation or Extract (of picked nodes) changes the links, then finished:
+  // it goes on by the rule ExpectedRest models, and ends.
+  void HeldWalk(int t, std::uint8_t how) {
+    const auto order = static_cast<Order>((how & 3) % 3);
+    const int change = (how >> 2) % 3;  // RotateLeft, RotateRight or Extract
+    const int at = Pick(models_[t]);
+    Node* const top = at < 0 ? trees_[t]->root : Handle(models_[t], at);
+    const std::size_t steps = input_.Byte();
+    switch (order) {
+      case Order::kPre:
+        HoldAcross(t, binary_tree::PreOrder(top), order, change, steps, top);
+        break;
+      case Order::kIn:
+        HoldAcross(t, binary_tree::InOrder(top), order, change, steps, top);
+        break;
+      case Order::kPost:
+        HoldAcross(t, binary_tree::PostOrder(top), order, change, steps, top);
+        break;
+    }
+  }
+
+  template <typename Walk>
+  void HoldAcross(int t, Walk walk, Order order, int change, std::size_t steps, const Node* top) {
+    auto it = walk.begin();
+    for (std::size_t i = 0; i < steps && it != walk.end(); ++i) ++it;
+    // The change is made (and its pick read) even when the walk has ended.
+    const Node* const node = it == walk.end() ? nullptr : &*it;
+    if (change == 2) {
+      Extract(t);  // the cut, and the walk's nodes in it, live on in the other container
+    } else {
+      Rotate(t, change == 0);
+    }
+    CheckAll();  // the links are as the models say
+    if (node == nullptr) return;
+    // A walk may repeat nodes after such a change, but not without end.
+    const std::size_t limit = 4 * kMaxNodes;
+    std::vector<const Node*> rest;
+    for (++it; it != walk.end() && rest.size() < limit; ++it) rest.push_back(&*it);
+    FUZZ_CHECK(rest.size() < limit);
+    FUZZ_CHECK(rest == ExpectedRest(order, node, top, limit));
   }
 
   void Measures(int t) {

@@ -30,7 +30,9 @@
 #include <utility>
 
 #include "binary_tree/detail/assertions.h"
-#include "binary_tree/detail/walk_steps.h"
+#include "binary_tree/detail/links.h"
+#include "binary_tree/detail/subtree_algorithms.h"
+#include "binary_tree/detail/walker.h"
 #include "binary_tree/linked_list.h"
 #include "binary_tree/node_algorithms.h"
 #include "binary_tree/traversal.h"
@@ -268,7 +270,8 @@ class BinaryTree {
   bool Remove(Node* node) noexcept {
     if (node == nullptr) return true;
     Node* const parent = node->parent;
-    if (!Unlink(node)) return false;
+    if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
+    if (!detail::UnlinkSubtree(node, &root)) return false;
     ReleaseSubtree(node);
     current = parent;
     return true;
@@ -298,7 +301,8 @@ class BinaryTree {
     BinaryTree cut(get_allocator());
     if (node == nullptr) return cut;
     Node* const parent = node->parent;
-    if (!Unlink(node)) return cut;
+    if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
+    if (!detail::UnlinkSubtree(node, &root)) return cut;
     const size_type size = SubtreeSize(node);
     count -= size;
     current = parent;
@@ -356,14 +360,14 @@ class BinaryTree {
     if (root->parent != nullptr || count <= 0) return false;
     bool current_seen = current == nullptr;
     size_type seen = 0;
-    const Node* const top = root;
-    for (const Node* node = top; node != nullptr; node = detail::PreOrderSteps::Next(node, top)) {
-      if (++seen > count) return false;
-      if (node == current) current_seen = true;
-      if (node->left != nullptr && node->left->parent != node) return false;
-      if (node->right != nullptr && node->right->parent != node) return false;
-    }
-    return seen == count && current_seen;
+    const bool linked =
+        detail::PreOrderVisit(static_cast<const Node*>(root), [&](const Node& node) {
+          if (++seen > count) return false;
+          if (&node == current) current_seen = true;
+          if (node.left != nullptr && node.left->parent != &node) return false;
+          return node.right == nullptr || node.right->parent == &node;
+        });
+    return linked && seen == count && current_seen;
   }
 
   // `current`, `count` and the lists take no part in == (only the shape
@@ -406,34 +410,10 @@ class BinaryTree {
       throw std::length_error("binary_tree: count would overflow");
     }
     Node* child = MakeNode(std::forward<Args>(args)...);
-    child->parent = node;
-    node->*slot = child;
+    detail::LinkChild(node, slot, child);
     ++count;
     current = child;
     return child;
-  }
-
-  // Clears the link that holds `node`: `root`, or its parent's child link.
-  // False, changing nothing, for a node that is neither root nor has a
-  // parent.
-  bool Unlink(Node* node) noexcept {
-    Node* const parent = node->parent;
-    if (node == root) {
-      root = nullptr;
-      return true;
-    }
-    if (parent == nullptr) return false;
-    detail::Expects(parent->left == node || parent->right == node,
-                    "Remove or Extract of a node its parent does not link to");
-    ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
-    // A node that is not its parent's left child is its right child.
-    if (parent->left == node) {
-      parent->left = nullptr;
-    } else {
-      parent->right = nullptr;
-    }
-    node->parent = nullptr;
-    return true;
   }
 
   bool Attach(Node* node, Node* Node::*slot, BinaryTree& other) noexcept {
@@ -446,8 +426,7 @@ class BinaryTree {
                     "Attach below a node that is neither root nor has a parent");
     ExpectInThisTree(node, "Attach below a node outside this tree");
     Node* const top = other.root;
-    top->parent = node;
-    node->*slot = top;
+    detail::LinkChild(node, slot, top);
     count += other.count;
     current = top;
     other.root = nullptr;
@@ -476,55 +455,13 @@ class BinaryTree {
     return true;
   }
 
-  // Post-order release of a subtree already unlinked from its parent. The
-  // parent links lead back up, so no stack is needed: each child's link is
-  // cleared on the way down, which makes its parent a leaf again once the
-  // child's subtree is gone.
+  // Releases a subtree already unlinked from its parent, in post-order,
+  // counting each node out.
   void ReleaseSubtree(Node* top) noexcept {
-    Node* node = top;
-    for (;;) {
-      // Down to the next node to release, the first leaf of `node`'s subtree
-      // in post-order. A right child met on the way is fetched ahead: it is
-      // visited only after the whole left subtree is gone.
-      for (;;) {
-        Node* left = node->left;
-        Node* right = node->right;
-        if (left != nullptr) {
-          Prefetch(right);
-          node->left = nullptr;
-          node = left;
-        } else if (right != nullptr) {
-          node->right = nullptr;
-          node = right;
-        } else {
-          break;
-        }
-      }
-      // Up, releasing, until a node still has a right subtree. Coming back
-      // to a parent, its left link is already clear: either that side was
-      // just released or it was released before its right side began.
-      for (;;) {
-        Node* up = node == top ? nullptr : node->parent;
-        FreeNode(node);
-        --count;
-        if (up == nullptr) return;
-        node = up;
-        if (Node* right = node->right) {
-          node->right = nullptr;
-          node = right;
-          break;
-        }
-      }
-    }
-  }
-
-  // A hint to start loading `node`'s record; none is allowed.
-  static void Prefetch(const Node* node) noexcept {
-#if defined(__GNUC__)
-    __builtin_prefetch(node);
-#else
-    (void)node;
-#endif
+    detail::DisposeSubtree(top, [this](Node* node) {
+      FreeNode(node);
+      --count;
+    });
   }
 
   // Copies (or, with kMoveValues, moves the values of) the other's tree
@@ -540,55 +477,27 @@ class BinaryTree {
   }
 
   // Builds, into this empty container, a copy of the subtree below `top`
-  // by one pre-order walk of the source in lockstep with the copy, and puts
-  // `current` on the copy of `mark`. Each new node is linked before the next
-  // is made, so after a throw the partial copy is an ordinary tree, which
-  // this container's destructor releases (every caller runs it on a
-  // constructed container).
+  // and puts `current` on the copy of `mark`. After a throw the partial
+  // copy is already released and this container is still empty.
   template <bool kMoveValues, typename SourceNode>
   void CopyNodesFrom(SourceNode* top, const Node* mark) {
-    auto make = [this](SourceNode* from) {
-      if constexpr (kMoveValues) {
-        return MakeNode(std::move_if_noexcept(from->value));
-      } else {
-        return MakeNode(from->value);
-      }
-    };
-    root = make(top);
-    count = 1;
-    SourceNode* from = top;
-    Node* to = root;
-    for (;;) {
-      if (from == mark) current = to;
-      Node* Node::*slot = nullptr;
-      if (from->left != nullptr) {
-        slot = &Node::left;
-      } else if (from->right != nullptr) {
-        slot = &Node::right;
-      } else {
-        // Climb until a node is the left child of a parent with a right
-        // child; that right child is next.
-        for (;;) {
-          if (from == top) return;
-          SourceNode* up = from->parent;
-          // `to` climbs in step with `from`, which stops at `top`, so it
-          // never climbs above the copy's root.
-          to = to->parent;  // NOLINT(clang-analyzer-core.NullDereference)
-          const bool came_from_left = up->left == from;
-          from = up;
-          if (came_from_left && up->right != nullptr) {
-            slot = &Node::right;
-            break;
+    size_type made = 0;
+    const detail::Clone<Node> copy = detail::CloneSubtree<detail::kWayBackSize, Node>(
+        top, mark,
+        [this, &made](SourceNode& from) {
+          Node* node = nullptr;
+          if constexpr (kMoveValues) {
+            node = MakeNode(std::move_if_noexcept(from.value));
+          } else {
+            node = MakeNode(from.value);
           }
-        }
-      }
-      Node* child = make(from->*slot);
-      child->parent = to;
-      to->*slot = child;  // NOLINT(clang-analyzer-core.NullDereference): as above
-      ++count;
-      from = from->*slot;
-      to = child;
-    }
+          ++made;
+          return node;
+        },
+        [this](Node* node) { FreeNode(node); });
+    root = copy.top;
+    current = copy.image;
+    count = made;
   }
 
   void CopyListsFrom(const BinaryTree& other) {
@@ -647,7 +556,10 @@ class BinaryTree {
 // stack.
 template <typename T, typename A>
 bool operator==(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
-  return detail::SameSubtrees<T>(a.root, b.root);
+  using Node = TreeNode<T>;
+  return detail::SameSubtrees(
+      static_cast<const Node*>(a.root), static_cast<const Node*>(b.root),
+      [](const Node& x, const Node& y) { return bool(x.value == y.value); });
 }
 template <typename T, typename A>
 bool operator!=(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {

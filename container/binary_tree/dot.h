@@ -43,7 +43,7 @@
 // sets badbit and is thrown again only when out.exceptions() includes
 // badbit.
 //
-// Cost: one pre-order walk over the parent links, constant stack at any
+// Cost: one pre-order walk of the tree, constant stack at any
 // depth. WriteDot allocates nothing itself: labels are escaped on their way
 // to `out`'s stream buffer through a fixed buffer, so only that stream buffer
 // (and whatever the label function does) may allocate.
@@ -59,7 +59,7 @@
 #include <utility>
 
 #include "binary_tree/binary_tree.h"
-#include "binary_tree/detail/walk_steps.h"
+#include "binary_tree/detail/walker.h"
 #include "binary_tree/tree_node.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
@@ -307,7 +307,9 @@ std::ios_base::iostate WriteDotOf(std::ostream& out, const TreeNode<T>* top,
   text.imbue(out.getloc());
 
   sink.Write("digraph BinaryTree {\n  ordering=out;\n");
-  for (const Node* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+  std::ios_base::iostate stopped = std::ios_base::goodbit;
+  const bool written = PreOrderVisit(top, [&](const Node& at) {
+    const Node* const node = &at;
     const auto edge = [&](const Node* child) {
       sink.Write("  ");
       sink.Name('n', node);
@@ -332,8 +334,9 @@ std::ios_base::iostate WriteDotOf(std::ostream& out, const TreeNode<T>* top,
     label_buf.EndLabel();
     if (!text) {
       // A refusal of the stream buffer already shows in the sink.
-      return sink.failed() ? std::ios_base::badbit
-                           : text.rdstate() & (std::ios_base::failbit | std::ios_base::badbit);
+      stopped = sink.failed() ? std::ios_base::badbit
+                              : text.rdstate() & (std::ios_base::failbit | std::ios_base::badbit);
+      return false;
     }
     sink.Write(node == mark ? "\", style=filled];\n" : "\"];\n");
     if (node->left != nullptr || node->right != nullptr) {
@@ -341,8 +344,13 @@ std::ios_base::iostate WriteDotOf(std::ostream& out, const TreeNode<T>* top,
       spacer();
       if (node->right != nullptr) edge(node->right);
     }
-    if (sink.failed()) return std::ios_base::badbit;
-  }
+    if (sink.failed()) {
+      stopped = std::ios_base::badbit;
+      return false;
+    }
+    return true;
+  });
+  if (!written) return stopped;
   sink.Write("}\n");
   return sink.Flush() ? std::ios_base::goodbit : std::ios_base::badbit;
 }

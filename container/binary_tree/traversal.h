@@ -10,6 +10,12 @@
 // the value and `&node` is the handle that InsertLeft, InsertRight and Remove
 // take. Walking a const tree (or from a const node) yields const nodes.
 //
+// To visit every node of a walk, ForEach is faster than a range-based `for`:
+//   ForEach(InOrder(tree), [](auto& node) { node.value += 1; });
+// It keeps a bounded record of the way back, as a recursion would, where an
+// iterator (as cheap to copy as a pointer pair) climbs through the parent
+// links after each subtree.
+//
 // A walk of a subtree visits its top node and its descendants only; it never
 // climbs above the top. A walk from a null node handle is empty. Walks never
 // change `current` or `count`.
@@ -48,10 +54,20 @@
 //   propagate, the values move into new nodes instead and the source's
 //   nodes are released: iterators on them become invalid.
 // - Destruction releases every node: all iterators on them become invalid.
-// - RotateLeft, RotateRight: every iterator stays valid, but a walk in
-//   progress follows the new links, so it may skip or repeat nodes.
-// - Extract and AttachLeft/AttachRight move nodes between containers:
-//   iterators on them stay valid and walk the tree the nodes are now in.
+// - RotateLeft, RotateRight, Extract: every iterator stays valid, and a
+//   walk in progress follows the links as they now are, by this rule: a
+//   step climbs no higher than the walk's top, and a step that would climb
+//   from a node with no parent ends the walk instead. So a walk whose node
+//   a rotation has moved out from under its top goes on until its climb
+//   reaches the top of the tree and ends there; a walk on a node that
+//   Extract cut out (or below it) goes on in the cut subtree and ends at its
+//   top. Such a walk may skip or repeat nodes, but never leaves the trees
+//   its nodes are in. The README's "Walks held while the tree changes"
+//   gives the same rule; the step functions (detail/walk_steps.h) point
+//   here.
+// - AttachLeft/AttachRight move nodes between containers: iterators on
+//   them stay valid and walk the tree the nodes are now in (a walk whose
+//   top was the attached root never climbs above it).
 // - Parent, LeftChild, RightChild, Verify, == and the measures only read.
 // - A range over a whole tree refers to the container and reads `root` each
 //   time begin() is called, so it stays usable as long as the container
@@ -69,6 +85,7 @@
 
 #include "binary_tree/detail/assertions.h"
 #include "binary_tree/detail/walk_steps.h"
+#include "binary_tree/detail/walker.h"
 #include "binary_tree/tree_node.h"
 
 #if __cplusplus >= 202002L
@@ -148,6 +165,12 @@ class TreeIterator {
 // container's `root` that begin() reads, or of the subtree below a fixed
 // top node. Owns nothing; a default-constructed walk is empty.
 template <typename NodeT, typename Steps>
+class TreeWalk;
+
+template <typename NodeT, typename Steps, typename F>
+F ForEach(TreeWalk<NodeT, Steps> walk, F f);
+
+template <typename NodeT, typename Steps>
 class TreeWalk {
  public:
   using iterator = TreeIterator<NodeT, Steps>;
@@ -174,6 +197,8 @@ class TreeWalk {
  private:
   template <typename, typename>
   friend class TreeWalk;
+  template <typename N, typename S, typename F>
+  friend F ForEach(TreeWalk<N, S> walk, F f);
 
   TreeWalk(NodeT* const* root, NodeT* top) noexcept : root_(root), top_(top) {}
   NodeT* Top() const noexcept { return root_ != nullptr ? *root_ : top_; }
@@ -248,6 +273,31 @@ PostOrderWalk<T> PostOrder(TreeNode<T>* top) noexcept {
 template <typename T>
 ConstPostOrderWalk<T> PostOrder(const TreeNode<T>* top) noexcept {
   return ConstPostOrderWalk<T>::OfSubtree(top);
+}
+
+// Calls `f(node)` on each node of `walk` (a PreOrder, InOrder or PostOrder
+// walk of a tree or subtree, const or not) in that walk's order, and
+// returns `f`, as std::for_each does. The same nodes in the same order as a
+// range-based `for` over `walk`, faster (see the top of this header);
+// constant stack at any depth, no allocation. `f` may change the values,
+// not the links, and throws through ForEach.
+template <typename NodeT, typename Steps, typename F>
+F ForEach(TreeWalk<NodeT, Steps> walk, F f) {
+  NodeT* const top = walk.Top();
+  const auto visit = [&f](NodeT& node) {
+    f(node);
+    return true;
+  };
+  if constexpr (std::is_same_v<Steps, detail::PreOrderSteps>) {
+    detail::PreOrderVisit(top, visit);
+  } else if constexpr (std::is_same_v<Steps, detail::InOrderSteps>) {
+    detail::InOrderVisit(top, visit);
+  } else if constexpr (std::is_same_v<Steps, detail::PostOrderSteps>) {
+    detail::PostOrderVisit(top, visit);
+  } else {
+    for (NodeT& node : walk) f(node);
+  }
+  return f;
 }
 
 // A walk of a temporary container would outlive its nodes.

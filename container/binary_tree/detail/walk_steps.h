@@ -10,9 +10,10 @@ BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 
 // Each order supplies the first node of the walk below `top` and the node
-// after `node`, both staying within the subtree of `top`. `node` is always
-// `top` or one of its descendants, so every climb ends at `top` at the
-// latest; a node's parent is only read while the node is below `top`.
+// after `node`, both staying within the subtree of `top`: every climb ends
+// at `top`, or at a node with no parent, where the walk ends (the rule for
+// walks whose node was moved out from under their top is stated once, in
+// traversal.h).
 struct PreOrderSteps {
   template <typename N>
   static N* First(N* top) noexcept {
@@ -25,6 +26,7 @@ struct PreOrderSteps {
     // Climb until a node is left child of a parent with a right child.
     for (; node != top; node = node->parent) {
       N* up = node->parent;
+      if (up == nullptr) return nullptr;
       if (up->left == node && up->right != nullptr) return up->right;
     }
     return nullptr;
@@ -42,6 +44,7 @@ struct InOrderSteps {
     // Climb until a node is left child: its parent comes next.
     for (; node != top; node = node->parent) {
       N* up = node->parent;
+      if (up == nullptr) return nullptr;
       if (up->left == node) return up;
     }
     return nullptr;
@@ -60,8 +63,8 @@ struct PostOrderSteps {
   }
   template <typename N>
   static N* Next(N* node, N* top) noexcept {
-    if (node == top) return nullptr;
     N* up = node->parent;
+    if (node == top || up == nullptr) return nullptr;
     if (up->left == node && up->right != nullptr) return FirstBelow(up->right);
     return up;
   }

@@ -1,0 +1,72 @@
+// The O(1) link changes on TreeNode records: linking a child, unlinking a
+// subtree and rotating. They know nothing of who owns the nodes; BinaryTree
+// adds its refusals, counting and `current` around them.
+#ifndef BINARY_TREE_DETAIL_LINKS_H_
+#define BINARY_TREE_DETAIL_LINKS_H_
+
+#include "binary_tree/detail/assertions.h"
+#include "binary_tree/detail/config.h"
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// Makes `child` (the top of a subtree with no parent) `parent`'s child in
+// the empty link `slot` names.
+template <typename N>
+void LinkChild(N* parent, N* N::*slot, N* child) noexcept {
+  Expects(parent->*slot == nullptr, "linking a child into a taken link");
+  child->parent = parent;
+  parent->*slot = child;
+}
+
+// Cuts `node`'s subtree out: clears `*root` when `node` is that root,
+// otherwise its parent's link to it and its own parent link. False,
+// changing nothing, for a node that is neither `*root` nor has a parent.
+template <typename N>
+bool UnlinkSubtree(N* node, N** root) noexcept {
+  N* const parent = node->parent;
+  if (node == *root) {
+    *root = nullptr;
+    return true;
+  }
+  if (parent == nullptr) return false;
+  Expects(parent->left == node || parent->right == node,
+          "Remove or Extract of a node its parent does not link to");
+  // A node that is not its parent's left child is its right child.
+  if (parent->left == node) {
+    parent->left = nullptr;
+  } else {
+    parent->right = nullptr;
+  }
+  node->parent = nullptr;
+  return true;
+}
+
+// Makes `pivot` (a child of `node` on the side `up` names) take `node`'s
+// place below `parent`, or at `*root` when `node` has no parent; `node`
+// becomes `pivot`'s child on the other side, and `pivot`'s subtree on that
+// side moves under `node`. Every parent link is kept right, and so is the
+// in-order sequence.
+template <typename N>
+void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
+  N* const pivot = node->*up;
+  N* const parent = node->parent;
+  N* const moved = pivot->*down;
+  node->*up = moved;
+  if (moved != nullptr) moved->parent = node;
+  pivot->*down = node;
+  node->parent = pivot;
+  pivot->parent = parent;
+  if (parent == nullptr) {
+    *root = pivot;
+  } else if (parent->left == node) {
+    parent->left = pivot;
+  } else {
+    parent->right = pivot;
+  }
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_LINKS_H_

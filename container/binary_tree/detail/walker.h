@@ -1,0 +1,232 @@
+// The walker under every whole-tree operation: pre-order, in-order and
+// post-order visits of a subtree that keep a bounded record of the way back
+// (what a recursion would keep on its stack) and climb through the parent
+// links only when that record has run dry. Stack use is fixed at any depth;
+// nothing is allocated and nothing throws but the visitor.
+//
+// Why a record: a walk that climbs through parent links decides at each
+// ancestor, from links just loaded from that ancestor, where to go next; on
+// a large tree those loads miss the cache and the decision waits for them.
+// The record holds the next node ready, as a recursion would.
+#ifndef BINARY_TREE_DETAIL_WALKER_H_
+#define BINARY_TREE_DETAIL_WALKER_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "binary_tree/detail/assertions.h"
+#include "binary_tree/detail/config.h"
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// The record's size in entries, a power of two. 64 covers the depth of a
+// random search tree of 2^24 nodes most of the way down.
+inline constexpr int kWayBackSize = 64;
+
+// Up to kSize pending entries of one walk, last in first out. When full, a
+// push overwrites the oldest entry (the shallowest, so the one needed last)
+// and counts it as dropped; a walk whose record is empty while some are
+// dropped finds the next one through the parent links, which always lead to
+// the deepest pending entry. So correctness never depends on the size.
+// Owns nothing; the entries are the walk's own copies of node pointers.
+template <typename Entry, int kSize>
+class WayBack {
+  static_assert(kSize > 0 && (kSize & (kSize - 1)) == 0, "the record's size is a power of two");
+
+ public:
+  void Push(const Entry& entry) noexcept {
+    entries_[next_++ & kMask] = entry;
+    if (held_ == kSize) {
+      ++dropped_;
+    } else {
+      ++held_;
+    }
+  }
+  bool empty() const noexcept { return held_ == 0; }
+  // The entry pushed last; the record must not be empty.
+  Entry& Last() noexcept { return entries_[(next_ - 1) & kMask]; }
+  Entry Pop() noexcept {
+    --held_;
+    return entries_[--next_ & kMask];
+  }
+  // Whether entries were dropped that the walk has not yet found again;
+  // Found() says one more was.
+  bool dropped() const noexcept { return dropped_ != 0; }
+  void Found() noexcept { --dropped_; }
+
+ private:
+  static constexpr std::size_t kMask = kSize - 1;
+  Entry entries_[kSize];  // only the `held_` below `next_` are meaningful
+  std::size_t next_ = 0;
+  int held_ = 0;
+  std::uintmax_t dropped_ = 0;
+};
+
+// A hint to start loading `node`'s record; none is allowed.
+inline void Prefetch(const void* node) noexcept {
+#if defined(__GNUC__)
+  __builtin_prefetch(node);
+#else
+  (void)node;
+#endif
+}
+
+// From `node` (the last node of a pre-order walk so far, whose subtree is
+// done), up to the right child of the nearest ancestor whose left subtree
+// holds `node`: the next node in pre-order. Counts the links climbed in
+// `*climbed` when asked. Only called while such an ancestor is known to be
+// pending, so it never climbs past the walk's top.
+template <typename N>
+N* ClimbToPendingRight(N* node, int* climbed = nullptr) noexcept {
+  for (;;) {
+    N* up = node->parent;
+    Expects(up != nullptr, "walker climbed out of its tree");
+    if (climbed != nullptr) ++*climbed;
+    if (up->left == node && up->right != nullptr) return up->right;
+    node = up;
+  }
+}
+
+// From `node`, up to the nearest ancestor whose left subtree holds it: the
+// next node in in-order. As above, only called while one is pending.
+template <typename N>
+N* ClimbToLeftParent(N* node) noexcept {
+  for (;;) {
+    N* up = node->parent;
+    Expects(up != nullptr, "walker climbed out of its tree");
+    if (up->left == node) return up;
+    node = up;
+  }
+}
+
+// Calls `visit(node)` on each node below `top` (none: no call) in
+// pre-order while it returns true. False when `visit` stopped the walk.
+// The record holds the right child of each two-child node whose left
+// subtree is being walked. `visit` may change values, not links.
+template <int kSize = kWayBackSize, typename N, typename Visit>
+bool PreOrderVisit(N* top, Visit&& visit) {
+  if (top == nullptr) return true;
+  WayBack<N*, kSize> pending;
+  N* node = top;
+  for (;;) {
+    N* const left = node->left;
+    N* const right = node->right;
+    if (!visit(*node)) return false;
+    if (left != nullptr) {
+      if (right != nullptr) {
+        // Needed again only after the left subtree: its load starts now,
+        // as a recursion's would when it reads the node.
+        Prefetch(right);
+        pending.Push(right);
+      }
+      node = left;
+    } else if (right != nullptr) {
+      node = right;
+    } else if (!pending.empty()) {
+      node = pending.Pop();
+    } else if (pending.dropped()) {
+      node = ClimbToPendingRight(node);
+      pending.Found();
+    } else {
+      return true;
+    }
+  }
+}
+
+// In-order, as PreOrderVisit. The record holds each node whose left
+// subtree is being walked.
+template <int kSize = kWayBackSize, typename N, typename Visit>
+bool InOrderVisit(N* top, Visit&& visit) {
+  if (top == nullptr) return true;
+  WayBack<N*, kSize> pending;
+  N* node = top;
+  for (;;) {
+    while (node->left != nullptr) {
+      Prefetch(node->right);
+      pending.Push(node);
+      node = node->left;
+    }
+    // Visit up the way back until a node has a right subtree to descend.
+    for (;;) {
+      N* const right = node->right;
+      if (!visit(*node)) return false;
+      if (right != nullptr) {
+        node = right;
+        break;
+      }
+      if (!pending.empty()) {
+        node = pending.Pop();
+      } else if (pending.dropped()) {
+        node = ClimbToLeftParent(node);
+        pending.Found();
+      } else {
+        return true;
+      }
+    }
+  }
+}
+
+// Post-order, as PreOrderVisit. The record is the way back itself: each
+// ancestor of the current node, with its right child while that side is
+// still to walk. Climbing reads nothing from a parent before visiting it,
+// so the loads of several ancestors overlap as a recursion's returns do.
+// When ancestors were dropped, the climb reads the parent link and the
+// parent's links to choose.
+template <int kSize = kWayBackSize, typename N, typename Visit>
+bool PostOrderVisit(N* top, Visit&& visit) {
+  if (top == nullptr) return true;
+  struct Pending {
+    N* node;   // an ancestor of the current node
+    N* right;  // its right child while that side is still to walk
+  };
+  WayBack<Pending, kSize> way_back;
+  N* node = top;
+  for (;;) {
+    // Down to the first leaf below `node` in post-order.
+    for (;;) {
+      N* const left = node->left;
+      N* const right = node->right;
+      if (left != nullptr) {
+        Prefetch(right);
+        way_back.Push({node, right});
+        node = left;
+      } else if (right != nullptr) {
+        way_back.Push({node, nullptr});
+        node = right;
+      } else {
+        break;
+      }
+    }
+    // Up, visiting, until an ancestor's right side is still to walk.
+    for (;;) {
+      if (!visit(*node)) return false;
+      if (!way_back.empty()) {
+        Pending& up = way_back.Last();
+        if (up.right != nullptr) {
+          node = up.right;
+          up.right = nullptr;
+          break;
+        }
+        node = up.node;
+        way_back.Pop();
+      } else if (way_back.dropped()) {
+        N* const up = node->parent;
+        Expects(up != nullptr, "walker climbed out of its tree");
+        if (up->left == node && up->right != nullptr) {
+          node = up->right;
+          break;
+        }
+        node = up;
+        way_back.Found();
+      } else {
+        return true;
+      }
+    }
+  }
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_WALKER_H_
