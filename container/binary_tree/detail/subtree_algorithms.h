@@ -23,9 +23,9 @@ namespace detail {
 // linked from nothing the caller still reads (unlink it first).
 //
 // Unlike the other walks this one keeps no record of the way back: freeing
-// a node touches it anyway, so the climb's reads of the parent cost little,
-// and a record measured no faster on a monotonic resource and slower on
-// the heap and a pool (release here is already at or below a recursion's
+// a node touches it anyway, so the climb's reads of the parent cost little;
+// a record measured no faster on the heap, a monotonic or a pool resource,
+// and slower on chains from a pool (this loop is at or below a recursion's
 // time on all three).
 template <typename N, typename Disposer>
 void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
