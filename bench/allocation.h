@@ -14,11 +14,15 @@ namespace bench {
 
 // The default heap keeps its pages mapped between iterations (TuneHeap), so
 // a timed region there pays no page fault; the resources get the same from
-// this buffer, kept for the whole run, grown on demand and touched when it
-// grows. Gives at least `bytes`.
-inline std::pmr::monotonic_buffer_resource Arena(std::size_t bytes) {
-  static std::unique_ptr<std::byte[]> buffer;
-  static std::size_t size = 0;
+// these buffers, kept for the whole run, grown on demand and touched when
+// they grow. Gives at least `bytes` of buffer `slot`: slot 0 for the
+// containers an iteration builds, slot 1 for copies made from them while
+// those live on.
+inline std::pmr::monotonic_buffer_resource Arena(std::size_t bytes, int slot = 0) {
+  static std::unique_ptr<std::byte[]> buffers[2];
+  static std::size_t sizes[2] = {0, 0};
+  std::unique_ptr<std::byte[]>& buffer = buffers[slot];
+  std::size_t& size = sizes[slot];
   if (bytes > size) {
     buffer.reset();
     buffer.reset(new std::byte[bytes]);
@@ -42,7 +46,7 @@ struct DefaultHeap {
   static constexpr const char* kName = "std";
   template <typename T>
   using Allocator = std::allocator<T>;
-  explicit DefaultHeap(std::size_t /*bytes*/) {}
+  explicit DefaultHeap(std::size_t /*bytes*/, int /*slot*/ = 0) {}
   template <typename T>
   Allocator<T> Get() const {
     return {};
@@ -53,7 +57,7 @@ struct Monotonic {
   static constexpr const char* kName = "mono";
   template <typename T>
   using Allocator = std::pmr::polymorphic_allocator<T>;
-  explicit Monotonic(std::size_t bytes) : resource(Arena(bytes)) {}
+  explicit Monotonic(std::size_t bytes, int slot = 0) : resource(Arena(bytes, slot)) {}
   template <typename T>
   Allocator<T> Get() {
     return &resource;
@@ -68,7 +72,8 @@ struct Pool {
   static constexpr const char* kName = "pool";
   template <typename T>
   using Allocator = std::pmr::polymorphic_allocator<T>;
-  explicit Pool(std::size_t bytes) : upstream(Arena(bytes)), resource(&upstream) {}
+  explicit Pool(std::size_t bytes, int slot = 0)
+      : upstream(Arena(bytes, slot)), resource(&upstream) {}
   template <typename T>
   Allocator<T> Get() {
     return &resource;

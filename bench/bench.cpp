@@ -1,10 +1,16 @@
 // Benchmarks of a BinaryTree's build, release, copy, == and Extract/Attach on
 // three allocators, against floors (the allocator alone, a bare walk) and the
-// standard containers on the same allocator, plus the helper modes that
-// bench/run uses for the memory figures.
+// standard containers on the same allocator; its whole-tree loops beside
+// recursive references and the earlier implementation over the same nodes;
+// a hand-rolled unique_ptr tree; plus the helper modes that bench/run uses
+// for the memory figures and the hand-rolled tree's stack overflow.
 #include <benchmark/benchmark.h>
 #include <binary_tree/binary_tree.h>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,14 +21,18 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "allocation.h"
+#include "baseline.h"
 #include "plan.h"
+#include "references.h"
 #include "tree_shapes.h"
 
 namespace {
@@ -33,6 +43,7 @@ using binary_tree::detail::PreOrderSteps;
 
 using bench::ArenaBytes;
 using bench::Clock;
+using bench::EvictCaches;
 using bench::Node;
 using bench::Plan;
 using bench::PlanFor;
@@ -40,8 +51,8 @@ using bench::ResetHeap;
 using bench::Seconds;
 using bench::Shape;
 
-constexpr Shape kShapes[] = {Shape::kComplete, Shape::kRandom, Shape::kLeftChain,
-                             Shape::kRightChain, Shape::kZigZag};
+constexpr Shape kShapes[] = {Shape::kComplete,   Shape::kRandom, Shape::kLeftChain,
+                             Shape::kRightChain, Shape::kZigZag, Shape::kSearch};
 constexpr std::int32_t kSizes[] = {1'000, 100'000, 1'000'000, 10'000'000};
 
 // Deeper trees than this are not walked by recursion: the thread's stack
@@ -356,7 +367,9 @@ void ExtractAttach(benchmark::State& state, Case c) {
 // the same relation between allocation order and key order. One iteration
 // goes through a container's life on one resource: fill it (the time
 // reported), copy it, compare the two, release the copy (untimed), release
-// the original. Counters: the copy, == and release times.
+// the original. Counters: the copy, == and release times. With kCold (the
+// peer of the walks benchmark below), each timed region starts with cold
+// caches, and an iteration over the original is timed too, before the copy.
 template <typename Container>
 void Insert(Container& container, std::int32_t key) {
   if constexpr (std::is_same_v<typename Container::key_type, typename Container::value_type>) {
@@ -366,13 +379,18 @@ void Insert(Container& container, std::int32_t key) {
   }
 }
 
-template <typename Setup, template <typename> class ContainerOn>
+template <typename Setup, template <typename> class ContainerOn, bool kCold = false>
 void Standard(benchmark::State& state, Case c) {
   using Container = ContainerOn<Setup>;
   const Plan& plan = PlanFor(c.shape, c.n);
   double copy_s = 0;
   double equal_s = 0;
   double release_s = 0;
+  double iterate_s = 0;
+  auto evict = [&c] {
+    if constexpr (kCold) EvictCaches(c.n);
+  };
+  if (kCold && std::is_same_v<Setup, bench::DefaultHeap>) bench::PrepareHeap(ArenaBytes(c.n, 2));
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
     Setup setup(ArenaBytes(c.n, 2));
@@ -381,16 +399,27 @@ void Standard(benchmark::State& state, Case c) {
     auto start = Clock::now();
     for (std::int32_t key : plan.keys) Insert(*original, key);
     state.SetIterationTime(Seconds(start));
+    if constexpr (kCold) {
+      evict();
+      start = Clock::now();
+      std::int64_t sum = 0;
+      for (const auto& element : *original) sum += element;
+      benchmark::DoNotOptimize(sum);
+      iterate_s += Seconds(start);
+    }
     {
       std::optional<Container> copy;
+      evict();
       start = Clock::now();
       copy.emplace(*original, original->get_allocator());
       copy_s += Seconds(start);
+      evict();
       start = Clock::now();
       const bool same = *original == *copy;
       equal_s += Seconds(start);
       if (!same) state.SkipWithError("a copy compares unequal");
     }
+    evict();
     start = Clock::now();
     original.reset();
     release_s += Seconds(start);
@@ -398,6 +427,260 @@ void Standard(benchmark::State& state, Case c) {
   state.counters["copy"] = benchmark::Counter(copy_s, benchmark::Counter::kAvgIterations);
   state.counters["equal"] = benchmark::Counter(equal_s, benchmark::Counter::kAvgIterations);
   state.counters["release"] = benchmark::Counter(release_s, benchmark::Counter::kAvgIterations);
+  if constexpr (kCold) {
+    state.counters["iterate"] = benchmark::Counter(iterate_s, benchmark::Counter::kAvgIterations);
+  }
+}
+
+// Whether the library offers ForEach(walk, f) for this walk: found by
+// argument-dependent lookup, so this compiles before it exists and measures
+// it once it does.
+template <typename Walk, typename F, typename = void>
+struct HasForEach : std::false_type {};
+template <typename Walk, typename F>
+struct HasForEach<Walk, F, std::void_t<decltype(ForEach(std::declval<Walk>(), std::declval<F>()))>>
+    : std::true_type {};
+
+template <typename Walk, typename F>
+void CallForEach(Walk walk, const F& f) {
+  if constexpr (HasForEach<Walk, F>::value) ForEach(walk, f);
+}
+
+// The median of `samples`, which is not empty.
+double Median(std::vector<double> samples) {
+  const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+  std::nth_element(samples.begin(), middle, samples.end());
+  if (samples.size() % 2 == 1) return *middle;
+  return (*middle + *std::max_element(samples.begin(), middle)) / 2;
+}
+
+// A range-for of the earlier iterators over a tree.
+template <typename Steps>
+using OldWalk = bench::baseline::Walk<const Node, Steps>;
+
+// The library's whole-tree loops beside the same loops done by recursion
+// and by the earlier implementation (baseline.h), on the same nodes: one
+// iteration builds three trees from the plan, times each read-only
+// operation (the walks of all three orders as range-for, ForEach,
+// recursion and the earlier steps; the three ==) in an order shuffled anew
+// each iteration, then the three copies, each into a resource of its own,
+// then releases the three trees one way each, the way given to each tree
+// turning from one iteration to the next. Every timed region starts with
+// cold caches (from kColdFrom nodes). Counters: each operation's median
+// over the iterations, in ns per node, named w_<operation> (_rec the
+// recursion, _old the earlier code, _again the earlier code timed once more;
+// no recursion where the tree is deeper than kMaxRecursionDepth).
+template <typename Setup>
+void Walks(benchmark::State& state, Case c) {
+  using Tree = TreeOn<Setup>;
+  using bench::baseline::InOrderSteps;
+  using bench::baseline::PostOrderSteps;
+  using bench::baseline::PreOrderSteps;
+  const Plan& plan = PlanFor(c.shape, c.n);
+  const bool recursion = plan.height <= kMaxRecursionDepth;
+  std::vector<Node*> handles(plan.parent.size());
+  std::map<std::string, std::vector<double>> samples;
+  // Shared by every run of this benchmark, so that the order of the
+  // operations and the tree each release gets change from one repetition
+  // to the next as from one iteration to the next.
+  static std::mt19937 random(7);
+  static std::size_t round = 0;
+  std::int64_t sum = 0;
+  auto visit = [&sum](const Node& node) { sum += node.value; };
+  double total = 0;
+  if (std::is_same_v<Setup, bench::DefaultHeap>) bench::PrepareHeap(ArenaBytes(c.n, 3));
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    ResetHeap();
+    // One tree for each way of releasing (two without recursion), and `a`
+    // and `b` for the reads are the first two.
+    Setup setup(ArenaBytes(c.n, 3));
+    std::optional<Tree> trees[3];
+    for (int k = 0; k < (recursion ? 3 : 2); ++k) {
+      trees[k].emplace(setup.template Get<std::int32_t>());
+      BuildTree(*trees[k], plan, handles);
+    }
+    const Tree& a = *trees[0];
+    const Tree& b = *trees[1];
+    auto time = [&](const std::string& name, auto&& operation) {
+      EvictCaches(c.n);
+      const auto start = Clock::now();
+      operation();
+      const double seconds = Seconds(start);
+      samples[name].push_back(seconds);
+      total += seconds;
+    };
+    auto check = [&state](bool same) {
+      if (!same) state.SkipWithError("trees built alike compare unequal");
+    };
+
+    std::vector<std::pair<std::string, std::function<void()>>> reads = {
+        {"pre_for",
+         [&] {
+           for (const Node& node : binary_tree::PreOrder(a)) visit(node);
+         }},
+        {"in_for",
+         [&] {
+           for (const Node& node : binary_tree::InOrder(a)) visit(node);
+         }},
+        {"post_for",
+         [&] {
+           for (const Node& node : binary_tree::PostOrder(a)) visit(node);
+         }},
+        {"pre_old",
+         [&] {
+           for (const Node& node : OldWalk<PreOrderSteps>(&a.root)) visit(node);
+         }},
+        {"in_old",
+         [&] {
+           for (const Node& node : OldWalk<InOrderSteps>(&a.root)) visit(node);
+         }},
+        {"post_old",
+         [&] {
+           for (const Node& node : OldWalk<PostOrderSteps>(&a.root)) visit(node);
+         }},
+        {"eq", [&] { check(a == b); }},
+        {"eq_old", [&] { check(bench::baseline::SameSubtrees<Node>(a.root, b.root)); }},
+        // The earlier code timed a second time: the ratio of the two is the
+        // noise of this run.
+        {"pre_again",
+         [&] {
+           for (const Node& node : OldWalk<PreOrderSteps>(&a.root)) visit(node);
+         }},
+        {"in_again",
+         [&] {
+           for (const Node& node : OldWalk<InOrderSteps>(&a.root)) visit(node);
+         }},
+        {"post_again",
+         [&] {
+           for (const Node& node : OldWalk<PostOrderSteps>(&a.root)) visit(node);
+         }},
+        {"eq_again", [&] { check(bench::baseline::SameSubtrees<Node>(a.root, b.root)); }},
+    };
+    if constexpr (HasForEach<decltype(binary_tree::PreOrder(a)), decltype(visit)>::value) {
+      reads.emplace_back("pre_each", [&] { CallForEach(binary_tree::PreOrder(a), visit); });
+      reads.emplace_back("in_each", [&] { CallForEach(binary_tree::InOrder(a), visit); });
+      reads.emplace_back("post_each", [&] { CallForEach(binary_tree::PostOrder(a), visit); });
+    }
+    if (recursion) {
+      reads.emplace_back("pre_rec", [&] { bench::recursive::PreOrder(a.root, visit); });
+      reads.emplace_back("in_rec", [&] { bench::recursive::InOrder(a.root, visit); });
+      reads.emplace_back("post_rec", [&] { bench::recursive::PostOrder(a.root, visit); });
+      reads.emplace_back("eq_rec", [&] { check(bench::recursive::Same<Node>(a.root, b.root)); });
+    }
+    std::shuffle(reads.begin(), reads.end(), random);
+    for (auto& [name, operation] : reads) time(name, operation);
+
+    // Copies of `a`, each into a resource of its own, released untimed.
+    std::vector<std::string> copies = {"copy", "copy_old", "copy_again"};
+    if (recursion) copies.emplace_back("copy_rec");
+    std::shuffle(copies.begin(), copies.end(), random);
+    for (const std::string& name : copies) {
+      ResetHeap();
+      Setup target(ArenaBytes(c.n, 1), 1);
+      std::optional<Tree> copy;
+      auto make = [&copy](const std::int32_t& value) { return copy->NewNode(value); };
+      if (name == "copy") {
+        time(name, [&] { copy.emplace(a, target.template Get<std::int32_t>()); });
+      } else {
+        copy.emplace(target.template Get<std::int32_t>());
+        if (name == "copy_old" || name == "copy_again") {
+          time(name, [&] {
+            bench::baseline::CopyNodes(static_cast<const Node*>(a.root),
+                                       static_cast<const Node*>(a.current), copy->root, copy->count,
+                                       copy->current, make);
+          });
+        } else {
+          time(name, [&] { copy->root = bench::recursive::Copy<Node>(a.root, nullptr, make); });
+          copy->count = a.count;
+          copy->current = copy->root;
+        }
+      }
+      // The full comparison is left out at 10M nodes, where it would cost
+      // more than the copy.
+      if (copy->count != a.count || (c.n < 10'000'000 && !(*copy == a))) {
+        state.SkipWithError("a copy differs");
+      }
+    }
+
+    // Each tree released one way, in turns.
+    std::vector<std::string> releases = {"release", "release_old"};
+    if (recursion) releases.emplace_back("release_rec");
+    std::rotate(releases.begin(),
+                releases.begin() + static_cast<std::ptrdiff_t>(round++ % releases.size()),
+                releases.end());
+    for (std::size_t k = 0; k < releases.size(); ++k) {
+      Tree& tree = *trees[k];
+      auto free_node = [&tree](Node* node) { tree.DeleteNode(node); };
+      const std::string& name = releases[k];
+      if (name == "release") {
+        time(name, [&] { tree.Remove(tree.root); });
+      } else if (name == "release_old") {
+        time(name, [&] {
+          Node* const top = tree.root;
+          tree.root = nullptr;
+          bench::baseline::ReleaseSubtree(top, tree.count, free_node);
+        });
+      } else {
+        time(name, [&] { bench::recursive::Release(tree.root, free_node); });
+      }
+      Disown(tree);
+    }
+    state.SetIterationTime(total);
+    total = 0;
+  }
+  benchmark::DoNotOptimize(sum);
+  for (const auto& [name, seconds] : samples) {
+    state.counters["w_" + name] = Median(seconds) * 1e9 / c.n;
+  }
+}
+
+// The hand-rolled unique_ptr tree on the plan's shape, its nodes made in
+// the plan's order as the container's are: the build is the time reported;
+// counters u_build, u_copy (recursive), u_equal (recursive, against that
+// copy) and u_destroy (its destructor), medians in ns per node, each timed
+// region starting with cold caches.
+void HandRolled(benchmark::State& state, Case c) {
+  using HandNode = bench::hand_rolled::Node<std::int32_t>;
+  const Plan& plan = PlanFor(c.shape, c.n);
+  std::vector<HandNode*> handles(plan.parent.size());
+  std::map<std::string, std::vector<double>> samples;
+  bench::PrepareHeap(ArenaBytes(c.n, 2));
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    ResetHeap();
+    EvictCaches(c.n);
+    auto start = Clock::now();
+    std::unique_ptr<HandNode> root(new HandNode{0, nullptr, nullptr, nullptr});
+    handles[0] = root.get();
+    for (std::size_t i = 1; i < handles.size(); ++i) {
+      HandNode* parent = handles[static_cast<std::size_t>(plan.parent[i])];
+      std::unique_ptr<HandNode>& slot = plan.left[i] ? parent->left : parent->right;
+      // An aggregate, which std::make_unique cannot build before C++20.
+      // NOLINTNEXTLINE(modernize-make-unique)
+      slot.reset(new HandNode{static_cast<std::int32_t>(i), nullptr, nullptr, parent});
+      handles[i] = slot.get();
+    }
+    double seconds = Seconds(start);
+    state.SetIterationTime(seconds);
+    samples["build"].push_back(seconds);
+    {
+      EvictCaches(c.n);
+      start = Clock::now();
+      std::unique_ptr<HandNode> copy = bench::hand_rolled::Copy<std::int32_t>(*root, nullptr);
+      samples["copy"].push_back(Seconds(start));
+      EvictCaches(c.n);
+      start = Clock::now();
+      const bool same = bench::hand_rolled::Same(root.get(), copy.get());
+      samples["equal"].push_back(Seconds(start));
+      if (!same) state.SkipWithError("a copy compares unequal");
+    }
+    EvictCaches(c.n);
+    start = Clock::now();
+    root.reset();
+    samples["destroy"].push_back(Seconds(start));
+  }
+  for (const auto& [name, seconds] : samples) {
+    state.counters["u_" + name] = Median(seconds) * 1e9 / c.n;
+  }
 }
 
 // Few iterations at the large sizes: each one builds its tree afresh.
@@ -416,12 +699,20 @@ benchmark::IterationCount ExtractIterationsFor(std::int32_t n) {
   return 5;
 }
 
+// The walks benchmark times about twenty operations per iteration.
+benchmark::IterationCount WalkIterationsFor(std::int32_t n) {
+  if (n <= 1'000) return 20;
+  if (n <= 100'000) return 3;
+  return 1;
+}
+
 using Function = void (*)(benchmark::State&, Case);
 struct Kind {
   const char* name;
   Function function;
-  bool extract = false;  // Extract/Attach iterations
+  benchmark::IterationCount (*iterations)(std::int32_t) = IterationsFor;
   bool small = false;
+  bool recursive = false;  // not run on trees deeper than kMaxRecursionDepth
 };
 
 template <typename Setup>
@@ -436,13 +727,16 @@ std::vector<Kind> KindsOn() {
       {"copy_floor", CopyFloor<Setup>},
       {"equal", Equal<Setup>},
       {"walk_both", WalkBoth<Setup>},
-      {"xa", ExtractAttach<Setup>, true},
-      {"xa_small", ExtractAttach<Setup>, true, true},
+      {"xa", ExtractAttach<Setup>, ExtractIterationsFor},
+      {"xa_small", ExtractAttach<Setup>, ExtractIterationsFor, true},
       {"set", Standard<Setup, SetOn>},
+      {"walks", Walks<Setup>, WalkIterationsFor},
+      {"set_cold", Standard<Setup, SetOn, true>},
   };
   if (std::is_same_v<Setup, bench::DefaultHeap>) {
-    kinds.push_back({"recursive", Recursive});
+    kinds.push_back({"recursive", Recursive, IterationsFor, false, true});
     kinds.push_back({"map", Standard<Setup, MapOn>});
+    kinds.push_back({"uptr", HandRolled, IterationsFor, false, true});
   }
   return kinds;
 }
@@ -473,16 +767,16 @@ void Register(int repetitions, int large_repetitions) {
           shape == Shape::kLeftChain || shape == Shape::kRightChain || shape == Shape::kZigZag;
       for (const auto& [setup, kinds] : setups) {
         for (const Kind& kind : kinds) {
-          if (std::strcmp(kind.name, "recursive") == 0 && deep && n > kMaxRecursionDepth) continue;
-          const std::string name = std::string(kind.name) + "/" + setup + "/" +
-                                   tree_shapes::Name(shape) + "/" + std::to_string(n);
+          if (kind.recursive && deep && n > kMaxRecursionDepth) continue;
+          const std::string name = std::string(kind.name) + "/" + setup + "/" + bench::Name(shape) +
+                                   "/" + std::to_string(n);
           // The library owns what it registers.
           // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
           benchmark::internal::RegisterBenchmarkInternal(
               new CaseBenchmark(name, kind.function, Case{shape, n, kind.small}))
               ->UseManualTime()
               ->Unit(benchmark::kMicrosecond)
-              ->Iterations(kind.extract ? ExtractIterationsFor(n) : IterationsFor(n))
+              ->Iterations(kind.iterations(n))
               ->Repetitions(n >= 10'000'000 ? large_repetitions : repetitions);
         }
       }
@@ -523,12 +817,104 @@ int PeakRss(const char* what, std::int32_t n) {
   return 0;
 }
 
+// One probe of the hand-rolled tree's recursion, in a child process: a left
+// chain of `depth` nodes (built by a loop), then `what` (destroy, copy or
+// compare) on a thread whose stack is 8 MiB, the usual main-thread stack
+// on Linux. True when the child finished; false when it died, as a stack
+// overflow kills it (SIGSEGV on the guard page).
+bool SurvivesDepth(const char* what, std::int32_t depth) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    struct Probe {
+      const char* what;
+      std::int32_t depth;
+    } probe{what, depth};
+    auto run = [](void* argument) -> void* {
+      const auto& p = *static_cast<const Probe*>(argument);
+      using HandNode = bench::hand_rolled::Node<std::int32_t>;
+      auto chain = [&p] {
+        std::unique_ptr<HandNode> root(new HandNode{0, nullptr, nullptr, nullptr});
+        HandNode* last = root.get();
+        for (std::int32_t i = 1; i < p.depth; ++i) {
+          // NOLINTNEXTLINE(modernize-make-unique): an aggregate, as above
+          last->left.reset(new HandNode{i, nullptr, nullptr, last});
+          last = last->left.get();
+        }
+        return root;
+      };
+      std::unique_ptr<HandNode> root = chain();
+      if (std::strcmp(p.what, "destroy") == 0) {
+        root.reset();
+        return nullptr;
+      }
+      std::unique_ptr<HandNode> other;
+      if (std::strcmp(p.what, "copy") == 0) {
+        other = bench::hand_rolled::Copy<std::int32_t>(*root, nullptr);
+      } else {
+        other = chain();
+        benchmark::DoNotOptimize(bench::hand_rolled::Same(root.get(), other.get()));
+      }
+      // Taken apart by a loop: a destructor would recurse as deep.
+      for (std::unique_ptr<HandNode>* chain_root : {&root, &other}) {
+        std::unique_ptr<HandNode> node = std::move(*chain_root);
+        while (node) node = std::move(node->left);
+      }
+      return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, std::size_t{8} << 20);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, run, &probe) != 0) _exit(3);
+    pthread_join(thread, nullptr);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// `bench --overflow-depth destroy|copy|compare [MAX]`: the smallest depth
+// of a left chain at which the hand-rolled tree's destructor (recursive
+// copy, recursive ==) overflows an 8 MiB stack, to within 0.5%, found by
+// doubling from 1024 and then bisecting; "> MAX" when MAX nodes (default
+// 16M) still pass. Each probe is a child process of its own.
+int OverflowDepth(const char* what, std::int32_t max) {
+  if (std::strcmp(what, "destroy") != 0 && std::strcmp(what, "copy") != 0 &&
+      std::strcmp(what, "compare") != 0) {
+    std::fprintf(stderr, "--overflow-depth takes destroy, copy or compare\n");
+    return 2;
+  }
+  std::int32_t passes = 1;
+  std::int32_t fails = 1024;
+  while (SurvivesDepth(what, fails)) {
+    passes = fails;
+    if (fails >= max) {
+      std::printf("%s > %d\n", what, max);
+      return 0;
+    }
+    fails = fails > max / 2 ? max : fails * 2;
+  }
+  while (fails - passes > fails / 200) {
+    const std::int32_t middle = passes + (fails - passes) / 2;
+    (SurvivesDepth(what, middle) ? passes : fails) = middle;
+  }
+  std::printf("%s %d\n", what, fails);
+  return 0;
+}
+
 // Our own flag --large_repetitions=N is taken out before the library sees
 // the rest; --benchmark_repetitions=N is read too, as the repetitions of
 // all other sizes (1 when not given).
 int Main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--peak-rss") == 0) {
     return PeakRss(argv[2], static_cast<std::int32_t>(std::atol(argv[3])));
+  }
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--overflow-depth") == 0) {
+    return OverflowDepth(argv[2], argc == 4 ? static_cast<std::int32_t>(std::atol(argv[3]))
+                                            : std::int32_t{16} << 20);
   }
   if (argc == 2 && std::strcmp(argv[1], "--sizes") == 0) {
     std::printf("sizeof(TreeNode<std::int32_t>) %zu\n", sizeof(TreeNode<std::int32_t>));

@@ -1,14 +1,17 @@
 # Turns the medians of a benchmark run (tab-separated: kind, allocator,
 # shape, nodes, value; values in ns per node unless the kind says otherwise)
 # into the markdown tables of bench/results/ratios.md: one per operation,
-# then the targets with their ratios at 1M and 10M nodes.
+# then the targets with their ratios at 1M and 10M nodes; then the whole-tree
+# loops beside recursion and the earlier code (the walks benchmark, kinds
+# w_*), the hand-rolled unique_ptr tree (u_*), and their targets. A table
+# whose benchmarks were filtered out of the run is left out.
 BEGIN {
   FS = "\t"
-  ns = split("Complete Random LeftChain RightChain ZigZag", shapes, " ")
+  ns = split("Complete Random LeftChain RightChain ZigZag Search", shapes, " ")
   nn = split("1000 100000 1000000 10000000", sizes, " ")
   na = split("std mono pool", allocs, " ")
 }
-{ t[$1, $2, $3, $4] = $5; present[$3, $4] = 1 }
+{ t[$1, $2, $3, $4] = $5; present[$3, $4] = 1; kinds[$1] = 1; here[$1, $3, $4] = 1 }
 
 function v(kind, a, sh, n) { return t[kind, a, sh, n] }
 function ratio(x, y) { return (x == "" || y == "" || y == 0) ? "-" : sprintf("%.2f", x / y) }
@@ -19,10 +22,11 @@ function header(cols, n, i, line, rule) {
   for (i = 1; i <= n; i++) { line = line " " c[i] " |"; rule = rule "---:|" }
   print line; print rule
 }
-function rows(op, s, k, sh, n, cells) {
+function rows(op, needs, s, k, sh, n, cells) {
   for (s = 1; s <= ns; s++) for (k = 1; k <= nn; k++) {
     sh = shapes[s]; n = sizes[k]
     if (!present[sh, n]) continue
+    if (needs != "" && !here[needs, sh, n]) continue
     cells = row(op, sh, n)
     print "| " sh " | " n " |" cells
   }
@@ -61,6 +65,23 @@ function row(op, sh, n, a, out, i) {
       out = out cell(ratio(v(op, a, sh, n), v("set_" op, a, sh, n)))
       if (a == "std") out = out cell(ratio(v(op, a, sh, n), v("map_" op, a, sh, n)))
     }
+  } else if (op ~ /^w_/) {
+    # A whole-tree loop of the walks benchmark: ns/node, then its ratios to
+    # recursion and to the earlier code (for ForEach: the earlier range-for
+    # of that order), on each allocator, then any peer given in peer[op].
+    rec = op; if (!sub(/_(for|each)$/, "_rec", rec)) rec = op "_rec"
+    old = op; if (!sub(/_(for|each)$/, "_old", old)) old = op "_old"
+    for (i = 1; i <= na; i++) {
+      a = allocs[i]
+      out = out cell(fmt(v(op, a, sh, n))) cell(ratio(v(op, a, sh, n), v(rec, a, sh, n)))
+      out = out cell(ratio(v(op, a, sh, n), v(old, a, sh, n)))
+      if (op in peer) out = out cell(ratio(v(op, a, sh, n), v(peer[op], a, sh, n)))
+    }
+  } else if (op == "hand") {
+    out = out cell(fmt(v("u_build", "std", sh, n))) cell(ratio(v("u_build", "std", sh, n), v("build", "std", sh, n)))
+    out = out cell(fmt(v("u_copy", "std", sh, n))) cell(ratio(v("u_copy", "std", sh, n), v("w_copy", "std", sh, n)))
+    out = out cell(fmt(v("u_equal", "std", sh, n))) cell(ratio(v("u_equal", "std", sh, n), v("w_eq", "std", sh, n)))
+    out = out cell(fmt(v("u_destroy", "std", sh, n))) cell(ratio(v("u_destroy", "std", sh, n), v("w_release", "std", sh, n)))
   } else if (op == "graft") {
     out = out cell(v("xa_size", "std", sh, n))
     for (i = 1; i <= na; i++) {
@@ -96,7 +117,58 @@ function target(what, a, x, y, limit, list, base, m, s, k, sh, r, cells, met, n,
   printf "| %s | %s | %s |%s |\n", what, limit, met ? "met" : "**missed**", cells
 }
 
+# One line of the targets of the whole-tree loops: x/y on every allocator,
+# at 1M and 10M nodes, over the shapes listed; met when every ratio is at
+# most `limit`. Shows the worst ratio of each allocator and size.
+function goal(what, x, y, limit, list, m, i, a, s, k, sh, n, r, cells, met, worst, seen) {
+  m = split(list, these, " ")
+  met = 1; cells = ""; seen = 0
+  for (i = 1; i <= na; i++) {
+    a = allocs[i]
+    cells = cells " " a " "
+    for (k = 3; k <= 4; k++) {
+      n = sizes[k]; worst = ""
+      for (s = 1; s <= m; s++) {
+        sh = these[s]
+        r = ratio(v(x, a, sh, n), v(y, a, sh, n))
+        if (r == "-") continue
+        seen = 1
+        if (r + 0 > limit) met = 0
+        if (worst == "" || r + 0 > worst + 0) worst = r
+      }
+      cells = cells (worst == "" ? "-" : worst) (k == 3 ? "/" : ";")
+    }
+  }
+  sub(/;$/, "", cells)
+  printf "| %s | %s | %s |%s |\n", what, limit, !seen ? "no figures" : met ? "met" : "**missed**", cells
+}
+
+# The range (lowest-highest) of x/y over the shapes listed, per allocator
+# and size.
+function noise(what, x, y, list, m, i, a, s, k, sh, n, r, cells, lo, hi) {
+  m = split(list, these, " ")
+  cells = ""
+  for (i = 1; i <= na; i++) {
+    a = allocs[i]
+    cells = cells " " a " "
+    for (k = 3; k <= 4; k++) {
+      n = sizes[k]; lo = ""; hi = ""
+      for (s = 1; s <= m; s++) {
+        sh = these[s]
+        r = ratio(v(x, a, sh, n), v(y, a, sh, n))
+        if (r == "-") continue
+        if (lo == "" || r + 0 < lo + 0) lo = r
+        if (hi == "" || r + 0 > hi + 0) hi = r
+      }
+      cells = cells (lo == "" ? "-" : lo "-" hi) (k == 3 ? "/" : ";")
+    }
+  }
+  sub(/;$/, "", cells)
+  printf "| %s |%s |\n", what, cells
+}
+
 END {
+  if (!("remove" in kinds)) { walks(); exit }
   print "### Build (ns per node; ratios to `new` of N nodes from the same allocator and to the peer's fill)"
   print ""
   header("std ns/node|std build / new|std build / set|std build / map|mono ns/node|mono build / new|mono build / pmr set|pool ns/node|pool build / new|pool build / pmr set")
@@ -141,5 +213,67 @@ END {
     target(a " `==` / walk of both", a, "equal", "walk_both", 1.2, all)
   }
   target("std `==` / std::set `==`", "std", "equal", "set_equal", 1, all)
+  print ""
+  walks()
+}
+
+function walks(j, cols, peered, search, before) {
+  if (!("w_release" in kinds)) return
+  peer["w_release"] = "set_cold_release"; peer["w_copy"] = "set_cold_copy"
+  peer["w_eq"] = "set_cold_equal"; peer["w_in_for"] = "set_cold_iterate"
+  cols = "std ns/node|std / recursive|std / before|mono ns/node|mono / recursive|mono / before|pool ns/node|pool / recursive|pool / before"
+  peered = "std ns/node|std / recursive|std / before|std / set|mono ns/node|mono / recursive|mono / before|mono / pmr set|pool ns/node|pool / recursive|pool / before|pool / pmr set"
+  print "### Whole-tree loops beside recursion and the earlier code, over the same nodes (ns per node; each timed region from cold caches at 100 000 nodes and more)"
+  print ""
+  print "`before`: the earlier implementation of the same loop (bench/baseline.h); for ForEach, the earlier range-for of that order. `set`: the same operation of std::set (std::pmr::set) on the same keys and allocator, timed the same way."
+  print ""
+  split("w_release|release (`Remove` of the root)|w_copy|copy|w_eq|`==`|w_pre_for|pre-order range-for|w_in_for|in-order range-for|w_post_for|post-order range-for|w_pre_each|ForEach, pre-order|w_in_each|ForEach, in-order|w_post_each|ForEach, post-order", ops, "|")
+  for (j = 1; j <= 17; j += 2) {
+    if (!(ops[j] in kinds)) continue
+    print "#### " ops[j + 1]
+    print ""
+    header(ops[j] in peer ? peered : cols)
+    rows(ops[j], ops[j])
+  }
+  if ("u_build" in kinds) {
+    print "### Hand-rolled tree (`struct Node { T value; std::unique_ptr<Node> left, right; Node* parent; }`, std heap): ns per node, and ratio to the library's same operation"
+    print ""
+    header("build|/ library build|recursive copy|/ library copy|recursive ==|/ library ==|destructor|/ library release")
+    rows("hand", "u_build")
+  }
+  search = "Search"
+  before = "Complete LeftChain RightChain ZigZag"
+  print "### Targets of the whole-tree loops (ratios of medians of this run; worst over the shapes, at 1M/10M nodes)"
+  print ""
+  print "| target | at most | result | std 1M/10M; mono; pool |"
+  print "|---|---:|---|---|"
+  goal("search tree: release / recursive release", "w_release", "w_release_rec", 1.1, search)
+  goal("search tree: `==` / recursive `==`", "w_eq", "w_eq_rec", 1.1, search)
+  goal("search tree: ForEach pre-order / recursive", "w_pre_each", "w_pre_rec", 1.1, search)
+  goal("search tree: ForEach in-order / recursive", "w_in_each", "w_in_rec", 1.1, search)
+  goal("search tree: ForEach post-order / recursive", "w_post_each", "w_post_rec", 1.1, search)
+  goal("search tree: copy / recursive copy", "w_copy", "w_copy_rec", 1.1, search)
+  goal("search tree: copy / (pmr) set copy", "w_copy", "set_cold_copy", 1, search)
+  goal("search tree: release / (pmr) set release", "w_release", "set_cold_release", 1, search)
+  goal("search tree: in-order range-for / (pmr) set iteration", "w_in_for", "set_cold_iterate", 1.05, search)
+  goal("complete, chains: release / before", "w_release", "w_release_old", 1.03, before)
+  goal("complete, chains: copy / before", "w_copy", "w_copy_old", 1.03, before)
+  goal("complete, chains: `==` / before", "w_eq", "w_eq_old", 1.03, before)
+  goal("complete, chains: pre-order range-for / before", "w_pre_for", "w_pre_old", 1.03, before)
+  goal("complete, chains: in-order range-for / before", "w_in_for", "w_in_old", 1.03, before)
+  goal("complete, chains: post-order range-for / before", "w_post_for", "w_post_old", 1.03, before)
+  goal("complete, chains: ForEach pre-order / before's range-for", "w_pre_each", "w_pre_old", 1.03, before)
+  goal("complete, chains: ForEach in-order / before's range-for", "w_in_each", "w_in_old", 1.03, before)
+  goal("complete, chains: ForEach post-order / before's range-for", "w_post_each", "w_post_old", 1.03, before)
+  print ""
+  print "The noise of this run: the earlier code timed twice in each iteration, the second time over the first (no target; a figure above within this band is not told apart from 1)."
+  print ""
+  print "| same code twice | std 1M/10M; mono; pool |"
+  print "|---|---|"
+  noise("copy", "w_copy_again", "w_copy_old", before)
+  noise("`==`", "w_eq_again", "w_eq_old", before)
+  noise("pre-order range-for", "w_pre_again", "w_pre_old", before)
+  noise("in-order range-for", "w_in_again", "w_in_old", before)
+  noise("post-order range-for", "w_post_again", "w_post_old", before)
   print ""
 }

@@ -30,3 +30,7 @@ echo "-- memory helper modes"
 build/bench/bench/bench --sizes
 build/bench/bench/bench --peak-rss tree 1000
 build/bench/bench/bench --peak-rss set 1000
+echo "-- the hand-rolled tree's overflow depth, bisected in child processes"
+for what in destroy copy compare; do
+  build/bench/bench/bench --overflow-depth "$what"
+done
