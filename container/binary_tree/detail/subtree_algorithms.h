@@ -26,8 +26,10 @@ namespace detail {
 // Unlike the other walks this one keeps no record of the way back: freeing
 // a node touches it anyway, so the climb's reads of the parent cost little;
 // a record measured no faster on the heap, a monotonic or a pool resource,
-// and slower on chains from a pool (this loop is at or below a recursion's
-// time on all three).
+// and slower on chains from a pool. On the heap and a pool this loop is at
+// or below a recursion's time; on a monotonic resource, where freeing costs
+// nothing, the re-reads of two-child nodes show (the README's performance
+// section has the figures).
 template <typename N, typename Disposer>
 void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
   if (top == nullptr) return;
