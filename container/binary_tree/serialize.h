@@ -36,7 +36,7 @@
 #include "binary_tree/tree_node.h"
 
 #if !BINARY_TREE_EXCEPTIONS_ON
-#error "binary_tree/serialize.h reports malformed input by throwing FormatError: it needs exceptions"
+#error "serialize.h reports malformed input by throwing FormatError: it needs exceptions"
 #endif
 
 BINARY_TREE_NAMESPACE_BEGIN
