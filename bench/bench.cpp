@@ -387,7 +387,7 @@ void Standard(benchmark::State& state, Case c) {
   double equal_s = 0;
   double release_s = 0;
   double iterate_s = 0;
-  auto evict = [&c] {
+  auto evict = [&] {
     if constexpr (kCold) EvictCaches(c.n);
   };
   if (kCold && std::is_same_v<Setup, bench::DefaultHeap>) bench::PrepareHeap(ArenaBytes(c.n, 2));
