@@ -24,21 +24,8 @@ using Tree = tree_shapes::Tree;
 using Node = tree_shapes::Node;
 using Nodes = std::vector<const Node*>;
 
-enum class Order { kPre, kIn, kPost };
-
-void Reference(Order order, const Node* node, Nodes& out) {
-  if (node == nullptr) return;
-  if (order == Order::kPre) out.push_back(node);
-  Reference(order, node->left, out);
-  if (order == Order::kIn) out.push_back(node);
-  Reference(order, node->right, out);
-  if (order == Order::kPost) out.push_back(node);
-}
-Nodes Reference(Order order, const Node* top) {
-  Nodes out;
-  Reference(order, top, out);
-  return out;
-}
+using tree_shapes::Order;
+using tree_shapes::Reference;
 
 // The three walks, as types: Erase is a template over the walk's iterator.
 struct Pre {

@@ -26,37 +26,10 @@ using Tree = tree_shapes::Tree;
 using Node = tree_shapes::Node;
 using Sequence = std::vector<const Node*>;
 
-enum class Order { kPre, kIn, kPost };
-
-const char* Name(Order order) {
-  switch (order) {
-    case Order::kPre:
-      return "PreOrder";
-    case Order::kIn:
-      return "InOrder";
-    case Order::kPost:
-      return "PostOrder";
-  }
-  return "?";
-}
-
-constexpr Order kOrders[] = {Order::kPre, Order::kIn, Order::kPost};
-
-// The references: plain recursion, small trees only.
-void Reference(Order order, const Node* node, Sequence& out) {
-  if (node == nullptr) return;
-  if (order == Order::kPre) out.push_back(node);
-  Reference(order, node->left, out);
-  if (order == Order::kIn) out.push_back(node);
-  Reference(order, node->right, out);
-  if (order == Order::kPost) out.push_back(node);
-}
-
-Sequence Reference(Order order, const Node* top) {
-  Sequence out;
-  Reference(order, top, out);
-  return out;
-}
+using tree_shapes::kOrders;
+using tree_shapes::Name;
+using tree_shapes::Order;
+using tree_shapes::Reference;
 
 template <typename Range>
 Sequence Collect(const Range& range) {

@@ -114,6 +114,38 @@ inline std::string Describe(const Node* node) {
          ")";
 }
 
+// The three depth-first orders, and each by plain recursion: the reference
+// the walks are checked against (small trees only).
+enum class Order { kPre, kIn, kPost };
+inline constexpr Order kOrders[] = {Order::kPre, Order::kIn, Order::kPost};
+
+inline const char* Name(Order order) {
+  switch (order) {
+    case Order::kPre:
+      return "PreOrder";
+    case Order::kIn:
+      return "InOrder";
+    case Order::kPost:
+      return "PostOrder";
+  }
+  return "?";
+}
+
+inline void Reference(Order order, const Node* node, std::vector<const Node*>& out) {
+  if (node == nullptr) return;
+  if (order == Order::kPre) out.push_back(node);
+  Reference(order, node->left, out);
+  if (order == Order::kIn) out.push_back(node);
+  Reference(order, node->right, out);
+  if (order == Order::kPost) out.push_back(node);
+}
+
+inline std::vector<const Node*> Reference(Order order, const Node* top) {
+  std::vector<const Node*> out;
+  Reference(order, top, out);
+  return out;
+}
+
 }  // namespace tree_shapes
 
 #endif  // TESTS_TREE_SHAPES_H_
