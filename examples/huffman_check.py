@@ -4,6 +4,9 @@
     huffman_check.py PROGRAM WORK_DIR round-trip KIND   KIND: empty, repeated, text, random, long
     huffman_check.py PROGRAM WORK_DIR damaged           every kind of damage to a compressed text
     huffman_check.py PROGRAM WORK_DIR bit-flips         every bit after the code tree, flipped
+    huffman_check.py PROGRAM WORK_DIR io-errors         inputs and outputs that cannot be used
+    huffman_check.py PROGRAM WORK_DIR standard-streams  `-` for standard input and output
+    huffman_check.py PROGRAM WORK_DIR bounded-memory    the peak memory for 1 MB and 32 MB
 
 A round trip compresses an input and decompresses it again, which must give the input back; the
 stored length and CRC-32 must be those of the input (zlib's CRC-32). A damaged file (cut short at
@@ -11,9 +14,15 @@ several places, a byte of the code tree changed, bytes added) must be refused wi
 and a message naming the file: never a crash, a sanitizer report (which exits otherwise) or a
 wrong result. Bit flips change, one at a time, each bit of the stored length, the stored CRC-32
 and the code bits of small compressed files, each of which must be refused the same way, without
-an output file. EMULATOR in the environment runs the program (Wine for the Windows build).
+an output file. An input or output that cannot be opened, read or written (a directory, a
+missing path, a path below a file, /proc/self/mem, /dev/full, the input as the output) must end
+with exit status 1 and a message naming it, and leave no output file. `-` reads standard input (a
+pipe, which compress spools, or a file) and writes standard output. The peak resident memory of
+compress and decompress must not grow with the input (Linux only, not under an emulator).
+EMULATOR in the environment runs the program (Wine for the Windows build).
 """
 import collections
+import errno
 import os
 import pathlib
 import random
@@ -28,6 +37,14 @@ def run(program, *args):
     command = shlex.split(os.environ.get("EMULATOR", "")) + [program, *map(str, args)]
     done = subprocess.run(command, capture_output=True, text=True, errors="replace")
     return done.returncode, done.stdout + done.stderr
+
+
+def run_bytes(program, *args, stdin=None, data=None):
+    """Runs PROGRAM with standard input from the file object STDIN or the bytes DATA (through a
+    pipe): (status, standard output as bytes, standard error as text)."""
+    command = shlex.split(os.environ.get("EMULATOR", "")) + [program, *map(str, args)]
+    done = subprocess.run(command, stdin=stdin, input=data, capture_output=True)
+    return done.returncode, done.stdout, done.stderr.decode(errors="replace")
 
 
 def inputs(kind, source):
@@ -66,6 +83,139 @@ def refused(program, path, out):
     if out.exists():
         return "an output file was written", None
     return None, output[len(prefix):].strip()
+
+
+def io_errors(program, work, failures):
+    """Inputs and outputs that cannot be used: status 1, a message naming the path and the
+    reason (the C library's, on Linux), no output file, and an existing output left as it was.
+    Run as root, a file without permissions is still readable, so the unreadable inputs are a
+    directory and /proc/self/mem (whose first page is not mapped)."""
+    native = not os.environ.get("EMULATOR") and sys.platform.startswith("linux")
+    plain, packed = work / "plain.txt", work / "plain.huf"
+    plain.write_bytes(b"abracadabra")
+    if run(program, "compress", plain, packed)[0] != 0:
+        failures.append("compress of a plain file failed")
+        return
+    folder = work / "folder"
+    folder.mkdir(exist_ok=True)
+    kept = work / "kept.out"
+    cases = [  # command, input, output, the path named, what failed, errno
+        ("compress", folder, kept, folder, "read", errno.EISDIR),
+        ("decompress", folder, kept, folder, "read", errno.EISDIR),
+        ("compress", work / "missing", kept, work / "missing", "open", errno.ENOENT),
+        ("decompress", plain / "below", kept, plain / "below", "open", errno.ENOTDIR),
+        ("compress", plain, plain / "below", plain / "below", "open", errno.ENOTDIR),
+        ("compress", plain, work / "missing" / "out", work / "missing" / "out", "open",
+         errno.ENOENT),
+        ("compress", plain, folder, folder, "open", errno.EISDIR),
+    ]
+    if native:
+        cases += [
+            ("compress", "/proc/self/mem", kept, "/proc/self/mem", "read", errno.EIO),
+            ("compress", plain, "/dev/full", "/dev/full", "write", errno.ENOSPC),
+            ("decompress", packed, "/dev/full", "/dev/full", "write", errno.ENOSPC),
+        ]
+    for command, source, target, named, verb, number in cases:
+        kept.write_bytes(b"kept")
+        status, output = run(program, command, source, target)
+        case = f"{command} {source} {target}"
+        prefix = f"huffman: {named}: cannot "
+        expected = f"{prefix}{verb}: {os.strerror(number)}\n"
+        if status != 1 or not (output == expected if native else output.startswith(prefix)):
+            failures.append(f"{case}: expected status 1 and {expected!r}, got {status}: {output!r}")
+        if kept.read_bytes() != b"kept":
+            failures.append(f"{case}: the existing output was changed")
+        leftovers = [p.name for p in work.iterdir() if p.name.endswith(".partial")]
+        if leftovers:
+            failures.append(f"{case}: left {leftovers}")
+        print(f"{case}: {output.strip()}")
+    # The input as the output: refused before the output is opened, which would empty it.
+    for command, path in (("compress", plain), ("decompress", packed)):
+        before = path.read_bytes()
+        status, output = run(program, command, path, path)
+        expected = f"huffman: {path}: is the input as well as the output\n"
+        if status != 1 or output != expected or path.read_bytes() != before:
+            failures.append(f"{command} {path} {path}: expected status 1 and {expected!r}, the "
+                            f"file unchanged; got {status}: {output!r}")
+        else:
+            print(f"{command} {path} {path}: {output.strip()}")
+
+
+def standard_streams(program, work, round_trip, failures):
+    """`-` as the input (a pipe, which compress must spool since it reads twice, or a file)
+    and as the output: the same bytes as with files."""
+    for name, data in (("empty", b""), ("text", b"abracadabra" * 1000),
+                       ("long", inputs("long", None))):
+        packed = round_trip(f"streams.{name}", data)
+        if packed is None:
+            continue
+        plain = work / f"streams.{name}.in"
+        with open(plain, "rb") as redirected:
+            results = {
+                "compress - - from a pipe": run_bytes(program, "compress", "-", "-", data=data),
+                "compress - - from a file": run_bytes(program, "compress", "-", "-",
+                                                      stdin=redirected),
+            }
+        target = work / f"streams.{name}.piped.huf"
+        status, out, err = run_bytes(program, "compress", "-", target, data=data)
+        results["compress - FILE"] = status, target.read_bytes() if status == 0 else out, err
+        for case, (status, out, err) in results.items():
+            if status != 0 or out != packed:
+                failures.append(f"{name}: {case}: status {status}, {len(out)} bytes, "
+                                f"expected {len(packed)}: {err}")
+        for case, result in (
+                ("decompress - - from a pipe", run_bytes(program, "decompress", "-", "-",
+                                                         data=packed)),
+                ("decompress FILE -", run_bytes(program, "decompress",
+                                                work / f"streams.{name}.huf", "-"))):
+            status, out, err = result
+            if status != 0 or out != data:
+                failures.append(f"{name}: {case}: status {status}, {len(out)} bytes, "
+                                f"expected {len(data)}: {err}")
+        print(f"{name}: {len(data)} bytes through standard input and output")
+    # A corrupt file read from a pipe is refused as corrupted, named "standard input".
+    status, _, err = run_bytes(program, "decompress", "-", "-", data=b"BTRE\x09")
+    if status != 2 or not err.startswith("huffman: standard input: corrupted: "):
+        failures.append(f"corrupt standard input: status {status}: {err}")
+
+
+def peak_kib(program, *args):
+    """(exit status, peak resident memory in KiB) of PROGRAM with ARGS."""
+    with subprocess.Popen([program, *map(str, args)], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL) as process:
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+    return process.returncode, usage.ru_maxrss
+
+
+def bounded_memory(program, work, failures):
+    """The peak resident memory of compress and decompress for 32 MiB of input is within
+    4 MiB of their peak for 1 MiB: neither holds its input or output in memory."""
+    if os.environ.get("EMULATOR") or not sys.platform.startswith("linux"):
+        print("bounded memory: checked on Linux only")
+        return
+    # Skewed bytes, for codes of many lengths.
+    block = bytes(random.Random(18).choices(range(256), weights=range(1, 257), k=1 << 20))
+    peaks = {}
+    for size in (1 << 20, 32 << 20):
+        plain, packed, back = (work / f"{size}.{kind}" for kind in ("in", "huf", "out"))
+        plain.write_bytes(block * (size // len(block)))
+        for command, source, target in (("compress", plain, packed),
+                                         ("decompress", packed, back)):
+            status, peak = peak_kib(program, command, source, target)
+            if status != 0:
+                failures.append(f"{command} of {size} bytes exited {status}")
+            peaks[command, size] = peak
+        if back.read_bytes() != plain.read_bytes():
+            failures.append(f"{size} bytes: the round trip changed the bytes")
+        for path in (plain, packed, back):
+            path.unlink()
+    for command in ("compress", "decompress"):
+        small, large = peaks[command, 1 << 20], peaks[command, 32 << 20]
+        print(f"{command}: peak {small} KiB for 1 MiB, {large} KiB for 32 MiB")
+        if large - small > 4096:
+            failures.append(f"{command}: the peak grows from {small} KiB for 1 MiB to {large} KiB "
+                            f"for 32 MiB")
 
 
 def main():
@@ -112,10 +262,16 @@ def main():
                 if fault is not None:
                     failures.append(f"{name}: bit {bit - 8 * start} after the code tree: {fault}")
                 else:
-                    reasons[re.sub(r"0x[0-9a-f]{8}|[0-9]+(?= bytes)", "N", reason)] += 1
+                    reasons[re.sub(r"0x[0-9a-f]{8}|[0-9]+(?= bytes?\b)", "N", reason)] += 1
             print(f"{name}: {8 * (len(packed) - start)} bit flips")
             for reason, times in sorted(reasons.items()):
                 print(f"  {times:3} refused: {reason}")
+    elif mode == "io-errors":
+        io_errors(program, work, failures)
+    elif mode == "standard-streams":
+        standard_streams(program, work, round_trip, failures)
+    elif mode == "bounded-memory":
+        bounded_memory(program, work, failures)
     else:
         packed = round_trip("text", inputs("text", source))
         if packed is None:
@@ -132,6 +288,22 @@ def main():
             "bad_symbol": packed[:200] + b"\x77\x77" + packed[202:],
             "bytes_added": packed + b"\x00\x01",
         })
+        # A length of one byte, in the singular.
+        one = round_trip("one_byte", b"a")
+        if one is None:
+            sys.exit("\n".join(failures))
+        for name, data, expected in (
+                ("one_byte_cut", one[:-1],
+                 "the code bits end before the stored length (1 byte) is decoded"),
+                ("one_byte_added", one + b"\x00",
+                 "the code bits go on for 1 byte after the stored length (1 byte) is decoded")):
+            path = work / f"{name}.huf"
+            path.write_bytes(data)
+            fault, reason = refused(program, path, work / f"{name}.out")
+            if fault is not None or reason != expected:
+                failures.append(f"{name}: expected {expected!r}, got {fault or reason!r}")
+            else:
+                print(f"{name}: refused: {reason}")
         for name, data in damaged.items():
             path = work / f"{name}.huf"
             path.write_bytes(data)
