@@ -23,6 +23,7 @@ EMULATOR in the environment runs the program (Wine for the Windows build).
 """
 import collections
 import errno
+import filecmp
 import os
 import pathlib
 import random
@@ -180,7 +181,9 @@ def standard_streams(program, work, round_trip, failures):
 
 
 def peak_kib(program, *args):
-    """(exit status, peak resident memory in KiB) of PROGRAM with ARGS."""
+    """(exit status, peak resident memory in KiB) of PROGRAM with ARGS. The child counts the
+    memory of this process, which it was forked from, until it starts the program: this process
+    keeps no input in memory, and the figure is at least its own size."""
     with subprocess.Popen([program, *map(str, args)], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL) as process:
         _, status, usage = os.wait4(process.pid, 0)
@@ -190,29 +193,32 @@ def peak_kib(program, *args):
 
 def bounded_memory(program, work, failures):
     """The peak resident memory of compress and decompress for 32 MiB of input is within
-    4 MiB of their peak for 1 MiB: neither holds its input or output in memory."""
+    4 MiB of their peak for 1 MiB: neither holds its input or output in memory (the whole
+    input alone would be 31 MiB more)."""
     if os.environ.get("EMULATOR") or not sys.platform.startswith("linux"):
         print("bounded memory: checked on Linux only")
         return
     # Skewed bytes, for codes of many lengths.
     block = bytes(random.Random(18).choices(range(256), weights=range(1, 257), k=1 << 20))
     peaks = {}
-    for size in (1 << 20, 32 << 20):
-        plain, packed, back = (work / f"{size}.{kind}" for kind in ("in", "huf", "out"))
-        plain.write_bytes(block * (size // len(block)))
+    for blocks in (1, 32):
+        plain, packed, back = (work / f"{blocks}.{kind}" for kind in ("in", "huf", "out"))
+        with open(plain, "wb") as file:
+            for _ in range(blocks):
+                file.write(block)
         for command, source, target in (("compress", plain, packed),
                                          ("decompress", packed, back)):
             status, peak = peak_kib(program, command, source, target)
             if status != 0:
-                failures.append(f"{command} of {size} bytes exited {status}")
-            peaks[command, size] = peak
-        if back.read_bytes() != plain.read_bytes():
-            failures.append(f"{size} bytes: the round trip changed the bytes")
+                failures.append(f"{command} of {blocks} MiB exited {status}")
+            peaks[command, blocks] = peak
+        if not filecmp.cmp(plain, back, shallow=False):
+            failures.append(f"{blocks} MiB: the round trip changed the bytes")
         for path in (plain, packed, back):
-            path.unlink()
+            path.unlink(missing_ok=True)
     for command in ("compress", "decompress"):
-        small, large = peaks[command, 1 << 20], peaks[command, 32 << 20]
-        print(f"{command}: peak {small} KiB for 1 MiB, {large} KiB for 32 MiB")
+        small, large = peaks[command, 1], peaks[command, 32]
+        print(f"{command}: peak at most {small} KiB for 1 MiB, {large} KiB for 32 MiB")
         if large - small > 4096:
             failures.append(f"{command}: the peak grows from {small} KiB for 1 MiB to {large} KiB "
                             f"for 32 MiB")
