@@ -84,10 +84,21 @@ print long_list
 set print elements 200
 print long_list
 print headless
-# Walk iterators print as the node they are on.
+# Walk iterators print as their order, node, the walk's top and the node's
+# value; walks as their order and top.
 print on_node
 print post_on_root
 print at_end
+print on_leaf
+print on_word
+print on_level
+print level_end
+print tree_walk
+print subtree_walk
+print leaves_walk
+print empty_walk
+print no_walk
+print level_walk
 # Trees nested through their values, 2000 levels: every level prints,
 # without recursion, within max-depth across the nesting.
 set print max-depth 3

@@ -4,6 +4,8 @@
 // load (gdb_printers.h), so the test sources nothing.
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/gdb_printers.h>
+#include <binary_tree/leaves.h>
+#include <binary_tree/level_order.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -242,6 +244,20 @@ int main() try {
   [[maybe_unused]] const auto at_end = binary_tree::PostOrder(std::as_const(small)).end();
   auto post_on_root = binary_tree::PostOrder(std::as_const(small)).begin();
   while (&*post_on_root != small.root) ++post_on_root;
+  auto on_leaf = binary_tree::Leaves(small).begin();
+  ++on_leaf;
+  [[maybe_unused]] const auto on_word = binary_tree::PreOrder(words.root->left).begin();
+  auto level_walk = binary_tree::LevelOrder(small);
+  auto on_level = level_walk.begin();
+  ++on_level;
+  [[maybe_unused]] const auto level_end = level_walk.end();
+
+  // Walks: of a tree, of a subtree, of an empty tree, of nothing.
+  [[maybe_unused]] const auto tree_walk = binary_tree::PreOrder(small);
+  [[maybe_unused]] const auto subtree_walk = binary_tree::InOrder(std::as_const(small).root->left);
+  [[maybe_unused]] const auto leaves_walk = binary_tree::Leaves(small.root->left);
+  [[maybe_unused]] const auto empty_walk = binary_tree::PostOrder(empty);
+  [[maybe_unused]] const binary_tree::PreOrderWalk<std::int32_t> no_walk;
 
   Inspect();
 
