@@ -698,39 +698,121 @@ class ListEntryPrinter:
         return "array"
 
 
-class TreeIteratorPrinter:
-    """Prints a walk's iterator (TreeIterator<NodeT, Steps>) as the node it is
-    on, named by its order, e.g. `PreOrder iterator on TreeNode<int> with
-    ...`; at the end of its walk, `PreOrder iterator at the end`."""
+# The walk each order of binary_tree/detail/walk_steps.h and leaf_steps.h
+# belongs to, by the name of its Steps type.
+_WALK_NAMES = {
+    "PreOrderSteps": "PreOrder",
+    "InOrderSteps": "InOrder",
+    "PostOrderSteps": "PostOrder",
+    "LeafSteps": "Leaves",
+}
 
-    def __init__(self, value):
-        self.value = value
-        steps = _split_template(_without_mode(gdb.types.get_basic_type(value.type).tag))[1]
-        order = steps[1].split("::")[-1] if len(steps) == 2 else "walk"
-        self.order = order[: -len("Steps")] if order.endswith("Steps") else order
-        node = value["node_"]
-        self.node = None
-        if int(node) != 0:
-            # The links only: the value may be beyond max-value-size.
-            try:
-                record = node.dereference()
-                int(record["parent"])
-                self.node = TreeNodePrinter(record)
-            except gdb.MemoryError:
-                self.node = _address(node)
+
+def _walk_name(value):
+    """The walk a TreeIterator<NodeT, Steps> or TreeWalk<NodeT, Steps> is of,
+    named by the function that makes it: PreOrder, InOrder, PostOrder, Leaves."""
+    arguments = _split_template(_without_mode(gdb.types.get_basic_type(value.type).tag))[1]
+    steps = arguments[1].split("::")[-1] if len(arguments) == 2 else "walk"
+    return _WALK_NAMES.get(steps, steps)
+
+
+def _node_value(node):
+    """The value of the node `node` points to (a gdb.Value, or the text saying
+    why it cannot be shown), or None if the node cannot be read."""
+    try:
+        record = node.dereference()
+        int(record["parent"])
+    except gdb.MemoryError:
+        return None
+    value = _fetched(record["value"])
+    return value.text if isinstance(value, _Unfetched) else value
+
+
+def _walk_top(walk):
+    """(the top node of a TreeWalk or LevelOrderWalk, whether it is a tree's
+    root): a walk of a tree reads the root through the container's `root`,
+    which may have changed since the walk was made."""
+    root_link = walk["root_"]
+    if int(root_link) != 0:
+        return root_link.dereference(), True
+    return walk["top_"], False
+
+
+class _OnNode:
+    """What the walk printers show of one node: `heading` names it and the
+    walk; children() gives its value under `label`, or nothing when there is
+    no node (None or null) or it cannot be read (then the heading says so)."""
+
+    def __init__(self, heading, node=None, label="value"):
+        self.heading = heading
+        self.label = label
+        self.value = None
+        if node is not None and int(node) != 0:
+            self.value = _node_value(node)
+            if self.value is None:
+                self.heading += ", corrupt: node %s cannot be read" % _address(node)
 
     def to_string(self):
-        if self.node is None:
-            return "%s iterator at the end" % self.order
-        if isinstance(self.node, str):
-            return "%s iterator on %s, corrupt: node %s cannot be read" % (
-                self.order, self.node, self.node)
-        return "%s iterator on %s" % (self.order, self.node.to_string())
+        return self.heading
 
     def children(self):
-        if isinstance(self.node, TreeNodePrinter):
-            return self.node.children()
-        return iter(())
+        if self.value is not None:
+            yield self.label, self.value
+
+
+def _iterator(walk_name, node, top):
+    if int(node) == 0:
+        return _OnNode("%s iterator at the end" % walk_name)
+    return _OnNode("%s iterator on node %s of the walk below %s" % (
+        walk_name, _address(node), _address(top)), node)
+
+
+def _walk(walk_name, value):
+    try:
+        top, of_tree = _walk_top(value)
+        int(top)
+    except gdb.MemoryError:
+        return _OnNode("%s walk of a tree, corrupt: its root link %s cannot be read" % (
+            walk_name, _address(value["root_"])))
+    if int(top) == 0:
+        return _OnNode(("%s walk of an empty tree" if of_tree else "%s walk of nothing") % walk_name)
+    text = "%s walk of the tree with root %s" if of_tree else "%s walk below %s"
+    return _OnNode(text % (walk_name, _address(top)), top, "top")
+
+
+def TreeIteratorPrinter(value):
+    """A walk's iterator (TreeIterator<NodeT, Steps>): its walk, the node it
+    is on and the walk's top, and the node's value alone, e.g. `InOrder
+    iterator on node 0x... of the walk below 0x... = {value = 4}`; at the end
+    of its walk, `PreOrder iterator at the end`."""
+    return _iterator(_walk_name(value), value["node_"], value["top_"])
+
+
+def TreeWalkPrinter(value):
+    """A walk (TreeWalk<NodeT, Steps>, what PreOrder(tree) and the others
+    return): its order and top, and the top's value, e.g. `PreOrder walk of
+    the tree with root 0x... = {top = 1}` or `InOrder walk below 0x...`."""
+    return _walk(_walk_name(value), value)
+
+
+def LevelOrderIteratorPrinter(value):
+    """A level-order walk's iterator, which reads its node from its walk."""
+    walk = value["walk_"]
+    if int(walk) == 0:
+        return _iterator("LevelOrder", walk, walk)
+    try:
+        record = walk.dereference()
+        node = record["node_"]
+        int(node)
+        top, _ = _walk_top(record)
+        int(top)
+    except gdb.MemoryError:
+        return _OnNode("LevelOrder iterator, corrupt: its walk %s cannot be read" % _address(walk))
+    return _iterator("LevelOrder", node, top)
+
+
+def LevelOrderWalkPrinter(value):
+    return _walk("LevelOrder", value)
 
 
 class _Printer(gdb.printing.SubPrettyPrinter):
@@ -753,6 +835,10 @@ class _Printers(gdb.printing.PrettyPrinter):
                 _Printer("LinkedList", "binary_tree::LinkedList", LinkedListPrinter),
                 _Printer("ListEntry", "binary_tree::ListEntry", ListEntryPrinter),
                 _Printer("TreeIterator", "binary_tree::TreeIterator<>", TreeIteratorPrinter),
+                _Printer("TreeWalk", "binary_tree::TreeWalk<>", TreeWalkPrinter),
+                _Printer("LevelOrderWalk", "binary_tree::LevelOrderWalk<>", LevelOrderWalkPrinter),
+                _Printer("LevelOrderIterator", "binary_tree::LevelOrderWalk<>::iterator",
+                         LevelOrderIteratorPrinter),
             ],
         )
 

@@ -99,6 +99,15 @@ print leaves_walk
 print empty_walk
 print no_walk
 print level_walk
+# An iterator on unreadable memory, a walk whose root link is unreadable, a
+# level-order iterator whose walk is: each says so (each pointer is the
+# object's first field).
+set var *(long *) &on_node = 16
+print on_node
+set var *(long *) &tree_walk = 16
+print tree_walk
+set var *(long *) &on_level = 16
+print on_level
 # Trees nested through their values, 2000 levels: every level prints,
 # without recursion, within max-depth across the nesting.
 set print max-depth 3
@@ -135,6 +144,7 @@ print tokens
 # Values beyond max-value-size: the shape, each value marked.
 set max-value-size 65536
 print big
+print on_big
 set max-value-size unlimited
 # The raw fields; clang describes the container's static constants too.
 set print static-members off

@@ -225,6 +225,7 @@ int main() try {
   binary_tree::BinaryTree<Big> big;
   big.CreateRoot(Big{});
   big.InsertRight(big.root, Big{});
+  [[maybe_unused]] const auto on_big = binary_tree::PreOrder(std::as_const(big)).begin();
 
   // Lists for the print limit: ten items with current on the ninth, and a
   // current without a head.
