@@ -5,8 +5,12 @@
 # run, so each is replaced by @1, @2, ... in order of first appearance: the
 # expected text still says which addresses are the same.
 #
+# Then it runs gdb once more without the safe path, in a home folder of its
+# own, and checks that README.md quotes the lines of gdb's refusal that say
+# what to add where (for the installed printer file and /home/you).
+#
 # cmake -DGDB=... -DPROGRAM=... -DPRINTERS=<the printer file> -DCOMMANDS=... -DEXPECTED=...
-#       -P check_printers.cmake
+#       -DREADME=... -P check_printers.cmake
 if(NOT GDB OR NOT EXISTS "${GDB}")
   if(DEFINED ENV{CI})
     message(FATAL_ERROR "gdb not found; CI must install the gdb package")
@@ -56,3 +60,31 @@ if(NOT actual STREQUAL expected)
     "gdb exit status ${status}; full output:\n${output}\n${errors}")
 endif()
 message(STATUS "gdb printed the expected text (${n} addresses renamed)")
+
+# The refusal, as gdb prints it when the printer file is not trusted.
+set(home "${CMAKE_CURRENT_BINARY_DIR}/gdb_home")
+file(REMOVE_RECURSE "${home}")
+file(MAKE_DIRECTORY "${home}")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env --unset=XDG_CONFIG_HOME "HOME=${home}"
+    "${GDB}" -batch -nx -iex "set debuginfod enabled off" "${PROGRAM}"
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE errors
+  TIMEOUT 60)
+string(REGEX MATCH "To enable execution of this file add\n[^\n]*\n[^\n]*" refusal "${output}${errors}")
+if(NOT refusal)
+  message(FATAL_ERROR "gdb did not refuse the printers without a safe path:\n${output}${errors}")
+endif()
+# As README.md shows it: the installed printer file, a home of /home/you, no
+# indentation.
+string(REPLACE "${PRINTERS}" "/opt/binary_tree/include/binary_tree/binary_tree_printers.py"
+  quoted "${refusal}")
+string(REPLACE "${home}" "/home/you" quoted "${quoted}")
+string(REGEX REPLACE "\n[ \t]+" "\n" quoted "${quoted}")
+file(READ "${README}" readme)
+string(REGEX REPLACE "\n[ \t]+" "\n" readme "${readme}")
+string(FIND "${readme}" "${quoted}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "README.md does not quote gdb's refusal:\n${quoted}")
+endif()
+message(STATUS "README.md quotes gdb's refusal")
