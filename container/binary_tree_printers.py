@@ -1,7 +1,9 @@
 # gdb pretty-printers for binary_tree::BinaryTree (any allocator, pmr too),
-# TreeNode, LinkedList and ListEntry: a tree shows its count, root, current,
-# its shape and its lists; a node its links and the shape of its subtree; a
-# list its fields and items; an entry its link and the items from it on.
+# TreeNode, LinkedList, ListEntry, and the walks and their iterators: a tree
+# shows its count, root, current, its shape and its lists; a node its links
+# and the shape of its subtree; a list its fields and items; an entry its
+# link and the items from it on; a walk's iterator its walk, its node, the
+# walk's top and the node's value; a walk its order and top.
 #
 # Load in gdb with `source /path/to/binary_tree_printers.py` (for instance
 # from ~/.gdbinit). Sourcing registers the printers for every program;
