@@ -34,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <istream>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -213,6 +214,7 @@ class File final : public std::streambuf {
   enum Mode { kRead, kWrite };
 
   File(const std::string& path, Mode mode) : name_(path), mode_(mode), buffer_(kBlock) {
+    std::error_code ignored;  // a path that cannot be examined is opened as it is
     if (path == "-") {
       file_ = mode == kRead ? stdin : stdout;
       name_ = mode == kRead ? "standard input" : "standard output";
@@ -221,16 +223,15 @@ class File final : public std::streambuf {
 #endif
     } else if (mode == kRead) {
       file_ = std::fopen(path.c_str(), "rb");
-      regular_ = std::filesystem::is_regular_file(path, ignored_);
     } else {
       std::string opened = path;
-      if (!std::filesystem::exists(path, ignored_) ||
-          std::filesystem::is_regular_file(path, ignored_)) {
+      if (!std::filesystem::exists(path, ignored) ||
+          std::filesystem::is_regular_file(path, ignored)) {
         // Through a link to the file it names.
-        const std::filesystem::path target = std::filesystem::weakly_canonical(path, ignored_);
-        target_ = ignored_ ? path : target.string();
+        const std::filesystem::path target = std::filesystem::weakly_canonical(path, ignored);
+        target_ = ignored ? path : target.string();
         opened = target_ + ".partial";
-        for (int n = 1; std::filesystem::exists(opened, ignored_); ++n) {
+        for (int n = 1; std::filesystem::exists(opened, ignored); ++n) {
           opened = target_ + ".partial" + std::to_string(n);
         }
         partial_ = opened;
@@ -239,6 +240,7 @@ class File final : public std::streambuf {
     }
     if (file_ == nullptr) throw IoError(path + ": cannot open: " + Reason());
     owned_ = path != "-";
+    regular_ = owned_ && mode == kRead && std::filesystem::is_regular_file(path, ignored);
     Unbuffer();
   }
 
@@ -254,7 +256,8 @@ class File final : public std::streambuf {
 
   ~File() override {
     if (owned_) std::fclose(file_);
-    if (!partial_.empty()) std::filesystem::remove(partial_, ignored_);
+    std::error_code ignored;  // nothing more to be done
+    if (!partial_.empty()) std::filesystem::remove(partial_, ignored);
   }
 
   const std::string& name() const { return name_; }
@@ -290,8 +293,9 @@ class File final : public std::streambuf {
       ThrowIfFailed();
     }
     if (!partial_.empty()) {
-      std::filesystem::rename(partial_, target_, ignored_);
-      if (ignored_) throw IoError(name_ + ": cannot write: " + ignored_.message());
+      std::error_code error;
+      std::filesystem::rename(partial_, target_, error);
+      if (error) throw IoError(name_ + ": cannot write: " + error.message());
       partial_.clear();
     }
   }
@@ -356,7 +360,6 @@ class File final : public std::streambuf {
   std::string partial_;  // the name written to, until Close() renames it; else none
   std::string target_;   // what Close() renames it to
   std::string error_;    // the first failure's reason; none while all is well
-  std::error_code ignored_;
 };
 
 // Reads all of `in` in blocks, counting; each block goes to `spool` too, if
@@ -527,6 +530,9 @@ int main(int argc, char* argv[]) {
     output.Close();
   } catch (const IoError& e) {
     std::fprintf(stderr, "huffman: %s\n", e.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "huffman: out of memory\n");
     return 1;
   }
   return 0;
