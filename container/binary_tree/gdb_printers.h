@@ -2,8 +2,9 @@
 // translation units) names the library's gdb pretty-printers in its
 // `.debug_gdb_scripts` section, so gdb loads them by itself when it loads
 // the program; no `source` command is needed. gdb still asks for the
-// printer's folder to be trusted: `add-auto-load-safe-path <folder>` (in
-// ~/.gdbinit) or `set auto-load safe-path`.
+// printer file to be trusted, and its warning names the line to add and
+// where: `add-auto-load-safe-path <the printer file>` in
+// ~/.config/gdb/gdbinit (or ~/.gdbinit, if there is one).
 //
 // The script is named by BINARY_TREE_GDB_PRINTERS_FILE, which the CMake
 // target binary_tree::container defines as the printer's absolute path
