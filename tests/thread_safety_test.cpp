@@ -162,7 +162,8 @@ TEST(ThreadSafetyTest, ConstOperationsOfAPmrTreeLeaveItsResourceAlone) {
   constexpr int kReaders = 4;
   OneThreadResource resource;
   binary_tree::pmr::BinaryTree<std::int32_t> shared{&resource};
-  tree_shapes::BuildWith(shared, Shape::kRandom, 5000, [](std::int32_t i) { return i; }, 3);
+  tree_shapes::BuildWith(
+      shared, Shape::kRandom, 5000, [](std::int32_t i) { return i; }, 3);
   const auto& view = shared;
   const std::size_t allocations = resource.allocations;
 

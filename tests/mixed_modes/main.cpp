@@ -50,10 +50,10 @@ int main(int argc, char** argv) {
       bool shared;
     };
     int wrong = 0;
-    for (const Row row : {Row{"FormatError", Type::kFormatError, true},
-                          Row{"TreeNode<int>", Type::kTreeNode, true},
-                          Row{"ListEntry", Type::kListEntry, true},
-                          Row{"BinaryTree<int>", Type::kBinaryTree, false}}) {
+    for (const Row row :
+         {Row{"FormatError", Type::kFormatError, true}, Row{"TreeNode<int>", Type::kTreeNode, true},
+          Row{"ListEntry", Type::kListEntry, true},
+          Row{"BinaryTree<int>", Type::kBinaryTree, false}}) {
       const std::type_info& checked = mixed_modes::CheckedType(row.type);
       const std::type_info& unchecked = mixed_modes::UncheckedType(row.type);
       const bool shared = checked == unchecked;
