@@ -25,8 +25,14 @@
 
 #include "alloc_hook.h"
 #include "shapes_for.h"
-#include "test_allocators.h"
 #include "tree_shapes.h"
+
+// The failing counting allocator throws: the out-of-memory test is for
+// builds with exceptions.
+#if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
+#define LEVEL_ORDER_TEST_OUT_OF_MEMORY 1
+#include "test_allocators.h"
+#endif
 
 namespace {
 
@@ -230,7 +236,7 @@ TEST(LevelOrderTest, QueueFromTheAllocatorPassedSizedByTheWidestLevel) {
   }
 }
 
-#if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
+#if defined(LEVEL_ORDER_TEST_OUT_OF_MEMORY)
 // Every allocation the walk makes fails in turn, through the failing
 // counting allocator and through the global heap: the step throws
 // std::bad_alloc, the iterator stays on its node, the step succeeds when
