@@ -16,11 +16,13 @@
 // argument (rebound to pointers), std::allocator when none is: never from
 // the tree's own allocator unless the caller passes it,
 // LevelOrder(tree, tree.get_allocator()). So a walk of a const tree leaves
-// the tree's allocator alone, as every const operation does, and walks from
+// the tree's allocator alone, as every const operation does: walks from
 // many threads at once are safe with a memory resource made for one thread
-// (std::pmr::unsynchronized_pool_resource) or one that never gives memory
-// back (std::pmr::monotonic_buffer_resource); a walk of a mutable tree
-// does the same, so that the two walks of one tree cost the same. begin()
+// (std::pmr::unsynchronized_pool_resource), and no walk grows a resource
+// that never gives memory back (std::pmr::monotonic_buffer_resource). A
+// walk of a mutable tree does the same: the two walks of one tree differ in
+// the constness of their nodes only, not in where their memory comes from.
+// begin()
 // allocates nothing; each step may grow a vector, and throws what the
 // allocator throws (std::bad_alloc) with the iterator still on the node it
 // was on and nothing lost, so the step can be tried again (without
