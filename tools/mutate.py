@@ -590,10 +590,10 @@ FAULTS = [
      "LevelOrderWalk<TreeNode<T>, QueueAllocator> LevelOrder(\n"
      "    BinaryTree<T, A>& tree, const QueueAllocator& allocator) noexcept {",
      "a walk of a mutable tree takes its queue from the tree's allocator, unlike the const walk"),
-    ("level-order-tree-walk-ignores-allocator", "binary_tree/level_order.h",
+    ("level-order-tree-walk-fixes-top", "binary_tree/level_order.h",
      "return LevelOrderWalk<TreeNode<T>, QueueAllocator>::OfTree(&tree.root, allocator);",
-     "return LevelOrderWalk<TreeNode<T>, QueueAllocator>::OfTree(&tree.root, QueueAllocator());",
-     "a walk of a tree takes its queue from a default allocator, not the one passed"),
+     "return LevelOrderWalk<TreeNode<T>, QueueAllocator>::OfSubtree(tree.root, allocator);",
+     "a walk of a mutable tree keeps the root it was made with instead of reading it at begin()"),
     ("level-order-never-down", "binary_tree/level_order.h",
      "    if (next_ == level_.size()) {",
      "    if (next_ == level_.size() && below_.empty()) {",
