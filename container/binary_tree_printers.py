@@ -84,8 +84,10 @@ def _format(value):
 # Readable type names: no inline library namespaces, no space inside `> >`,
 # std::string spelled so.
 _INLINE_NAMESPACE = re.compile(r"\bstd::__\w+::")
-# The library's own names carry the inline namespace of the build mode they
-# were compiled in (detail/config.h): binary_tree::checked::BinaryTree<...>.
+# What the library keys to the build mode carries the mode's inline namespace
+# (detail/config.h): binary_tree::checked::BinaryTree<...>. The records have
+# none (binary_tree::TreeNode<int>, binary_tree::ListEntry) and are matched
+# as they are.
 _MODE_NAMESPACE = re.compile(r"\bbinary_tree::(?:checked|unchecked|deep_checked)(?:_no_exceptions)?::")
 _STRING = re.compile(r"std::basic_string<char, ?std::char_traits<char>, ?std::allocator<char>>")
 

@@ -1,7 +1,8 @@
 // The breadth-first walk and the walk of the leaves: every shape against
 // models, whole trees and subtrees, const and not; LevelOrder's queue (which
-// allocator, how much memory, what a failing allocation does); Leaves on
-// ten-million-node chains on a small thread stack.
+// allocator, how much memory, and, with exceptions, what a failing
+// allocation does); Leaves on ten-million-node chains on a small thread
+// stack.
 #include <binary_tree/binary_tree.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -24,8 +25,14 @@
 
 #include "alloc_hook.h"
 #include "shapes_for.h"
-#include "test_allocators.h"
 #include "tree_shapes.h"
+
+// The failing counting allocator throws: the out-of-memory test is for
+// builds with exceptions.
+#if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
+#define LEVEL_ORDER_TEST_OUT_OF_MEMORY 1
+#include "test_allocators.h"
+#endif
 
 namespace {
 
@@ -168,9 +175,11 @@ class PeakResource : public std::pmr::memory_resource {
   }
 };
 
-// The queue comes from the tree's allocator, holds at most about two levels,
-// and is given back when the walk ends its life.
-TEST(LevelOrderTest, QueueFromTheTreesAllocatorSizedByTheWidestLevel) {
+// The queue comes from the allocator passed (the tree's own only when the
+// caller passes it), holds at most about two levels, and is given back when
+// the walk ends its life. Without an allocator, a walk of a tree, const or
+// not, leaves the tree's resource alone: the queue comes from the heap.
+TEST(LevelOrderTest, QueueFromTheAllocatorPassedSizedByTheWidestLevel) {
   struct Case {
     Shape shape;
     std::int32_t n;
@@ -183,39 +192,57 @@ TEST(LevelOrderTest, QueueFromTheTreesAllocatorSizedByTheWidestLevel) {
     binary_tree::pmr::BinaryTree<std::int32_t> tree{&resource};
     tree_shapes::BuildWith(tree, c.shape, c.n, [](std::int32_t i) { return i; });
     const std::size_t nodes = resource.live;
+
+    // The default: std::allocator, for the const walk and the other alike.
     resource.peak = nodes;
-    const std::int64_t made = alloc_hook::Made();
-    std::int64_t visited = 0;
+    std::int64_t made = alloc_hook::Made();
+    {
+      auto walk = LevelOrder(std::as_const(tree));
+      EXPECT_EQ(std::distance(walk.begin(), walk.end()), c.n);
+    }
     {
       auto walk = LevelOrder(tree);
+      EXPECT_EQ(std::distance(walk.begin(), walk.end()), c.n);
+    }
+    EXPECT_EQ(resource.peak, nodes);  // the tree's resource untouched
+    EXPECT_GT(alloc_hook::Made(), made);
+
+    // The tree's own allocator, passed: nothing from the global heap.
+    made = alloc_hook::Made();
+    std::int64_t visited = 0;
+    {
+      auto walk = LevelOrder(std::as_const(tree), tree.get_allocator());
       for (auto it = walk.begin(); it != walk.end(); ++it) ++visited;
     }
     EXPECT_EQ(visited, c.n);
-    EXPECT_EQ(alloc_hook::Made(), made);  // nothing from the global heap
-    EXPECT_EQ(resource.live, nodes);      // the queue given back
+    EXPECT_EQ(alloc_hook::Made(), made);
+    EXPECT_EQ(resource.live, nodes);  // the queue given back
     const std::size_t queue = resource.peak - nodes;
     EXPECT_GE(queue, c.widest * sizeof(void*));
     EXPECT_LE(queue, 6 * c.widest * sizeof(void*));
 
-    // A walk from a node handle takes its queue from the allocator passed.
-    PeakResource elsewhere;
-    {
-      auto walk = LevelOrder(static_cast<const Node*>(tree.root),
-                             std::pmr::polymorphic_allocator<std::int32_t>(&elsewhere));
-      EXPECT_EQ(std::distance(walk.begin(), walk.end()), c.n);
+    // Any other allocator, for a mutable tree's walk and a node handle's.
+    for (const bool from_node : {false, true}) {
+      PeakResource elsewhere;
+      const std::pmr::polymorphic_allocator<char> allocator(&elsewhere);
+      {
+        auto walk = from_node ? LevelOrder(tree.root, allocator) : LevelOrder(tree, allocator);
+        EXPECT_EQ(std::distance(walk.begin(), walk.end()), c.n);
+      }
+      EXPECT_GE(elsewhere.peak, c.widest * sizeof(void*));
+      EXPECT_EQ(elsewhere.live, 0U);
+      EXPECT_EQ(resource.live, nodes);
     }
-    EXPECT_GE(elsewhere.peak, c.widest * sizeof(void*));
-    EXPECT_EQ(elsewhere.live, 0U);
-    EXPECT_EQ(resource.live, nodes);
   }
 }
 
+#if defined(LEVEL_ORDER_TEST_OUT_OF_MEMORY)
 // Every allocation the walk makes fails in turn, through the failing
 // counting allocator and through the global heap: the step throws
 // std::bad_alloc, the iterator stays on its node, the step succeeds when
 // tried again, and the whole walk still matches the model, leaking nothing.
-template <typename AnyTree, typename Arm>
-void CheckOutOfMemory(AnyTree& tree, const Nodes& model, const Arm& arm,
+template <typename MakeWalk, typename Arm>
+void CheckOutOfMemory(const MakeWalk& make_walk, const Nodes& model, const Arm& arm,
                       const std::function<std::int64_t()>& live) {
   for (std::int64_t k = 0;; ++k) {
     SCOPED_TRACE(k);
@@ -225,7 +252,7 @@ void CheckOutOfMemory(AnyTree& tree, const Nodes& model, const Arm& arm,
     seen.reserve(model.size());  // so that only the walk allocates while armed
     const std::int64_t before = live();
     {
-      auto walk = LevelOrder(tree);
+      auto walk = make_walk();
       arm(k);
       auto it = walk.begin();  // allocates nothing
       while (it != walk.end()) {
@@ -258,19 +285,20 @@ TEST(LevelOrderTest, OutOfMemoryLeavesTheIteratorWhereItWas) {
         CountingAllocator<std::int32_t, PropagateNone>(ledger)};
     tree_shapes::BuildWith(counted, shape, 300, [](std::int32_t i) { return i; });
     const Nodes model = LevelModel(counted.root);
-    CheckOutOfMemory(
-        counted, model, [&](std::int64_t k) { k < 0 ? ledger.NeverFail() : ledger.FailAfter(k); },
-        [&] { return ledger.Live(); });
+    CheckOutOfMemory([&] { return LevelOrder(counted, counted.get_allocator()); }, model,
+                     [&](std::int64_t k) { k < 0 ? ledger.NeverFail() : ledger.FailAfter(k); },
+                     [&] { return ledger.Live(); });
     EXPECT_EQ(ledger.Strays(), 0);
 
     Tree heap;
     tree_shapes::Build(heap, shape, 300);
     CheckOutOfMemory(
-        heap, LevelModel(heap.root),
+        [&] { return LevelOrder(std::as_const(heap)); }, LevelModel(heap.root),
         [](std::int64_t k) { k < 0 ? alloc_hook::NeverFail() : alloc_hook::FailAfter(k); },
         [] { return alloc_hook::Live(); });
   }
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // Leaves.

@@ -1,12 +1,15 @@
 // Const operations on one container from many threads at once, and distinct
-// containers changed by their own threads meanwhile. Run under
+// containers changed by their own threads meanwhile; const operations of a
+// pmr tree whose memory resource is not thread-safe. Run under
 // ThreadSanitizer by the tsan preset; elsewhere it checks that every thread
-// sees the same results.
+// sees the same results, and that the resource is never reached.
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/dot.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -124,6 +127,71 @@ TEST(ThreadSafetyTest, ConstOperationsOnOneTreeFromManyThreads) {
     EXPECT_TRUE(readings[t] == expected) << "thread " << t;
     EXPECT_NE(churned[t], 0) << "thread " << t;
   }
+  EXPECT_TRUE(shared.Verify());
+}
+
+// A resource for one thread at a time (std::pmr::unsynchronized_pool_resource)
+// that counts its allocations, without synchronisation either: two threads
+// reaching it at once are a race ThreadSanitizer reports, and any allocation
+// at all shows in the count.
+class OneThreadResource : public std::pmr::memory_resource {
+ public:
+  std::size_t allocations = 0;
+
+ private:
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    ++allocations;
+    return pool_.allocate(bytes, alignment);
+  }
+  void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
+    pool_.deallocate(block, bytes, alignment);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+    return this == &other;
+  }
+  std::pmr::unsynchronized_pool_resource pool_;
+};
+
+// Every const operation on a pmr tree, from 4 threads at once: the walks
+// (LevelOrder's queue among them), Verify, ==, the measures, copies and
+// CopySubtree (whose allocator is the copy's, the default resource), and
+// WriteDot. None may take memory from the tree's resource, which is not
+// made for threads: a const operation allocates from the tree's allocator
+// only when the caller passes it.
+TEST(ThreadSafetyTest, ConstOperationsOfAPmrTreeLeaveItsResourceAlone) {
+  constexpr int kReaders = 4;
+  OneThreadResource resource;
+  binary_tree::pmr::BinaryTree<std::int32_t> shared{&resource};
+  tree_shapes::BuildWith(
+      shared, Shape::kRandom, 5000, [](std::int32_t i) { return i; }, 3);
+  const auto& view = shared;
+  const std::size_t allocations = resource.allocations;
+
+  std::vector<std::int64_t> sums(kReaders);
+  std::vector<std::thread> threads;
+  threads.reserve(kReaders);
+  for (int t = 0; t < kReaders; ++t) {
+    threads.emplace_back([&, t] {
+      std::int64_t sum = 0;
+      for (int round = 0; round < 10; ++round) {
+        for (const auto& node : LevelOrder(view)) sum += node.value;
+        for (const auto& node : LevelOrder(view.root)) sum += node.value;
+        for (const auto& node : PreOrder(view)) sum += node.value;
+        for (const auto& node : Leaves(view)) sum += node.value;
+      }
+      const binary_tree::pmr::BinaryTree<std::int32_t> copy(view);
+      const bool same = view.Verify() && view == view && copy == view &&
+                        view.CopySubtree(view.root->left).count == SubtreeSize(view.root->left);
+      std::ostringstream dot;
+      binary_tree::WriteDot(dot, view);
+      sums[t] = same && !dot.str().empty() ? sum + Height(view.root) : -1;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  for (int t = 0; t < kReaders; ++t) EXPECT_EQ(sums[t], sums[0]) << "thread " << t;
+  EXPECT_GT(sums[0], 0);
+  EXPECT_EQ(resource.allocations, allocations);  // the readers never reached the resource
   EXPECT_TRUE(shared.Verify());
 }
 

@@ -544,15 +544,56 @@ FAULTS = [
      "clear() releases the lists too"),
     # --- LevelOrder and Leaves -------------------------------------------------------------------
     ("level-order-right-first", "binary_tree/level_order.h",
-     "      if (node->left != nullptr) below_.push_back(node->left);\n"
-     "      if (node->right != nullptr) below_.push_back(node->right);",
-     "      if (node->right != nullptr) below_.push_back(node->right);\n"
-     "      if (node->left != nullptr) below_.push_back(node->left);",
+     "          if (node->left != nullptr) below_.push_back(node->left);\n"
+     "          if (node->right != nullptr) below_.push_back(node->right);",
+     "          if (node->right != nullptr) below_.push_back(node->right);\n"
+     "          if (node->left != nullptr) below_.push_back(node->left);",
      "the breadth-first walk takes each level right to left"),
     ("level-order-throw-keeps-half", "binary_tree/level_order.h",
-     "      if (below_.size() > queued) below_.pop_back();\n",
+     "          if (below_.size() > queued) below_.pop_back();\n",
      "",
      "a failed step of the breadth-first walk keeps the left child it queued"),
+    ("level-order-bare-catch", "binary_tree/level_order.h",
+     "    detail::UndoingOnThrow(\n        [&] {\n"
+     "          if (node->left != nullptr) below_.push_back(node->left);\n"
+     "          if (node->right != nullptr) below_.push_back(node->right);\n"
+     "        },\n        [&] {\n"
+     "          if (below_.size() > queued) below_.pop_back();\n        });",
+     "    try {\n"
+     "      if (node->left != nullptr) below_.push_back(node->left);\n"
+     "      if (node->right != nullptr) below_.push_back(node->right);\n"
+     "    } catch (...) {\n"
+     "      if (below_.size() > queued) below_.pop_back();\n"
+     "      throw;\n    }",
+     "the breadth-first step catches by itself: a build without exceptions refuses it"),
+    ("level-order-const-walk-tree-allocator", "binary_tree/level_order.h",
+     "template <typename T, typename A, typename QueueAllocator = std::allocator<T>>\n"
+     "LevelOrderWalk<const TreeNode<T>, QueueAllocator> LevelOrder(\n"
+     "    const BinaryTree<T, A>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {",
+     "template <typename T, typename A>\n"
+     "LevelOrderWalk<const TreeNode<T>, A> LevelOrder(const BinaryTree<T, A>& tree) noexcept {\n"
+     "  return LevelOrderWalk<const TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());\n"
+     "}\n"
+     "template <typename T, typename A, typename QueueAllocator>\n"
+     "LevelOrderWalk<const TreeNode<T>, QueueAllocator> LevelOrder(\n"
+     "    const BinaryTree<T, A>& tree, const QueueAllocator& allocator) noexcept {",
+     "a const walk takes its queue from the tree's allocator: threads reading a pmr tree race"),
+    ("level-order-mutable-walk-tree-allocator", "binary_tree/level_order.h",
+     "template <typename T, typename A, typename QueueAllocator = std::allocator<T>>\n"
+     "LevelOrderWalk<TreeNode<T>, QueueAllocator> LevelOrder(\n"
+     "    BinaryTree<T, A>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {",
+     "template <typename T, typename A>\n"
+     "LevelOrderWalk<TreeNode<T>, A> LevelOrder(BinaryTree<T, A>& tree) noexcept {\n"
+     "  return LevelOrderWalk<TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());\n"
+     "}\n"
+     "template <typename T, typename A, typename QueueAllocator>\n"
+     "LevelOrderWalk<TreeNode<T>, QueueAllocator> LevelOrder(\n"
+     "    BinaryTree<T, A>& tree, const QueueAllocator& allocator) noexcept {",
+     "a walk of a mutable tree takes its queue from the tree's allocator, unlike the const walk"),
+    ("level-order-tree-walk-fixes-top", "binary_tree/level_order.h",
+     "return LevelOrderWalk<TreeNode<T>, QueueAllocator>::OfTree(&tree.root, allocator);",
+     "return LevelOrderWalk<TreeNode<T>, QueueAllocator>::OfSubtree(tree.root, allocator);",
+     "a walk of a mutable tree keeps the root it was made with instead of reading it at begin()"),
     ("level-order-never-down", "binary_tree/level_order.h",
      "    if (next_ == level_.size()) {",
      "    if (next_ == level_.size() && below_.empty()) {",
@@ -632,11 +673,11 @@ FAULTS = [
      "struct std::uses_allocator<binary_tree::TreeNode<T>, Alloc> : std::uses_allocator<T, Alloc> {};",
      "a node takes the allocator only when its value does: pairs never see it"),
     ("node-copy-twin-no-allocator", "binary_tree/tree_node.h",
-     ": value(detail::MakeUsingAllocator<T>(allocator, initial)) {}",
+     ": value(record_detail::MakeUsingAllocator<T>(allocator, initial)) {}",
      ": value(initial) {\n    (void)allocator;\n  }",
      "a node made by the allocator from a value does not hand the allocator on"),
     ("node-move-twin-no-allocator", "binary_tree/tree_node.h",
-     ": value(detail::MakeUsingAllocator<T>(allocator, std::move(initial))) {}",
+     ": value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))) {}",
      ": value(std::move(initial)) {\n    (void)allocator;\n  }",
      "a node made by the allocator from a moved value does not hand the allocator on"),
     ("allocator-value-type-unchecked", "binary_tree/binary_tree.h",
@@ -674,6 +715,26 @@ FAULTS = [
      "#define BINARY_TREE_MODE_NAMESPACE unchecked\n#endif\n#else",
      "#define BINARY_TREE_MODE_NAMESPACE checked\n#endif\n#else",
      "checked and unchecked units share symbols: the linker picks one behaviour for both"),
+    ("format-error-keyed", "binary_tree/errors.h",
+     "class FormatError : public std::runtime_error {",
+     "inline namespace BINARY_TREE_MODE_NAMESPACE {\nclass FormatError;\n}\n"
+     "class BINARY_TREE_MODE_NAMESPACE::FormatError : public std::runtime_error {",
+     "FormatError is a type per mode: an NDEBUG unit's throw escapes a checked unit's catch"),
+    ("tree-node-keyed", "binary_tree/tree_node.h",
+     "template <typename T>\nclass TreeNode {",
+     "inline namespace BINARY_TREE_MODE_NAMESPACE {\ntemplate <typename T>\nclass TreeNode;\n}\n"
+     "template <typename T>\nclass BINARY_TREE_MODE_NAMESPACE::TreeNode {",
+     "TreeNode is a type per mode: a node cannot pass between units of different modes"),
+    ("list-entry-keyed", "binary_tree/linked_list.h",
+     "class ListEntry {",
+     "inline namespace BINARY_TREE_MODE_NAMESPACE {\nclass ListEntry;\n}\n"
+     "class BINARY_TREE_MODE_NAMESPACE::ListEntry {",
+     "ListEntry is a type per mode"),
+    ("printer-needs-mode-namespace", "binary_tree_printers.py",
+     "        tag = _without_mode(tag)\n        bare = _split_template(tag)[0]",
+     "        if _without_mode(tag) == tag:\n            return None\n"
+     "        tag = _without_mode(tag)\n        bare = _split_template(tag)[0]",
+     "the printer knows only names inside a mode namespace: nodes and list entries print raw"),
     # --- saving and loading ------------------------------------------------------------------
     ("serialize-no-magic-check", "binary_tree/serialize.h",
      "if (source.TakeByte(\"the magic bytes\") != kMagic[i]) {",

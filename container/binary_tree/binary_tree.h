@@ -19,7 +19,12 @@
 // const tree, Verify, ==, the measures, copying from it, WriteDot) on one
 // container at the same time; every non-const operation needs exclusive access to the
 // container. Distinct containers are independent: the library keeps no
-// shared state of its own.
+// shared state of its own. No const operation allocates from the tree's
+// allocator unless the caller passes it (LevelOrder's queue, level_order.h);
+// a copy's nodes come from the copy's allocator, the tree's
+// select_on_container_copy_construction() (for a pmr tree the default
+// resource), so a resource made for one thread serves a pmr tree read from
+// many.
 #ifndef BINARY_TREE_BINARY_TREE_H_
 #define BINARY_TREE_BINARY_TREE_H_
 

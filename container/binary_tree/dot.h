@@ -70,6 +70,10 @@
 #include "binary_tree/detail/walker.h"
 #include "binary_tree/tree_node.h"
 
+#if !BINARY_TREE_EXCEPTIONS_ON
+#error "dot.h sets badbit and rethrows when a write throws, as streams do: it needs exceptions"
+#endif
+
 BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {

@@ -10,14 +10,24 @@
 // refer to the walk object, which must outlive them and is move-only; and
 // stepping it can throw.
 //
-// Memory and errors: the queue is two std::vectors of node pointers from the
-// tree's allocator rebound to pointers (std::allocator for a walk from a
-// node handle, unless one is passed), together at most the two widest
-// adjacent levels, so O(widest level); the walk takes O(n) time. begin()
+// Memory and errors: the queue is two std::vectors of node pointers, together
+// at most the two widest adjacent levels, so O(widest level); the walk
+// takes O(n) time. They come from the allocator passed as the walk's second
+// argument (rebound to pointers), std::allocator when none is: never from
+// the tree's own allocator unless the caller passes it,
+// LevelOrder(tree, tree.get_allocator()). So a walk of a const tree leaves
+// the tree's allocator alone, as every const operation does: walks from
+// many threads at once are safe with a memory resource made for one thread
+// (std::pmr::unsynchronized_pool_resource), and no walk grows a resource
+// that never gives memory back (std::pmr::monotonic_buffer_resource). A
+// walk of a mutable tree does the same: the two walks of one tree differ in
+// the constness of their nodes only, not in where their memory comes from.
+// begin()
 // allocates nothing; each step may grow a vector, and throws what the
 // allocator throws (std::bad_alloc) with the iterator still on the node it
-// was on and nothing lost, so the step can be tried again. A one-node tree
-// and a chain allocate at most one small block per vector.
+// was on and nothing lost, so the step can be tried again (without
+// exceptions, a failed allocation ends the program). A one-node tree and a
+// chain allocate at most one small block per vector.
 //
 // While the tree changes: the queue holds nodes found but not yet visited,
 // so removing or moving nodes during the walk leaves it holding stale
@@ -33,6 +43,7 @@
 #include <vector>
 
 #include "binary_tree/detail/assertions.h"
+#include "binary_tree/detail/exceptions.h"
 #include "binary_tree/tree_node.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
@@ -43,7 +54,7 @@ class BinaryTree;
 // One breadth-first walk: the whole tree whose root pointer it refers to
 // (read by begin()), or the subtree below a fixed top node. Owns its queue;
 // holds the nodes without owning them. `NodeT` is TreeNode<T> or
-// const TreeNode<T>; `Allocator` is rebound to pointers for the queue.
+// const TreeNode<T>; `Allocator`, the queue's, is rebound to pointers.
 template <typename NodeT, typename Allocator>
 class LevelOrderWalk {
   using PointerAllocator = typename std::allocator_traits<Allocator>::template rebind_alloc<NodeT*>;
@@ -152,13 +163,14 @@ class LevelOrderWalk {
   void Advance() {
     NodeT* const node = node_;
     const std::size_t queued = below_.size();
-    try {
-      if (node->left != nullptr) below_.push_back(node->left);
-      if (node->right != nullptr) below_.push_back(node->right);
-    } catch (...) {
-      if (below_.size() > queued) below_.pop_back();
-      throw;
-    }
+    detail::UndoingOnThrow(
+        [&] {
+          if (node->left != nullptr) below_.push_back(node->left);
+          if (node->right != nullptr) below_.push_back(node->right);
+        },
+        [&] {
+          if (below_.size() > queued) below_.pop_back();
+        });
     if (next_ == level_.size()) {
       level_.swap(below_);
       below_.clear();
@@ -175,30 +187,33 @@ class LevelOrderWalk {
   std::size_t next_ = 0;
 };
 
-// Top level first, each level left to right. A walk of a tree takes its
-// queue from the tree's allocator; a walk from a node handle from
-// `allocator` (default std::allocator).
-template <typename T, typename A>
-LevelOrderWalk<TreeNode<T>, A> LevelOrder(BinaryTree<T, A>& tree) noexcept {
-  return LevelOrderWalk<TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());
+// Top level first, each level left to right; the queue from `allocator`
+// (std::allocator unless one is passed), whether the walk is of a tree or
+// below a node handle.
+template <typename T, typename A, typename QueueAllocator = std::allocator<T>>
+LevelOrderWalk<TreeNode<T>, QueueAllocator> LevelOrder(
+    BinaryTree<T, A>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {
+  return LevelOrderWalk<TreeNode<T>, QueueAllocator>::OfTree(&tree.root, allocator);
 }
-template <typename T, typename A>
-LevelOrderWalk<const TreeNode<T>, A> LevelOrder(const BinaryTree<T, A>& tree) noexcept {
-  return LevelOrderWalk<const TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());
+template <typename T, typename A, typename QueueAllocator = std::allocator<T>>
+LevelOrderWalk<const TreeNode<T>, QueueAllocator> LevelOrder(
+    const BinaryTree<T, A>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {
+  return LevelOrderWalk<const TreeNode<T>, QueueAllocator>::OfTree(&tree.root, allocator);
 }
-template <typename T, typename A = std::allocator<T>>
-LevelOrderWalk<TreeNode<T>, A> LevelOrder(TreeNode<T>* top, const A& allocator = A()) noexcept {
-  return LevelOrderWalk<TreeNode<T>, A>::OfSubtree(top, allocator);
+template <typename T, typename QueueAllocator = std::allocator<T>>
+LevelOrderWalk<TreeNode<T>, QueueAllocator> LevelOrder(
+    TreeNode<T>* top, const QueueAllocator& allocator = QueueAllocator()) noexcept {
+  return LevelOrderWalk<TreeNode<T>, QueueAllocator>::OfSubtree(top, allocator);
 }
-template <typename T, typename A = std::allocator<T>>
-LevelOrderWalk<const TreeNode<T>, A> LevelOrder(const TreeNode<T>* top,
-                                                const A& allocator = A()) noexcept {
-  return LevelOrderWalk<const TreeNode<T>, A>::OfSubtree(top, allocator);
+template <typename T, typename QueueAllocator = std::allocator<T>>
+LevelOrderWalk<const TreeNode<T>, QueueAllocator> LevelOrder(
+    const TreeNode<T>* top, const QueueAllocator& allocator = QueueAllocator()) noexcept {
+  return LevelOrderWalk<const TreeNode<T>, QueueAllocator>::OfSubtree(top, allocator);
 }
 
 // A walk of a temporary container would outlive its nodes.
-template <typename T, typename A>
-void LevelOrder(const BinaryTree<T, A>&&) = delete;
+template <typename T, typename A, typename QueueAllocator = std::allocator<T>>
+void LevelOrder(const BinaryTree<T, A>&&, const QueueAllocator& = QueueAllocator()) = delete;
 
 BINARY_TREE_NAMESPACE_END
 

@@ -1,5 +1,8 @@
 // ListEntry and LinkedList: the singly linked auxiliary list that a
 // BinaryTree may own up to three of. A list owns every entry in its chain.
+// ListEntry, a plain record, is one type in every build mode; LinkedList,
+// whose copy undoes itself when an allocation throws, is keyed to the mode
+// (detail/config.h).
 #ifndef BINARY_TREE_LINKED_LIST_H_
 #define BINARY_TREE_LINKED_LIST_H_
 
@@ -9,7 +12,7 @@
 #include "binary_tree/detail/config.h"
 #include "binary_tree/detail/exceptions.h"
 
-BINARY_TREE_NAMESPACE_BEGIN
+namespace binary_tree {
 
 // One entry of a LinkedList. Owns nothing; its list releases it.
 class ListEntry {
@@ -25,6 +28,10 @@ class ListEntry {
   std::int32_t item = 0;
   ListEntry* next = nullptr;  // not owned: the list owns the whole chain
 };
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
 
 // Owns every entry reachable from `head` through `next`, each allocated on
 // its own with `new`, and releases them head first when destroyed.

@@ -1,7 +1,7 @@
 // Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
-// Write and Read, the format's FormatError, and the byte encodings they
-// share. The format is one byte string per tree, the same on every platform;
-// README.md ("Saving and loading a tree") gives it byte by byte.
+// Write and Read, and the byte encodings they share (Read's FormatError is
+// in errors.h). The format is one byte string per tree, the same on every
+// platform; README.md ("Saving and loading a tree") gives it byte by byte.
 //
 // Read trusts nothing it reads: malformed bytes throw FormatError with the
 // offset where the fault was found, and the stream is left failed; memory
@@ -32,6 +32,7 @@
 #include "binary_tree/binary_tree.h"
 #include "binary_tree/detail/config.h"
 #include "binary_tree/detail/walk_steps.h"
+#include "binary_tree/errors.h"
 #include "binary_tree/linked_list.h"
 #include "binary_tree/tree_node.h"
 
@@ -40,20 +41,6 @@
 #endif
 
 BINARY_TREE_NAMESPACE_BEGIN
-
-// What Read found wrong with its input, and where: offset() counts bytes from
-// where Read began reading. what() names the fault and repeats the offset.
-class FormatError : public std::runtime_error {
- public:
-  FormatError(const std::string& fault, std::uint64_t offset)
-      : std::runtime_error("binary_tree: " + fault + " (at byte " + std::to_string(offset) + ")"),
-        offset_(offset) {}
-
-  std::uint64_t offset() const noexcept { return offset_; }
-
- private:
-  std::uint64_t offset_;
-};
 
 namespace detail {
 namespace format {

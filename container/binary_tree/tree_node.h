@@ -1,5 +1,8 @@
 // TreeNode: one element of a BinaryTree, linked to its two children and its
 // parent. A node is a plain record: it owns nothing, not even its children.
+// It runs no debug check and catches nothing, so it is the same type in
+// every build mode (binary_tree::TreeNode, outside the mode namespace of
+// detail/config.h), and so are the helpers its constructors call.
 #ifndef BINARY_TREE_TREE_NODE_H_
 #define BINARY_TREE_TREE_NODE_H_
 
@@ -8,23 +11,17 @@
 #include <type_traits>
 #include <utility>
 
-#include "binary_tree/detail/config.h"
-
-BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
+namespace binary_tree {
+// Not `detail`: that name belongs to the mode namespace's helpers.
+namespace record_detail {
 
 // Uses-allocator construction ([allocator.uses.construction]) of a T from
 // `args`: `allocator` is added the way T takes it (leading with
 // std::allocator_arg, or trailing) when T uses such an allocator, and handed
 // on to both members of a std::pair (nested pairs too), which take none
-// themselves. C++20's library does all of it; for C++17 the pair case is
-// written out here, the same way.
-#if defined(__cpp_lib_make_obj_using_allocator)
-template <typename T, typename Alloc, typename... Args>
-T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
-  return std::make_obj_using_allocator<T>(allocator, std::forward<Args>(args)...);
-}
-#else
+// themselves: what C++20's std::make_obj_using_allocator does, written out
+// so that one body serves C++17 and C++20 alike (one name, one definition,
+// whichever standard each translation unit is built with).
 template <typename T>
 struct IsPair : std::false_type {};
 template <typename A, typename B>
@@ -101,9 +98,8 @@ template <typename T, typename Alloc, typename... Args>
 T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
   return std::make_from_tuple<T>(UsesAllocatorArgs<T>(allocator, std::forward<Args>(args)...));
 }
-#endif
 
-}  // namespace detail
+}  // namespace record_detail
 
 template <typename T>
 class TreeNode {
@@ -124,16 +120,16 @@ class TreeNode {
   // such a twin.
   template <typename Alloc, typename... Args>
   TreeNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
-      : value(detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)) {}
   template <typename Alloc>
   TreeNode(std::allocator_arg_t, const Alloc& allocator)
-      : value(detail::MakeUsingAllocator<T>(allocator)) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator)) {}
   template <typename Alloc>
   TreeNode(std::allocator_arg_t, const Alloc& allocator, const T& initial)
-      : value(detail::MakeUsingAllocator<T>(allocator, initial)) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator, initial)) {}
   template <typename Alloc>
   TreeNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
-      : value(detail::MakeUsingAllocator<T>(allocator, std::move(initial))) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))) {}
 
   // A node's links describe its place in one tree; a copy would claim the
   // same children and parent without either of them knowing.
@@ -144,13 +140,15 @@ class TreeNode {
   // container's removal walk releases the children.
   ~TreeNode() = default;
 
+  // First, so that a value whose construction throws leaves nothing else
+  // made: the constructors need no cleanup, with exceptions or without.
   T value{};
   TreeNode* left = nullptr;    // not owned
   TreeNode* right = nullptr;   // not owned
   TreeNode* parent = nullptr;  // not owned; none for the root
 };
 
-BINARY_TREE_NAMESPACE_END
+}  // namespace binary_tree
 
 // Every node takes an allocator, to hand on to its value: a value that does
 // not use one is made as it would be without (uses-allocator construction

@@ -37,7 +37,8 @@ list(JOIN results "\n" actual)
 string(REPLACE "<semicolon>" ";" actual "${actual}\n")
 
 # gdb's own type names carry the library's build-mode namespace, which
-# follows the build type.
+# follows the build type, where the type is keyed to the mode (BinaryTree,
+# LinkedList; not TreeNode or ListEntry).
 string(REGEX REPLACE "binary_tree::(checked|unchecked|deep_checked)(_no_exceptions)?::"
   "binary_tree::" actual "${actual}")
 

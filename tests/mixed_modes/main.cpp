@@ -1,11 +1,16 @@
 // `mixed_modes checked` runs the checked translation unit's scenario, which
 // must abort with the check's message; `mixed_modes unchecked` the other's,
 // which must carry the insertion out. Each unit keeps its own behaviour
-// whichever of them the linker meets first.
+// whichever of them the linker meets first. `mixed_modes catch` has each
+// unit catch the FormatError the other's Read throws, and `mixed_modes
+// identity` compares the units' types: one exception type and one record of
+// each kind for both modes, a container of each mode of its own.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <typeinfo>
 
 #include "modes.h"
 
@@ -29,6 +34,35 @@ int main(int argc, char** argv) {
     std::printf("unchecked: %d below the orphan\n", below);
     return below == 1 ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: mixed_modes checked|unchecked\n");
+  if (argc == 2 && std::strcmp(argv[1], "catch") == 0) {
+    const int by_checked = mixed_modes::CheckedCatchFormatError(mixed_modes::UncheckedReadNotATree);
+    const int by_unchecked =
+        mixed_modes::UncheckedCatchFormatError(mixed_modes::CheckedReadNotATree);
+    std::printf("caught: %d by the checked unit, %d by the unchecked one\n", by_checked,
+                by_unchecked);
+    return by_checked == 1 && by_unchecked == 1 ? 0 : 1;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "identity") == 0) {
+    using mixed_modes::Type;
+    struct Row {
+      const char* name;
+      Type type;
+      bool shared;
+    };
+    int wrong = 0;
+    for (const Row row :
+         {Row{"FormatError", Type::kFormatError, true}, Row{"TreeNode<int>", Type::kTreeNode, true},
+          Row{"ListEntry", Type::kListEntry, true},
+          Row{"BinaryTree<int>", Type::kBinaryTree, false}}) {
+      const std::type_info& checked = mixed_modes::CheckedType(row.type);
+      const std::type_info& unchecked = mixed_modes::UncheckedType(row.type);
+      const bool shared = checked == unchecked;
+      std::printf("%s: %s (%s, %s)\n", row.name, shared ? "one type" : "a type per mode",
+                  checked.name(), unchecked.name());
+      if (shared != row.shared) ++wrong;
+    }
+    return wrong == 0 ? 0 : 1;
+  }
+  std::fprintf(stderr, "usage: mixed_modes checked|unchecked|catch|identity\n");
   return 2;
 }

@@ -1,20 +1,25 @@
 // One program, two translation units that use the same tree type with the
-// debug checks on (checked.cpp) and off (unchecked.cpp). Each runs the same
-// misuse, an insertion below a node that is neither the root nor has a
-// parent, which the checks refuse with a message and which unchecked code
-// carries out.
+// debug checks on (checked.cpp) and off (unchecked.cpp, built with NDEBUG).
+// Each runs the same misuse, an insertion below a node that is neither the
+// root nor has a parent, which the checks refuse with a message and which
+// unchecked code carries out; each reads bytes that are not a tree, and
+// catches what the other's read throws; each names the library's types.
 #ifndef TESTS_MIXED_MODES_SCENARIO_H_
 #define TESTS_MIXED_MODES_SCENARIO_H_
 
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/serialize.h>
+
+#include <sstream>
+#include <typeinfo>
 
 #include "modes.h"
 
 namespace mixed_modes {
 namespace {
 
-// The scenario itself, compiled in each translation unit's own mode (of
-// internal linkage, so that the units do not share it).
+// The scenarios themselves, compiled in each translation unit's own mode
+// (of internal linkage, so that the units do not share them).
 int InsertBelowAnOrphan() {
   binary_tree::BinaryTree<int> tree;
   tree.CreateRoot(0);
@@ -27,6 +32,37 @@ int InsertBelowAnOrphan() {
   tree.count = 1;
   tree.current = tree.root;
   return below;
+}
+
+void ReadNotATree() {
+  std::istringstream in("not a saved tree");
+  const binary_tree::BinaryTree<int> tree = binary_tree::Read<int>(in);
+  (void)tree;
+}
+
+int CatchFormatError(void (*read)()) {
+  try {
+    read();
+  } catch (const binary_tree::FormatError& error) {
+    return error.offset() == 0 ? 1 : 0;  // the first magic byte
+  } catch (...) {
+    return 0;
+  }
+  return 0;
+}
+
+const std::type_info& TypeOf(Type type) {
+  switch (type) {
+    case Type::kFormatError:
+      return typeid(binary_tree::FormatError);
+    case Type::kTreeNode:
+      return typeid(binary_tree::TreeNode<int>);
+    case Type::kListEntry:
+      return typeid(binary_tree::ListEntry);
+    case Type::kBinaryTree:
+      break;
+  }
+  return typeid(binary_tree::BinaryTree<int>);
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
-// The scenario with the debug checks off, whatever the build's NDEBUG.
+// The scenarios built with NDEBUG, so with the debug checks off, as in a
+// Release build.
 #include "scenario.h"
 
 int mixed_modes::UncheckedInsertBelowAnOrphan() { return InsertBelowAnOrphan(); }
+void mixed_modes::UncheckedReadNotATree() { ReadNotATree(); }
+int mixed_modes::UncheckedCatchFormatError(void (*read)()) { return CatchFormatError(read); }
+const std::type_info& mixed_modes::UncheckedType(Type type) { return TypeOf(type); }

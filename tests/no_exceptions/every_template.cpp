@@ -1,0 +1,143 @@
+// Every public template of the headers that work without exceptions
+// (binary_tree.h and what it brings in: tree_node.h, linked_list.h,
+// traversal.h, leaves.h, level_order.h, node_algorithms.h, pmr.h), built
+// with -fno-exceptions: the class templates explicitly instantiated, so that
+// each member compiles whether this program calls it or not, and every
+// function template and member template called, with std::allocator and the
+// polymorphic allocator. The noexceptions gate builds it with g++ and with
+// clang++ and runs it; it also checks what each call returns, and ends with
+// status 1 naming the first result that is wrong.
+#include <binary_tree/binary_tree.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <memory_resource>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
+#error "this program is for builds without exceptions"
+#endif
+
+using Tree = binary_tree::BinaryTree<std::string>;
+using PmrTree = binary_tree::pmr::BinaryTree<std::int32_t>;
+using Node = binary_tree::TreeNode<std::string>;
+using PmrNode = binary_tree::TreeNode<std::int32_t>;
+
+template class binary_tree::BinaryTree<std::string>;
+template class binary_tree::BinaryTree<std::int32_t, std::pmr::polymorphic_allocator<std::int32_t>>;
+template class binary_tree::TreeWalk<Node, binary_tree::detail::PreOrderSteps>;
+template class binary_tree::TreeWalk<const Node, binary_tree::detail::InOrderSteps>;
+template class binary_tree::TreeWalk<Node, binary_tree::detail::PostOrderSteps>;
+template class binary_tree::TreeWalk<const Node, binary_tree::detail::LeafSteps>;
+template class binary_tree::TreeIterator<Node, binary_tree::detail::PreOrderSteps>;
+template class binary_tree::TreeIterator<const Node, binary_tree::detail::LeafSteps>;
+template class binary_tree::LevelOrderWalk<Node, std::allocator<std::string>>;
+template class binary_tree::LevelOrderWalk<const PmrNode,
+                                           std::pmr::polymorphic_allocator<std::int32_t>>;
+
+namespace {
+
+int failures = 0;
+
+void Check(bool condition, const char* what) {
+  if (!condition && failures++ == 0) std::fprintf(stderr, "wrong: %s\n", what);
+}
+
+template <typename Walk>
+std::string Joined(Walk&& walk) {
+  std::string out;
+  for (const auto& node : walk) out += node.value;
+  return out;
+}
+
+// The string tree a(b(d, -), c) with a list, through every way of making
+// and finding nodes.
+void Strings() {
+  Tree tree;
+  Check(tree.CreateRoot(std::string("x")), "CreateRoot");
+  Node* const root = tree.EmplaceRoot(1, 'a');
+  Check(root != nullptr && tree.count == 1, "EmplaceRoot replaces the tree");
+  const std::string b = "b";
+  Check(tree.InsertLeft(root, b), "InsertLeft of a copy");
+  Check(tree.InsertRight(root, std::string("c")), "InsertRight of a moved value");
+  Check(tree.EmplaceLeft(tree.LeftChild(root), "d") != nullptr, "EmplaceLeft");
+  Check(tree.EmplaceRight(tree.RightChild(root), std::size_t{1}, 'e') != nullptr, "EmplaceRight");
+  Check(tree.Parent(tree.LeftChild(root)) == root, "Parent");
+  tree.auxList1 = new binary_tree::LinkedList;
+  tree.auxList1->Prepend(7);
+
+  const Tree& view = tree;
+  Check(Joined(PreOrder(tree)) == "abdce" && Joined(PreOrder(view)) == "abdce", "PreOrder");
+  Check(Joined(InOrder(tree)) == "dbace" && Joined(InOrder(view.root)) == "dbace", "InOrder");
+  Check(Joined(PostOrder(root)) == "dbeca" && Joined(PostOrder(view)) == "dbeca", "PostOrder");
+  Check(Joined(LevelOrder(tree)) == "abcde" && Joined(LevelOrder(view)) == "abcde", "LevelOrder");
+  Check(Joined(LevelOrder(root)) == "abcde" && Joined(LevelOrder(view.root)) == "abcde",
+        "LevelOrder of a node");
+  Check(Joined(LevelOrder(view, std::allocator<char>())) == "abcde",
+        "LevelOrder with an allocator");
+  Check(Joined(Leaves(tree)) == "de" && Joined(Leaves(view.root)) == "de", "Leaves");
+  std::string visited;
+  ForEach(PreOrder(view), [&](const Node& node) { visited += node.value; });
+  Check(visited == "abdce", "ForEach");
+  Check(SubtreeSize(view.root) == 5 && Height(view.root) == 2 &&
+            Depth(view.LeftChild(view.LeftChild(view.root))) == 2,
+        "SubtreeSize, Height, Depth");
+
+  Tree copy(view);
+  Check(copy == view && !(copy != view) && copy.auxList1->head->item == 7, "copy and ==");
+  Tree part = view.CopySubtree(view.root->left);
+  Check(part.count == 2 && part.Verify(), "CopySubtree");
+  Tree cut = copy.Extract(copy.root->right);
+  Check(cut.count == 2 && copy.count == 3, "Extract");
+  Check(copy.AttachLeft(copy.root->left->left, std::move(cut)) && copy.count == 5, "AttachLeft");
+  Check(copy.Remove(copy.root->left->left->left) && copy.count == 3, "Remove");
+  Check(copy.AttachRight(copy.root->left->left, std::move(part)) && copy.count == 5, "AttachRight");
+  Check(copy.RotateRight(copy.root) && copy.RotateLeft(copy.root) && copy.Verify(), "rotations");
+  auto walk = PostOrder(copy);
+  auto first = copy.Erase(walk.begin());
+  Check(first != walk.end() && copy.count == 4, "Erase");
+  Check(EraseIf(copy, [](const Node& node) { return node.value == "b"; }) == 3, "EraseIf");
+  std::ostringstream why;
+  Check(copy.Verify(why) && why.str().empty(), "Verify with a reason");
+
+  Tree moved(std::move(copy));
+  Tree assigned;
+  assigned = view;
+  assigned = std::move(moved);
+  swap(assigned, copy);
+  Node* spare = tree.NewNode("spare");
+  tree.DeleteNode(spare);
+  tree.clear();
+  Check(tree.empty() && copy.Verify() && assigned.empty(), "moves, swap, clear");
+}
+
+// A pmr tree: the nodes and the walk's queue, when asked for, from the
+// resource, the values made by uses-allocator construction.
+void Pmr() {
+  std::pmr::monotonic_buffer_resource resource;
+  PmrTree tree{&resource};
+  Check(tree.CreateRoot(1), "pmr CreateRoot");
+  Check(tree.InsertLeft(tree.root, 2) && tree.InsertRight(tree.root, 3), "pmr insertions");
+  Check(tree.EmplaceLeft(tree.root->left, 4) != nullptr, "pmr EmplaceLeft");
+  std::int32_t sum = 0;
+  for (const auto& node : LevelOrder(std::as_const(tree), tree.get_allocator())) {
+    sum = sum * 10 + node.value;
+  }
+  Check(sum == 1234, "LevelOrder with the tree's allocator");
+  const PmrTree copy(tree, tree.get_allocator());
+  Check(copy == tree && copy.get_allocator().resource() == &resource, "pmr copy");
+  PmrTree moved(PmrTree(tree), tree.get_allocator());
+  Check(moved == tree, "pmr move with an allocator");
+}
+
+}  // namespace
+
+int main() {
+  Strings();
+  Pmr();
+  if (failures == 0) std::printf("every template: built and run without exceptions\n");
+  return failures == 0 ? 0 : 1;
+}
