@@ -15,8 +15,7 @@
 
 // Minor and patch numbers stay below 100, so the number grows with every
 // release.
-#define BINARY_TREE_VERSION                                            \
-  (BINARY_TREE_VERSION_MAJOR * 10000 + BINARY_TREE_VERSION_MINOR * 100 + \
-   BINARY_TREE_VERSION_PATCH)
+#define BINARY_TREE_VERSION \
+  (BINARY_TREE_VERSION_MAJOR * 10000 + BINARY_TREE_VERSION_MINOR * 100 + BINARY_TREE_VERSION_PATCH)
 
 #endif  // BINARY_TREE_VERSION_H_
