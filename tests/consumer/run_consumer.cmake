@@ -5,6 +5,9 @@
 #                          EXPECT=accepted or EXPECT=rejected the consumer is
 #                          only configured, and find_package must take the
 #                          installed version or refuse it as incompatible.
+#   MODE=prefix:           uses the package already installed in PREFIX (an
+#                          unpacked or installed .deb) through find_package;
+#                          a prefix of /usr is searched by default.
 #   MODE=add_subdirectory: adds SOURCE_DIR to the consumer's own build.
 #   MODE=fetchcontent:     copies SOURCE_DIR (less its build folders) to
 #                          WORK_DIR/source and adds that through FetchContent.
@@ -47,6 +50,11 @@ if(MODE STREQUAL "installed")
   list(APPEND configure_args "-DCMAKE_PREFIX_PATH=${prefix}" "-DEXPECTED_PREFIX=${prefix}")
   if(REQUESTED_VERSION)
     list(APPEND configure_args "-DBINARY_TREE_REQUESTED_VERSION=${REQUESTED_VERSION}")
+  endif()
+elseif(MODE STREQUAL "prefix")
+  list(APPEND configure_args "-DEXPECTED_PREFIX=${PREFIX}")
+  if(NOT PREFIX STREQUAL "/usr")
+    list(APPEND configure_args "-DCMAKE_PREFIX_PATH=${PREFIX}")
   endif()
 elseif(MODE STREQUAL "add_subdirectory")
   list(APPEND configure_args "-DBINARY_TREE_SOURCE_DIR=${SOURCE_DIR}")
