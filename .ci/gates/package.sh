@@ -4,9 +4,8 @@
 # builds against it through find_package (from /usr, no prefix given) and
 # tests/pkgconfig through pkg-config's own search, and dpkg --purge removes
 # it, leaving no file behind in /usr, /etc or /opt (their listings before
-# and after are compared). Needs root for dpkg. Nothing of the library is
-# compiled but the two consumers: about 10 s of CPU time, some 6 s on two
-# cores.
+# and after are compared). Needs root for dpkg. Nothing is compiled but the
+# two consumers: about 7 s of CPU time, 7 s on two cores (taskset -c 0,1).
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 cd "$(dirname "$0")/../.."
