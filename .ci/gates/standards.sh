@@ -16,7 +16,7 @@ set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 cd "$(dirname "$0")/../.."
 ensure_packages cmake ninja-build g++ clang libc++-dev libc++abi-dev libgtest-dev libgmock-dev \
-  libbenchmark-dev gdb pkg-config
+  libbenchmark-dev gdb lldb pkg-config
 
 prefix=${STANDARDS_BUILD_PREFIX:-build/std}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}

@@ -2,8 +2,8 @@
 // parent, with a working node, a node count and up to three owned auxiliary
 // lists. This is the library's chief header; it brings in the records, the
 // measures (node_algorithms.h), the walks (traversal.h, leaves.h,
-// level_order.h) and, where the standard library has <memory_resource>, the
-// pmr alias (pmr.h) too.
+// level_order.h), the version macros (version.h) and, where the standard
+// library has <memory_resource>, the pmr alias (pmr.h) too.
 //
 // Handles: a node handle (TreeNode<T>*) stays valid until the node is
 // released: by Remove of it or of an ancestor, by CreateRoot or EmplaceRoot
@@ -47,6 +47,7 @@
 #include "binary_tree/node_algorithms.h"
 #include "binary_tree/traversal.h"
 #include "binary_tree/tree_node.h"
+#include "binary_tree/version.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
 

@@ -2,8 +2,10 @@
 # and runs SOURCE with CXX_COMPILER and the flags `pkg-config --cflags
 # binary_tree` gives when it searches that tree alone. Prints "skipped: ..."
 # and succeeds when pkg-config is missing or the build cross compiles.
+# With PREFIX, the package already installed there (an unpacked or installed
+# .deb) is used instead; a PREFIX of /usr is found by pkg-config's own search.
 cmake_minimum_required(VERSION 3.25)
-foreach(variable BUILD_DIR WORK_DIR CXX_COMPILER SOURCE EXPECTED_VERSION)
+foreach(variable WORK_DIR CXX_COMPILER SOURCE EXPECTED_VERSION)
   if(NOT ${variable})
     message(FATAL_ERROR "run_pkgconfig.cmake needs -D${variable}=...")
   endif()
@@ -37,19 +39,32 @@ endif()
 
 # Installed in one place and used from another: a .pc file that named the
 # install prefix would send the compiler to a folder that is gone.
-set(staging "${WORK_DIR}/staging")
-set(prefix "${WORK_DIR}/moved")
-run(ignored "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${staging}" ${config_args})
-file(RENAME "${staging}" "${prefix}")
+if(PREFIX)
+  set(prefix "${PREFIX}")
+  file(MAKE_DIRECTORY "${WORK_DIR}")
+elseif(BUILD_DIR)
+  set(staging "${WORK_DIR}/staging")
+  set(prefix "${WORK_DIR}/moved")
+  run(ignored "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${staging}" ${config_args})
+  file(RENAME "${staging}" "${prefix}")
+else()
+  message(FATAL_ERROR "run_pkgconfig.cmake needs -DBUILD_DIR=... or -DPREFIX=...")
+endif()
 
 set(pc_file "${prefix}/share/pkgconfig/binary_tree.pc")
 if(NOT EXISTS "${pc_file}")
   message(FATAL_ERROR "not installed: ${pc_file}")
 endif()
 
-# Only the installed tree: neither the system's .pc files nor a user's.
-set(ENV{PKG_CONFIG_PATH} "${prefix}/share/pkgconfig")
-set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/share/pkgconfig")
+# Only the installed tree: neither the system's .pc files nor a user's;
+# /usr through pkg-config's own search alone.
+if(prefix STREQUAL "/usr")
+  unset(ENV{PKG_CONFIG_PATH})
+  unset(ENV{PKG_CONFIG_LIBDIR})
+else()
+  set(ENV{PKG_CONFIG_PATH} "${prefix}/share/pkgconfig")
+  set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/share/pkgconfig")
+endif()
 unset(ENV{PKG_CONFIG_SYSROOT_DIR})
 
 run(version "${PKG_CONFIG_EXECUTABLE}" --modversion binary_tree)

@@ -15,6 +15,12 @@ comment line just before the fence changes that:
 Every snippet sees `use(...)`, which accepts anything, so that a snippet can
 show a value being used without saying how.
 
+With --single-header FILE the compiled blocks are built against that one
+file alone (tools/amalgamate.py's output), with nothing but its folder on the
+include path: each #include of a library header becomes an #include of the
+file, a block that includes one of the optional headers the file leaves out
+is skipped and says so, and excerpts are not checked (the plain run does).
+
 Exit status 0 when every block passes, 1 otherwise; each failure is printed.
 """
 import argparse
@@ -26,6 +32,9 @@ import sys
 FENCE = re.compile(r"^```(cpp|c\+\+)\s*$")
 MARKER = re.compile(r"^<!--\s*snippet:\s*(\S+)\s*-->\s*$")
 PRELUDE = "template <typename... Ts>\nvoid use(const Ts&...) {}\n"
+LIBRARY_INCLUDE = re.compile(r"^\s*#\s*include\s*<(binary_tree/[^>]+)>")
+# The headers the single file leaves out (tools/amalgamate.py's LEFT_OUT).
+NOT_IN_SINGLE_HEADER = {"binary_tree/gdb_printers.h", "binary_tree/json.h", "binary_tree/fmt.h"}
 
 
 def blocks(markdown):
@@ -88,14 +97,30 @@ def translation_unit(lines):
                      ["}"]) + "\n"
 
 
+def for_single_header(lines, single_header):
+    """The block with its library includes naming the single file, or None
+    when it includes a header the single file leaves out."""
+    out = []
+    for line in lines:
+        match = LIBRARY_INCLUDE.match(line)
+        if match and match.group(1) in NOT_IN_SINGLE_HEADER:
+            return None
+        out.append('#include "%s"' % os.path.basename(single_header) if match else line)
+    return out
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("markdown")
     parser.add_argument("--cxx", required=True, help="the C++ compiler")
-    parser.add_argument("--include", required=True, help="the folder that holds binary_tree/")
+    parser.add_argument("--include", help="the folder that holds binary_tree/")
+    parser.add_argument("--single-header", help="build against this one file instead")
     parser.add_argument("--root", required=True, help="the folder excerpt paths start from")
     parser.add_argument("--work", required=True, help="a scratch folder for the sources")
     args = parser.parse_args()
+    if bool(args.include) == bool(args.single_header):
+        parser.error("give one of --include and --single-header")
+    include = args.include or os.path.dirname(os.path.abspath(args.single_header))
 
     with open(args.markdown, encoding="utf-8") as f:
         markdown = f.read()
@@ -107,11 +132,18 @@ def main():
         count += 1
         where = "snippet %d (%s line %d)" % (number, os.path.basename(args.markdown), line)
         if marker is not None and not marker.startswith("std="):
+            if args.single_header:
+                continue
             problem = excerpt_of(lines, os.path.join(args.root, marker))
             if problem:
                 failures += 1
                 print("%s: %s" % (where, problem))
             continue
+        if args.single_header:
+            lines = for_single_header(lines, args.single_header)
+            if lines is None:
+                print("%s skipped: it includes a header the single file leaves out" % where)
+                continue
         standard = marker[len("std="):] if marker else "c++17"
         if any("std::views" in line for line in lines):
             if standard not in views_work:
@@ -124,7 +156,7 @@ def main():
         with open(source, "w", encoding="utf-8") as f:
             f.write(translation_unit(lines))
         command = [args.cxx, "-std=" + standard, "-Wall", "-Wextra", "-Wpedantic", "-Werror",
-                   "-I", args.include, "-c", source, "-o", os.devnull]
+                   "-I", include, "-c", source, "-o", os.devnull]
         result = subprocess.run(command, capture_output=True, text=True)
         if result.returncode != 0:
             failures += 1

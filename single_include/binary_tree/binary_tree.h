@@ -1,0 +1,3835 @@
+// binary_tree as one header: every public header of the library but the
+// optional ones (fmt.h, gdb_printers.h, json.h), joined by tools/amalgamate.py. Generated:
+// edit the headers in container/binary_tree/ and rerun that script, never
+// this file. Use it with nothing else on the include path:
+//   #include "binary_tree.h"    (or <binary_tree/binary_tree.h> with -I single_include)
+// It defines what <binary_tree/binary_tree.h> and the headers beside it do.
+// The headers keep their own layout, so clang-format leaves the joined file be.
+// clang-format off
+#ifndef BINARY_TREE_SINGLE_INCLUDE_H_
+#define BINARY_TREE_SINGLE_INCLUDE_H_
+
+// ---- binary_tree/binary_tree.h
+// BinaryTree: a tree of TreeNode records linked to their children and their
+// parent, with a working node, a node count and up to three owned auxiliary
+// lists. This is the library's chief header; it brings in the records, the
+// measures (node_algorithms.h), the walks (traversal.h, leaves.h,
+// level_order.h), the version macros (version.h) and, where the standard
+// library has <memory_resource>, the pmr alias (pmr.h) too.
+//
+// Handles: a node handle (TreeNode<T>*) stays valid until the node is
+// released: by Remove of it or of an ancestor, by CreateRoot or EmplaceRoot
+// on a container that held a tree, by the container's destruction or
+// assignment, or by a move out of it into a container whose allocator is
+// unequal and does not propagate (the values then move into new nodes).
+// Insertions, rotations and grafting (Extract, AttachLeft, AttachRight)
+// leave every handle valid; a graft, and a move between equal or
+// propagating allocators, hands the nodes, and the handles to them, to the
+// other container.
+//
+// Threads: any number of threads may call const operations (walks of a
+// const tree, Verify, ==, the measures, copying from it, WriteDot) on one
+// container at the same time; every non-const operation needs exclusive access to the
+// container. Distinct containers are independent: the library keeps no
+// shared state of its own.
+#ifndef BINARY_TREE_BINARY_TREE_H_
+#define BINARY_TREE_BINARY_TREE_H_
+
+#include <cstdint>
+#include <iosfwd>
+#include <limits>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+
+// ---- binary_tree/detail/assertions.h
+// The library's debug checks: cheap preconditions checked inside operations,
+// on when BINARY_TREE_ASSERTIONS is defined to non-zero, or, when it is not
+// defined, unless NDEBUG is. BINARY_TREE_DEEP_ASSERTIONS, off unless defined
+// to non-zero, adds the checks that cost more than the operation: that a
+// node handed to an insertion, Remove or Extract belongs to this container's
+// tree. Translation units of one program may differ in these switches
+// (detail/config.h keys the symbols to the mode).
+#ifndef BINARY_TREE_DETAIL_ASSERTIONS_H_
+#define BINARY_TREE_DETAIL_ASSERTIONS_H_
+
+#include <cstdio>
+#include <cstdlib>
+
+
+// ---- binary_tree/detail/config.h
+// The library's build modes (debug checks, exceptions), and the namespace
+// that keys every symbol to the mode it was compiled in.
+//
+// BINARY_TREE_ASSERTIONS (0 or 1; when undefined, 1 unless NDEBUG is defined)
+// turns the debug checks on; BINARY_TREE_DEEP_ASSERTIONS (0 or 1, default 0)
+// adds the checks that cost more than the operation they guard. Both are
+// read by inline functions, so translation units built in different modes
+// would otherwise define the same symbols differently, and the linker would
+// keep one of them for the whole program. Everything the library declares
+// therefore lives in an inline namespace named after the mode: a program may
+// mix modes, each translation unit getting the behaviour it was built with,
+// and a tree handed between translation units of different modes is a link
+// error rather than a silent change of behaviour.
+#ifndef BINARY_TREE_DETAIL_CONFIG_H_
+#define BINARY_TREE_DETAIL_CONFIG_H_
+
+#if defined(BINARY_TREE_ASSERTIONS)
+#if BINARY_TREE_ASSERTIONS
+#define BINARY_TREE_ASSERTIONS_ON 1
+#else
+#define BINARY_TREE_ASSERTIONS_ON 0
+#endif
+#elif defined(NDEBUG)
+#define BINARY_TREE_ASSERTIONS_ON 0
+#else
+#define BINARY_TREE_ASSERTIONS_ON 1
+#endif
+
+#if BINARY_TREE_ASSERTIONS_ON && defined(BINARY_TREE_DEEP_ASSERTIONS)
+#if BINARY_TREE_DEEP_ASSERTIONS
+#define BINARY_TREE_DEEP_ASSERTIONS_ON 1
+#endif
+#endif
+#ifndef BINARY_TREE_DEEP_ASSERTIONS_ON
+#define BINARY_TREE_DEEP_ASSERTIONS_ON 0
+#endif
+
+// Whether the translation unit is built with exceptions; without them
+// (-fno-exceptions) the failures the library would throw for end the
+// program (detail/exceptions.h), so that mode is keyed too.
+#if defined(__cpp_exceptions) || defined(__EXCEPTIONS) || defined(_CPPUNWIND)
+#define BINARY_TREE_EXCEPTIONS_ON 1
+#else
+#define BINARY_TREE_EXCEPTIONS_ON 0
+#endif
+
+#if BINARY_TREE_EXCEPTIONS_ON
+#if BINARY_TREE_DEEP_ASSERTIONS_ON
+#define BINARY_TREE_MODE_NAMESPACE deep_checked
+#elif BINARY_TREE_ASSERTIONS_ON
+#define BINARY_TREE_MODE_NAMESPACE checked
+#else
+#define BINARY_TREE_MODE_NAMESPACE unchecked
+#endif
+#else
+#if BINARY_TREE_DEEP_ASSERTIONS_ON
+#define BINARY_TREE_MODE_NAMESPACE deep_checked_no_exceptions
+#elif BINARY_TREE_ASSERTIONS_ON
+#define BINARY_TREE_MODE_NAMESPACE checked_no_exceptions
+#else
+#define BINARY_TREE_MODE_NAMESPACE unchecked_no_exceptions
+#endif
+#endif
+
+// Opens and closes namespace binary_tree with its mode namespace inside:
+// binary_tree::X names binary_tree::<mode>::X.
+#define BINARY_TREE_NAMESPACE_BEGIN \
+  namespace binary_tree {           \
+  inline namespace BINARY_TREE_MODE_NAMESPACE {
+#define BINARY_TREE_NAMESPACE_END \
+  }                               \
+  }
+
+#endif  // BINARY_TREE_DETAIL_CONFIG_H_
+// ---- end of binary_tree/detail/config.h
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+inline constexpr bool kAssertions = BINARY_TREE_ASSERTIONS_ON != 0;
+inline constexpr bool kDeepAssertions = BINARY_TREE_DEEP_ASSERTIONS_ON != 0;
+
+[[noreturn]] inline void AssertionFailed(const char* message) noexcept {
+  std::fprintf(stderr, "binary_tree: assertion failed: %s\n", message);
+  std::abort();
+}
+
+// Aborts with `message` when checks are on and `condition` is false. With
+// checks off the result is ignored, and a condition free of side effects
+// optimises away; a condition that may cost more belongs inside
+// `if constexpr (kAssertions)` at the call.
+inline void Expects(bool condition, const char* message) noexcept {
+  if constexpr (kAssertions) {
+    if (!condition) AssertionFailed(message);
+  } else {
+    (void)condition;
+    (void)message;
+  }
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_ASSERTIONS_H_
+// ---- end of binary_tree/detail/assertions.h
+
+// ---- binary_tree/detail/exceptions.h
+// Failure reporting that works with exceptions and without them
+// (-fno-exceptions). With exceptions the library throws, and undoes what a
+// failed step began, as each operation documents. Without them a failure the
+// library would throw for ends the program with a message on stderr, as the
+// standard library does in that mode; an allocator that cannot throw there
+// ends the program itself.
+#ifndef BINARY_TREE_DETAIL_EXCEPTIONS_H_
+#define BINARY_TREE_DETAIL_EXCEPTIONS_H_
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// Runs `step` and returns what it returns; if it throws, runs `undo` and
+// lets the exception go on. Without exceptions nothing leaves `step` but its
+// result, so `undo` never runs.
+template <typename Step, typename Undo>
+decltype(auto) UndoingOnThrow(Step&& step, Undo&& undo) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    return std::forward<Step>(step)();
+  } catch (...) {
+    std::forward<Undo>(undo)();
+    throw;
+  }
+#else
+  (void)undo;
+  return std::forward<Step>(step)();
+#endif
+}
+
+// std::length_error with `message`; without exceptions, the message and
+// std::abort.
+[[noreturn]] inline void ThrowLengthError(const char* message) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  throw std::length_error(message);
+#else
+  std::fprintf(stderr, "%s\n", message);
+  std::abort();
+#endif
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_EXCEPTIONS_H_
+// ---- end of binary_tree/detail/exceptions.h
+
+// ---- binary_tree/detail/links.h
+// The O(1) link changes on TreeNode records: linking a child, unlinking a
+// subtree and rotating. They know nothing of who owns the nodes; BinaryTree
+// adds its refusals, counting and `current` around them.
+#ifndef BINARY_TREE_DETAIL_LINKS_H_
+#define BINARY_TREE_DETAIL_LINKS_H_
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// Makes `child` (the top of a subtree with no parent) `parent`'s child in
+// the empty link `slot` names.
+template <typename N>
+void LinkChild(N* parent, N* N::*slot, N* child) noexcept {
+  Expects(parent->*slot == nullptr, "linking a child into a taken link");
+  child->parent = parent;
+  parent->*slot = child;
+}
+
+// Cuts `node`'s subtree out: clears `*root` when `node` is that root,
+// otherwise its parent's link to it and its own parent link. False,
+// changing nothing, for a node that is neither `*root` nor has a parent.
+template <typename N>
+bool UnlinkSubtree(N* node, N** root) noexcept {
+  N* const parent = node->parent;
+  if (node == *root) {
+    *root = nullptr;
+    return true;
+  }
+  if (parent == nullptr) return false;
+  Expects(parent->left == node || parent->right == node,
+          "Remove or Extract of a node its parent does not link to");
+  // A node that is not its parent's left child is its right child.
+  if (parent->left == node) {
+    parent->left = nullptr;
+  } else {
+    parent->right = nullptr;
+  }
+  node->parent = nullptr;
+  return true;
+}
+
+// Makes `pivot` (a child of `node` on the side `up` names) take `node`'s
+// place below `parent`, or at `*root` when `node` has no parent; `node`
+// becomes `pivot`'s child on the other side, and `pivot`'s subtree on that
+// side moves under `node`. Every parent link is kept right, and so is the
+// in-order sequence.
+template <typename N>
+void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
+  N* const pivot = node->*up;
+  N* const parent = node->parent;
+  N* const moved = pivot->*down;
+  node->*up = moved;
+  if (moved != nullptr) moved->parent = node;
+  pivot->*down = node;
+  node->parent = pivot;
+  pivot->parent = parent;
+  if (parent == nullptr) {
+    *root = pivot;
+  } else if (parent->left == node) {
+    parent->left = pivot;
+  } else {
+    parent->right = pivot;
+  }
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_LINKS_H_
+// ---- end of binary_tree/detail/links.h
+
+// ---- binary_tree/detail/subtree_algorithms.h
+// Whole-subtree operations on TreeNode records, built on the walker: release
+// through a disposer, copy through a cloner, comparison and the measures.
+// They know nothing of allocators or counts: the caller's disposer and
+// cloner own the nodes. Constant stack at any depth.
+#ifndef BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
+#define BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
+
+#include <cstdint>
+#include <type_traits>
+
+
+// ---- binary_tree/detail/walker.h
+// The walker under every whole-tree operation: pre-order, in-order and
+// post-order visits of a subtree that keep a bounded record of the way back
+// (what a recursion would keep on its stack) and climb through the parent
+// links only when that record has run dry. Stack use is fixed at any depth;
+// nothing is allocated and nothing throws but the visitor.
+//
+// Why a record: a walk that climbs through parent links decides at each
+// ancestor, from links just loaded from that ancestor, where to go next; on
+// a large tree those loads miss the cache and the decision waits for them.
+// The record holds the next node ready, as a recursion would.
+#ifndef BINARY_TREE_DETAIL_WALKER_H_
+#define BINARY_TREE_DETAIL_WALKER_H_
+
+#include <cstddef>
+#include <cstdint>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// The record's size in entries, a power of two. 64 covers the depth of a
+// random search tree of 2^24 nodes most of the way down.
+inline constexpr int kWayBackSize = 64;
+
+// Up to kSize pending entries of one walk, last in first out. When full, a
+// push overwrites the oldest entry (the shallowest, so the one needed last)
+// and counts it as dropped; a walk whose record is empty while some are
+// dropped finds the next one through the parent links, which always lead to
+// the deepest pending entry. So correctness never depends on the size.
+// Owns nothing; the entries are the walk's own copies of node pointers.
+template <typename Entry, int kSize>
+class WayBack {
+  static_assert(kSize > 0 && (kSize & (kSize - 1)) == 0, "the record's size is a power of two");
+
+ public:
+  void Push(const Entry& entry) noexcept {
+    entries_[next_++ & kMask] = entry;
+    if (held_ == kSize) {
+      ++dropped_;
+    } else {
+      ++held_;
+    }
+  }
+  bool empty() const noexcept { return held_ == 0; }
+  // The entry pushed last; the record must not be empty.
+  Entry& Last() noexcept { return entries_[(next_ - 1) & kMask]; }
+  Entry Pop() noexcept {
+    --held_;
+    return entries_[--next_ & kMask];
+  }
+  // Whether entries were dropped that the walk has not yet found again;
+  // Found() says one more was.
+  bool dropped() const noexcept { return dropped_ != 0; }
+  void Found() noexcept { --dropped_; }
+
+ private:
+  static constexpr std::size_t kMask = kSize - 1;
+  // Only the `held_` below `next_` are meaningful; zeroed all the same, since
+  // a compiler cannot see that a pop always follows its push.
+  Entry entries_[kSize]{};
+  std::size_t next_ = 0;
+  int held_ = 0;
+  std::uintmax_t dropped_ = 0;
+};
+
+// A hint to start loading `node`'s record; none is allowed.
+inline void Prefetch(const void* node) noexcept {
+#if defined(__GNUC__)
+  __builtin_prefetch(node);
+#else
+  (void)node;
+#endif
+}
+
+// From `node` (the last node of a pre-order walk so far, whose subtree is
+// done), up to the right child of the nearest ancestor whose left subtree
+// holds `node`: the next node in pre-order. Counts the links climbed in
+// `*climbed` when asked. Only called while such an ancestor is known to be
+// pending, so it never climbs past the walk's top.
+template <typename N>
+N* ClimbToPendingRight(N* node, int* climbed = nullptr) noexcept {
+  for (;;) {
+    N* up = node->parent;
+    Expects(up != nullptr, "walker climbed out of its tree");
+    if (climbed != nullptr) ++*climbed;
+    if (up->left == node && up->right != nullptr) return up->right;
+    node = up;
+  }
+}
+
+// From `node`, up to the nearest ancestor whose left subtree holds it: the
+// next node in in-order. As above, only called while one is pending.
+template <typename N>
+N* ClimbToLeftParent(N* node) noexcept {
+  for (;;) {
+    N* up = node->parent;
+    Expects(up != nullptr, "walker climbed out of its tree");
+    if (up->left == node) return up;
+    node = up;
+  }
+}
+
+// Calls `visit(node)` on each node below `top` (none: no call) in
+// pre-order while it returns true. False when `visit` stopped the walk.
+// The record holds the right child of each two-child node whose left
+// subtree is being walked. `visit` may change values, not links.
+template <int kSize = kWayBackSize, typename N, typename Visit>
+bool PreOrderVisit(N* top, Visit&& visit) {
+  if (top == nullptr) return true;
+  WayBack<N*, kSize> pending;
+  N* node = top;
+  for (;;) {
+    N* const left = node->left;
+    N* const right = node->right;
+    if (!visit(*node)) return false;
+    if (left != nullptr) {
+      if (right != nullptr) {
+        // Needed again only after the left subtree: its load starts now,
+        // as a recursion's would when it reads the node.
+        Prefetch(right);
+        pending.Push(right);
+      }
+      node = left;
+    } else if (right != nullptr) {
+      node = right;
+    } else if (!pending.empty()) {
+      node = pending.Pop();
+    } else if (pending.dropped()) {
+      node = ClimbToPendingRight(node);
+      pending.Found();
+    } else {
+      return true;
+    }
+  }
+}
+
+// In-order, as PreOrderVisit. The record holds each node whose left
+// subtree is being walked.
+template <int kSize = kWayBackSize, typename N, typename Visit>
+bool InOrderVisit(N* top, Visit&& visit) {
+  if (top == nullptr) return true;
+  WayBack<N*, kSize> pending;
+  N* node = top;
+  for (;;) {
+    while (node->left != nullptr) {
+      Prefetch(node->right);
+      pending.Push(node);
+      node = node->left;
+    }
+    // Visit up the way back until a node has a right subtree to descend.
+    for (;;) {
+      N* const right = node->right;
+      if (!visit(*node)) return false;
+      if (right != nullptr) {
+        node = right;
+        break;
+      }
+      if (!pending.empty()) {
+        node = pending.Pop();
+      } else if (pending.dropped()) {
+        node = ClimbToLeftParent(node);
+        pending.Found();
+      } else {
+        return true;
+      }
+    }
+  }
+}
+
+// Post-order, as PreOrderVisit. The record is the way back itself: each
+// ancestor of the current node, with its right child while that side is
+// still to walk. Climbing reads nothing from a parent before visiting it,
+// so the loads of several ancestors overlap as a recursion's returns do.
+// When ancestors were dropped, the climb reads the parent link and the
+// parent's links to choose.
+template <int kSize = kWayBackSize, typename N, typename Visit>
+bool PostOrderVisit(N* top, Visit&& visit) {
+  if (top == nullptr) return true;
+  struct Pending {
+    N* node;   // an ancestor of the current node
+    N* right;  // its right child while that side is still to walk
+  };
+  WayBack<Pending, kSize> way_back;
+  N* node = top;
+  for (;;) {
+    // Down to the first leaf below `node` in post-order.
+    for (;;) {
+      N* const left = node->left;
+      N* const right = node->right;
+      if (left != nullptr) {
+        Prefetch(right);
+        way_back.Push({node, right});
+        node = left;
+      } else if (right != nullptr) {
+        way_back.Push({node, nullptr});
+        node = right;
+      } else {
+        break;
+      }
+    }
+    // Up, visiting, until an ancestor's right side is still to walk.
+    for (;;) {
+      if (!visit(*node)) return false;
+      if (!way_back.empty()) {
+        Pending& up = way_back.Last();
+        if (up.right != nullptr) {
+          node = up.right;
+          up.right = nullptr;
+          break;
+        }
+        node = up.node;
+        way_back.Pop();
+      } else if (way_back.dropped()) {
+        N* const up = node->parent;
+        Expects(up != nullptr, "walker climbed out of its tree");
+        if (up->left == node && up->right != nullptr) {
+          node = up->right;
+          break;
+        }
+        node = up;
+        way_back.Found();
+      } else {
+        return true;
+      }
+    }
+  }
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_WALKER_H_
+// ---- end of binary_tree/detail/walker.h
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// Hands every node of `top`'s subtree to `dispose(node)`, children before
+// parents, left subtree before right: the post-order. Each child's link
+// from its parent is cleared before the child's subtree is walked, so a
+// node reaches `dispose` with no children and its parent no longer links
+// to it; the node's own parent link is left as it was. `top` itself must be
+// linked from nothing the caller still reads (unlink it first).
+//
+// Unlike the other walks this one keeps no record of the way back: freeing
+// a node touches it anyway, so the climb's reads of the parent cost little;
+// a record measured no faster on the heap, a monotonic or a pool resource,
+// and slower on chains from a pool. On the heap and a pool this loop is at
+// or below a recursion's time; on a monotonic resource, where freeing costs
+// nothing, the re-reads of two-child nodes show (the README's performance
+// section has the figures).
+template <typename N, typename Disposer>
+void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
+  if (top == nullptr) return;
+  N* node = top;
+  for (;;) {
+    // Down to the first leaf of `node`'s subtree in post-order.
+    for (;;) {
+      N* const left = node->left;
+      N* const right = node->right;
+      if (left != nullptr) {
+        // The right child is visited only after the whole left subtree is
+        // gone: fetch it ahead.
+        Prefetch(right);
+        node->left = nullptr;
+        node = left;
+      } else if (right != nullptr) {
+        node->right = nullptr;
+        node = right;
+      } else {
+        break;
+      }
+    }
+    // Up, releasing, until a node still has a right subtree: coming back
+    // to a parent, its left link is already clear.
+    for (;;) {
+      N* const up = node == top ? nullptr : node->parent;
+      dispose(node);
+      if (up == nullptr) return;
+      node = up;
+      if (N* const right = node->right) {
+        node->right = nullptr;
+        node = right;
+        break;
+      }
+    }
+  }
+}
+
+// What CloneSubtree made: the copy's top and the copy of the marked node
+// (none when the mark was not in the subtree).
+template <typename N>
+struct Clone {
+  N* top = nullptr;
+  N* image = nullptr;
+};
+
+// Copies `top`'s subtree (none: an empty result) node by node in
+// pre-order: `make(source)` returns a new node with no links, which is
+// linked below the copy of the source's parent before the next is made.
+// If `make` throws, the partial copy goes to `dispose` (as DisposeSubtree
+// does) and the exception propagates. `mark` may be any node or none.
+template <int kSize = kWayBackSize, typename N, typename SourceNode, typename Maker,
+          typename Disposer>
+Clone<N> CloneSubtree(SourceNode* top, const std::remove_const_t<SourceNode>* mark, Maker&& make,
+                      Disposer&& dispose) {
+  Clone<N> result;
+  if (top == nullptr) return result;
+  result.top = make(*top);
+  if (top == mark) result.image = result.top;
+  struct Pending {
+    SourceNode* from;  // a right child still to copy
+    N* to;             // the copy of its parent
+  };
+  WayBack<Pending, kSize> pending;
+  SourceNode* from = top;
+  N* to = result.top;
+  // Without exceptions nothing leaves `make` but a node, so there is
+  // nothing to undo.
+  return UndoingOnThrow(
+      [&]() -> Clone<N> {
+        for (;;) {
+          SourceNode* const left = from->left;
+          SourceNode* const right = from->right;
+          N* N::*slot = &N::right;
+          if (left != nullptr) {
+            if (right != nullptr) {
+              Prefetch(right);  // needed again only after the left subtree
+              pending.Push({right, to});
+            }
+            from = left;
+            slot = &N::left;
+          } else if (right != nullptr) {
+            from = right;
+          } else if (!pending.empty()) {
+            const Pending next = pending.Pop();
+            from = next.from;
+            to = next.to;
+          } else if (pending.dropped()) {
+            // Climb both trees in step to the nearest parent whose right side
+            // waits; the copy climbs as the source does.
+            for (;;) {
+              SourceNode* const up = from->parent;
+              to = to->parent;
+              if (up->left == from && up->right != nullptr) {
+                from = up->right;
+                break;
+              }
+              from = up;
+            }
+            pending.Found();
+          } else {
+            return result;
+          }
+          N* const child = make(*from);
+          child->parent = to;
+          to->*slot = child;
+          if (from == mark) result.image = child;
+          to = child;
+        }
+      },
+      [&] { DisposeSubtree(result.top, dispose); });
+}
+
+// True when the subtrees below `a` and `b` have the same shape and equal
+// values (`equal(a_node, b_node)`) at every position; two nones are equal.
+// One pre-order walk of both in lockstep.
+template <int kSize = kWayBackSize, typename N, typename Equal>
+bool SameSubtrees(N* a, N* b, Equal&& equal) {
+  if (a == nullptr || b == nullptr) return a == b;
+  struct Pending {
+    N* a;
+    N* b;
+  };
+  WayBack<Pending, kSize> pending;
+  for (;;) {
+    N* const a_left = a->left;
+    N* const a_right = a->right;
+    N* const b_left = b->left;
+    N* const b_right = b->right;
+    // Both child slots alike keeps the walks in lockstep: each step of one
+    // makes the same move as the other.
+    const bool same_shape = ((a_left == nullptr) == (b_left == nullptr)) &
+                            ((a_right == nullptr) == (b_right == nullptr));
+    if (!same_shape) return false;
+    if (!equal(*a, *b)) return false;
+    if (a_left != nullptr) {
+      if (a_right != nullptr) {
+        Prefetch(a_right);
+        Prefetch(b_right);
+        pending.Push({a_right, b_right});
+      }
+      a = a_left;
+      b = b_left;
+    } else if (a_right != nullptr) {
+      a = a_right;
+      b = b_right;
+    } else if (!pending.empty()) {
+      const Pending next = pending.Pop();
+      a = next.a;
+      b = next.b;
+    } else if (pending.dropped()) {
+      a = ClimbToPendingRight(a);
+      b = ClimbToPendingRight(b);
+      pending.Found();
+    } else {
+      return true;
+    }
+  }
+}
+
+// The nodes in `top`'s subtree, `top` included; 0 for none.
+template <int kSize = kWayBackSize, typename N>
+std::int32_t CountNodes(N* top) noexcept {
+  std::int32_t size = 0;
+  PreOrderVisit<kSize>(top, [&size](N&) {
+    ++size;
+    return true;
+  });
+  return size;
+}
+
+// The links on the longest downward path from `top`: 0 for a leaf, -1 for
+// none. A pre-order walk that keeps the depth of each pending node.
+template <int kSize = kWayBackSize, typename N>
+std::int32_t SubtreeHeight(N* top) noexcept {
+  if (top == nullptr) return -1;
+  struct Pending {
+    N* node;
+    std::int32_t depth;
+  };
+  WayBack<Pending, kSize> pending;
+  std::int32_t height = 0;
+  std::int32_t depth = 0;
+  N* node = top;
+  for (;;) {
+    if (depth > height) height = depth;
+    N* const left = node->left;
+    N* const right = node->right;
+    if (left != nullptr) {
+      if (right != nullptr) pending.Push({right, depth + 1});
+      node = left;
+      ++depth;
+    } else if (right != nullptr) {
+      node = right;
+      ++depth;
+    } else if (!pending.empty()) {
+      const Pending next = pending.Pop();
+      node = next.node;
+      depth = next.depth;
+    } else if (pending.dropped()) {
+      int climbed = 0;
+      node = ClimbToPendingRight(node, &climbed);
+      depth -= climbed - 1;
+      pending.Found();
+    } else {
+      return height;
+    }
+  }
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
+// ---- end of binary_tree/detail/subtree_algorithms.h
+
+// ---- binary_tree/detail/walk_steps.h
+// The steps of the stackless pre-order, in-order and post-order walks over
+// TreeNode parent links, shared by the walks, the measures and the
+// container's own whole-tree operations.
+#ifndef BINARY_TREE_DETAIL_WALK_STEPS_H_
+#define BINARY_TREE_DETAIL_WALK_STEPS_H_
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// Each order supplies the first node of the walk below `top` and the node
+// after `node`, both staying within the subtree of `top`: every climb ends
+// at `top`, or at a node with no parent, where the walk ends (the rule for
+// walks whose node was moved out from under their top is stated once, in
+// traversal.h).
+struct PreOrderSteps {
+  template <typename N>
+  static N* First(N* top) noexcept {
+    return top;
+  }
+  template <typename N>
+  static N* Next(N* node, N* top) noexcept {
+    if (node->left != nullptr) return node->left;
+    if (node->right != nullptr) return node->right;
+    // Climb until a node is left child of a parent with a right child.
+    for (; node != top; node = node->parent) {
+      N* up = node->parent;
+      if (up == nullptr) return nullptr;
+      if (up->left == node && up->right != nullptr) return up->right;
+    }
+    return nullptr;
+  }
+  // The node after `node`'s whole subtree: what comes next once that
+  // subtree is gone. The climb of Next, also ending at a node without a
+  // parent.
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    while (node != top && node->parent != nullptr) {
+      N* const up = node->parent;
+      if (node == up->left && up->right != nullptr) return up->right;
+      node = up;
+    }
+    return nullptr;
+  }
+};
+
+struct InOrderSteps {
+  template <typename N>
+  static N* First(N* top) noexcept {
+    return top == nullptr ? nullptr : Leftmost(top);
+  }
+  template <typename N>
+  static N* Next(N* node, N* top) noexcept {
+    if (node->right != nullptr) return Leftmost(node->right);
+    // Climb until a node is left child: its parent comes next.
+    for (; node != top; node = node->parent) {
+      N* up = node->parent;
+      if (up == nullptr) return nullptr;
+      if (up->left == node) return up;
+    }
+    return nullptr;
+  }
+  template <typename N>
+  static N* Leftmost(N* node) noexcept {
+    while (node->left != nullptr) node = node->left;
+    return node;
+  }
+  // The node after `node`'s whole subtree (its left subtree comes before
+  // `node`, its right subtree after): the climb of Next, also ending at a
+  // node without a parent.
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    while (node != top && node->parent != nullptr) {
+      N* const up = node->parent;
+      if (node == up->left) return up;
+      node = up;
+    }
+    return nullptr;
+  }
+};
+
+struct PostOrderSteps {
+  template <typename N>
+  static N* First(N* top) noexcept {
+    return top == nullptr ? nullptr : FirstBelow(top);
+  }
+  template <typename N>
+  static N* Next(N* node, N* top) noexcept {
+    N* up = node->parent;
+    if (node == top || up == nullptr) return nullptr;
+    if (up->left == node && up->right != nullptr) return FirstBelow(up->right);
+    return up;
+  }
+  // The leaf reached by going left whenever possible, right otherwise.
+  template <typename N>
+  static N* FirstBelow(N* node) noexcept {
+    for (;;) {
+      if (node->left != nullptr) {
+        node = node->left;
+      } else if (node->right != nullptr) {
+        node = node->right;
+      } else {
+        return node;
+      }
+    }
+  }
+  // The node after `node`'s whole subtree: `node` comes last in it, so the
+  // next step from `node` already leaves it.
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    return Next(node, top);
+  }
+};
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_WALK_STEPS_H_
+// ---- end of binary_tree/detail/walk_steps.h
+
+// ---- binary_tree/leaves.h
+// Leaves: the walk over the leaves of a BinaryTree or of one of its
+// subtrees, left to right. It is a walk like PreOrder, InOrder and PostOrder
+// (traversal.h), with the same iterators and the same rules for a walk held
+// while the tree changes: a forward range, in C++20 a view and a borrowed
+// range, constant stack at any depth, no allocation, nothing that throws.
+//
+//   for (auto& leaf : Leaves(tree)) leaf.value = 0;
+//   for (const auto& leaf : Leaves(tree.LeftChild(tree.root))) use(leaf);
+//
+// A leaf is a node with no children; a one-node tree is its own leaf.
+#ifndef BINARY_TREE_LEAVES_H_
+#define BINARY_TREE_LEAVES_H_
+
+
+// ---- binary_tree/detail/leaf_steps.h
+// The steps of the stackless walk over the leaves of a subtree, left to
+// right, in the form of the orders of walk_steps.h (First and Next), so that
+// TreeWalk and TreeIterator serve it unchanged.
+#ifndef BINARY_TREE_DETAIL_LEAF_STEPS_H_
+#define BINARY_TREE_DETAIL_LEAF_STEPS_H_
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// The leaves come in the order of every depth-first walk; the leftmost
+// leaf below a node is the first node of its post-order. `node` is always
+// a leaf at or below `top`, so every climb ends at `top` at the latest; a
+// node without a parent ends it too.
+struct LeafSteps {
+  template <typename N>
+  static N* First(N* top) noexcept {
+    return top == nullptr ? nullptr : PostOrderSteps::FirstBelow(top);
+  }
+  template <typename N>
+  static N* Next(N* node, N* top) noexcept {
+    // Climb until a node is the left child of a parent with a right child:
+    // that right subtree's first leaf is next.
+    for (; node != top && node->parent != nullptr; node = node->parent) {
+      N* up = node->parent;
+      if (up->left == node && up->right != nullptr) return PostOrderSteps::FirstBelow(up->right);
+    }
+    return nullptr;
+  }
+};
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_LEAF_STEPS_H_
+// ---- end of binary_tree/detail/leaf_steps.h
+
+// ---- binary_tree/traversal.h
+// Pre-order, in-order and post-order walks of a BinaryTree or of one of its
+// subtrees, as iterator ranges for a range-based `for`, built on the parent
+// links: constant stack at any depth, no allocation, nothing that throws.
+//
+//   for (auto& node : PreOrder(tree)) node.value += 1;      // TreeNode<T>&
+//   for (const auto& node : InOrder(std::as_const(tree)))   // const TreeNode<T>&
+//   for (auto& node : PostOrder(tree.LeftChild(tree.root)))  // that subtree only
+//
+// A walk yields the nodes themselves, not only their values: `node.value` is
+// the value and `&node` is the handle that InsertLeft, InsertRight and Remove
+// take. Walking a const tree (or from a const node) yields const nodes.
+//
+// To visit every node of a walk, ForEach is faster than a range-based `for`:
+//   ForEach(InOrder(tree), [](auto& node) { node.value += 1; });
+// It keeps a bounded record of the way back, as a recursion would, where an
+// iterator (as cheap to copy as a pointer pair) climbs through the parent
+// links after each subtree.
+//
+// A walk of a subtree visits its top node and its descendants only; it never
+// climbs above the top. A walk from a null node handle is empty. Walks never
+// change `current` or `count`.
+//
+// Compiled as C++20, every walk is a std::ranges::view and a borrowed range
+// (its iterators refer to nodes, never to the range object), so it composes
+// with std::views and the range algorithms:
+//   auto it = std::ranges::find_if(PreOrder(tree), [](auto& n) { return n.value > 2; });
+//
+// Iterators and ranges held while the container changes:
+// - An iterator refers to one node and to the top of its walk, not to the
+//   container. Each step reads the links as they are at that moment, so a
+//   walk stays valid across changes that keep its node and top alive.
+// - CreateRoot on a container that holds a tree releases every node: all
+//   iterators on them, and ranges over their subtrees, become invalid. On an
+//   empty container there is nothing to invalidate.
+// - InsertLeft, InsertRight: every iterator stays valid. Inserting a leaf
+//   keeps the relative order of the other nodes in all three orders, so a
+//   walk in progress still visits each earlier node once, and visits the new
+//   node exactly when it comes after the iterator's position (in pre-order,
+//   a left child inserted under the node just reached is visited next, a
+//   right child after that node's left subtree).
+// - Remove(node): iterators on the removed nodes become invalid (only
+//   assignment and destruction remain allowed); all others stay valid and
+//   continue in the pruned tree. To remove nodes during a walk, walk in
+//   post-order and step past a node before removing it: the next node in
+//   post-order never lies in the removed subtree.
+//       for (auto it = begin(walk); it != end(walk);) {
+//         auto& node = *it++;
+//         if (Unwanted(node)) tree.Remove(&node);
+//       }
+//   In any order, tree.Erase(it) removes the node the iterator is on (with
+//   its subtree) and returns the iterator on the next node outside it.
+// - Move construction and move assignment hand the nodes to the other
+//   container: iterators on them stay valid and now walk that container's
+//   tree. Move assignment first releases the nodes the destination held,
+//   invalidating iterators on those. Between unequal allocators that do not
+//   propagate, the values move into new nodes instead and the source's
+//   nodes are released: iterators on them become invalid.
+// - Destruction releases every node: all iterators on them become invalid.
+// - RotateLeft, RotateRight, Extract: every iterator stays valid, and a
+//   walk in progress follows the links as they now are, by this rule: a
+//   step climbs no higher than the walk's top, and a step that would climb
+//   from a node with no parent ends the walk instead. So a walk whose node
+//   a rotation has moved out from under its top goes on until its climb
+//   reaches the top of the tree and ends there; a walk on a node that
+//   Extract cut out (or below it) goes on in the cut subtree and ends at its
+//   top. Such a walk may skip or repeat nodes, but never leaves the trees
+//   its nodes are in. The README's "Walks held while the tree changes"
+//   gives the same rule; the step functions (detail/walk_steps.h) point
+//   here.
+// - AttachLeft/AttachRight move nodes between containers: iterators on
+//   them stay valid and walk the tree the nodes are now in (a walk whose
+//   top was the attached root never climbs above it).
+// - Parent, LeftChild, RightChild, Verify, == and the measures only read.
+// - A range over a whole tree refers to the container and reads `root` each
+//   time begin() is called, so it stays usable as long as the container
+//   lives, whatever the operations in between; a range over a subtree holds
+//   its top node and is usable while that node lives.
+// - Links edited by hand during a walk: the walk follows whatever links it
+//   finds, and may then skip or repeat nodes. A walk over links that form a
+//   cycle does not end; Verify() detects such trees.
+#ifndef BINARY_TREE_TRAVERSAL_H_
+#define BINARY_TREE_TRAVERSAL_H_
+
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
+
+
+// ---- binary_tree/tree_node.h
+// TreeNode: one element of a BinaryTree, linked to its two children and its
+// parent. A node is a plain record: it owns nothing, not even its children.
+#ifndef BINARY_TREE_TREE_NODE_H_
+#define BINARY_TREE_TREE_NODE_H_
+
+#include <memory>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// Uses-allocator construction ([allocator.uses.construction]) of a T from
+// `args`: `allocator` is added the way T takes it (leading with
+// std::allocator_arg, or trailing) when T uses such an allocator, and handed
+// on to both members of a std::pair (nested pairs too), which take none
+// themselves. C++20's library does all of it; for C++17 the pair case is
+// written out here, the same way.
+#if defined(__cpp_lib_make_obj_using_allocator)
+template <typename T, typename Alloc, typename... Args>
+T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
+  return std::make_obj_using_allocator<T>(allocator, std::forward<Args>(args)...);
+}
+#else
+template <typename T>
+struct IsPair : std::false_type {};
+template <typename A, typename B>
+struct IsPair<std::pair<A, B> > : std::true_type {};
+
+// The arguments to construct a T with, `allocator` added, as a tuple that
+// refers to `args` (std::uses_allocator_construction_args in C++20).
+template <typename T, typename Alloc, typename... Args>
+auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args);
+
+// A pair is built piecewise from each member's own arguments.
+template <typename Pair, typename Alloc, typename First, typename Second>
+auto PairArgs(const Alloc& allocator, std::piecewise_construct_t, First&& first, Second&& second) {
+  return std::make_tuple(std::piecewise_construct,
+                         std::apply(
+                             [&allocator](auto&&... of_first) {
+                               return UsesAllocatorArgs<typename Pair::first_type>(
+                                   allocator, std::forward<decltype(of_first)>(of_first)...);
+                             },
+                             std::forward<First>(first)),
+                         std::apply(
+                             [&allocator](auto&&... of_second) {
+                               return UsesAllocatorArgs<typename Pair::second_type>(
+                                   allocator, std::forward<decltype(of_second)>(of_second)...);
+                             },
+                             std::forward<Second>(second)));
+}
+template <typename Pair, typename Alloc>
+auto PairArgs(const Alloc& allocator) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct, std::tuple<>(), std::tuple<>());
+}
+template <typename Pair, typename Alloc, typename U, typename V>
+auto PairArgs(const Alloc& allocator, U&& first, V&& second) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct,
+                        std::forward_as_tuple(std::forward<U>(first)),
+                        std::forward_as_tuple(std::forward<V>(second)));
+}
+template <typename Pair, typename Alloc, typename U, typename V>
+auto PairArgs(const Alloc& allocator, std::pair<U, V>& other) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct, std::forward_as_tuple(other.first),
+                        std::forward_as_tuple(other.second));
+}
+template <typename Pair, typename Alloc, typename U, typename V>
+auto PairArgs(const Alloc& allocator, const std::pair<U, V>& other) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct, std::forward_as_tuple(other.first),
+                        std::forward_as_tuple(other.second));
+}
+template <typename Pair, typename Alloc, typename U, typename V>
+auto PairArgs(const Alloc& allocator, std::pair<U, V>&& other) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct,
+                        std::forward_as_tuple(std::forward<U>(other.first)),
+                        std::forward_as_tuple(std::forward<V>(other.second)));
+}
+
+template <typename T, typename Alloc, typename... Args>
+auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args) {
+  using Value = std::remove_cv_t<T>;
+  if constexpr (IsPair<Value>::value) {
+    return PairArgs<Value>(allocator, std::forward<Args>(args)...);
+  } else if constexpr (!std::uses_allocator_v<Value, Alloc>) {
+    (void)allocator;
+    return std::forward_as_tuple(std::forward<Args>(args)...);
+  } else if constexpr (std::is_constructible_v<T, std::allocator_arg_t, const Alloc&, Args...>) {
+    return std::tuple<std::allocator_arg_t, const Alloc&, Args&&...>(std::allocator_arg, allocator,
+                                                                     std::forward<Args>(args)...);
+  } else {
+    static_assert(std::is_constructible_v<T, Args..., const Alloc&>,
+                  "a value that uses the allocator must take it, leading or trailing");
+    return std::tuple<Args&&..., const Alloc&>(std::forward<Args>(args)..., allocator);
+  }
+}
+
+template <typename T, typename Alloc, typename... Args>
+T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
+  return std::make_from_tuple<T>(UsesAllocatorArgs<T>(allocator, std::forward<Args>(args)...));
+}
+#endif
+
+}  // namespace detail
+
+template <typename T>
+class TreeNode {
+ public:
+  // Value-initialises `value` (zero for a scalar T); the creator writes it
+  // next. Needs a default-constructible T.
+  TreeNode() = default;
+  explicit TreeNode(const T& initial) : value(initial) {}
+  explicit TreeNode(T&& initial) : value(std::move(initial)) {}
+  // Constructs `value` in place from `args`.
+  template <typename... Args>
+  explicit TreeNode(std::in_place_t, Args&&... args) : value(std::forward<Args>(args)...) {}
+  // The same by uses-allocator construction: `allocator` is handed on to
+  // `value` when T takes one, and to the members of a std::pair. An
+  // allocator whose construct passes itself on
+  // (std::pmr::polymorphic_allocator) calls these, so the values of a pmr
+  // tree allocate from the tree's resource too. Each constructor above has
+  // such a twin.
+  template <typename Alloc, typename... Args>
+  TreeNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
+      : value(detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)) {}
+  template <typename Alloc>
+  TreeNode(std::allocator_arg_t, const Alloc& allocator)
+      : value(detail::MakeUsingAllocator<T>(allocator)) {}
+  template <typename Alloc>
+  TreeNode(std::allocator_arg_t, const Alloc& allocator, const T& initial)
+      : value(detail::MakeUsingAllocator<T>(allocator, initial)) {}
+  template <typename Alloc>
+  TreeNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
+      : value(detail::MakeUsingAllocator<T>(allocator, std::move(initial))) {}
+
+  // A node's links describe its place in one tree; a copy would claim the
+  // same children and parent without either of them knowing.
+  TreeNode(const TreeNode&) = delete;
+  TreeNode& operator=(const TreeNode&) = delete;
+
+  // Releases nothing but the node itself, whatever its links hold: the
+  // container's removal walk releases the children.
+  ~TreeNode() = default;
+
+  T value{};
+  TreeNode* left = nullptr;    // not owned
+  TreeNode* right = nullptr;   // not owned
+  TreeNode* parent = nullptr;  // not owned; none for the root
+};
+
+BINARY_TREE_NAMESPACE_END
+
+// Every node takes an allocator, to hand on to its value: a value that does
+// not use one is made as it would be without (uses-allocator construction
+// leaves it alone), while a std::pair, which uses none itself, passes it to
+// its members.
+template <typename T, typename Alloc>
+struct std::uses_allocator<binary_tree::TreeNode<T>, Alloc> : std::true_type {};
+
+#endif  // BINARY_TREE_TREE_NODE_H_
+// ---- end of binary_tree/tree_node.h
+
+#if __cplusplus >= 202002L
+#include <ranges>
+#endif
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+template <typename T, typename Allocator>
+class BinaryTree;
+
+// A forward iterator over the nodes of one walk. Holds, without owning, the
+// node it is on (none at the end) and the top of the walk. `NodeT` is
+// TreeNode<T> or const TreeNode<T>; `Steps` is one of the orders of
+// walk_steps.h.
+template <typename NodeT, typename Steps>
+class TreeIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using iterator_concept = std::forward_iterator_tag;
+  using value_type = std::remove_const_t<NodeT>;
+  using difference_type = std::ptrdiff_t;
+  using pointer = NodeT*;
+  using reference = NodeT&;
+
+  // The end of every walk of this order.
+  TreeIterator() noexcept = default;
+
+  // The walk below `top` (none: an empty walk), on its first node.
+  static TreeIterator Begin(NodeT* top) noexcept { return TreeIterator(Steps::First(top), top); }
+
+  // A walk over mutable nodes converts, implicitly as a pointer would, to the
+  // same walk over const nodes.
+  template <typename Other, typename = std::enable_if_t<std::is_same_v<const Other, NodeT> &&
+                                                        !std::is_same_v<Other, NodeT>>>
+  TreeIterator(const TreeIterator<Other, Steps>& other) noexcept
+      : node_(other.node_), top_(other.top_) {}
+
+  reference operator*() const noexcept {
+    detail::Expects(node_ != nullptr, "dereference of a walk's end");
+    return *node_;
+  }
+  pointer operator->() const noexcept {
+    detail::Expects(node_ != nullptr, "dereference of a walk's end");
+    return node_;
+  }
+
+  TreeIterator& operator++() noexcept {
+    detail::Expects(node_ != nullptr, "increment past a walk's end");
+    node_ = Steps::Next(node_, top_);
+    return *this;
+  }
+  TreeIterator operator++(int) noexcept {
+    TreeIterator before = *this;
+    ++*this;
+    return before;
+  }
+
+  friend bool operator==(const TreeIterator& a, const TreeIterator& b) noexcept {
+    return a.node_ == b.node_;
+  }
+  friend bool operator!=(const TreeIterator& a, const TreeIterator& b) noexcept {
+    return a.node_ != b.node_;
+  }
+
+ private:
+  template <typename, typename>
+  friend class TreeIterator;
+  // Erase reads and makes iterators of its own walks.
+  template <typename, typename>
+  friend class BinaryTree;
+
+  TreeIterator(NodeT* node, NodeT* top) noexcept : node_(node), top_(top) {}
+
+  NodeT* node_ = nullptr;  // not owned; none at the end
+  NodeT* top_ = nullptr;   // not owned; the walk never climbs above it
+};
+
+// One walk, as a range: either of a whole tree, through a pointer to the
+// container's `root` that begin() reads, or of the subtree below a fixed
+// top node. Owns nothing; a default-constructed walk is empty.
+template <typename NodeT, typename Steps>
+class TreeWalk;
+
+template <typename NodeT, typename Steps, typename F>
+F ForEach(TreeWalk<NodeT, Steps> walk, F f);
+
+template <typename NodeT, typename Steps>
+class TreeWalk {
+ public:
+  using iterator = TreeIterator<NodeT, Steps>;
+  using const_iterator = TreeIterator<const NodeT, Steps>;
+
+  TreeWalk() noexcept = default;
+
+  // The walk of the tree whose root pointer `root` refers to.
+  static TreeWalk OfTree(NodeT* const* root) noexcept { return TreeWalk(root, nullptr); }
+  // The walk of the subtree below `top` (none: an empty walk).
+  static TreeWalk OfSubtree(NodeT* top) noexcept { return TreeWalk(nullptr, top); }
+
+  // A walk over mutable nodes converts to the same walk over const nodes.
+  template <typename Other, typename = std::enable_if_t<std::is_same_v<const Other, NodeT> &&
+                                                        !std::is_same_v<Other, NodeT>>>
+  TreeWalk(const TreeWalk<Other, Steps>& other) noexcept : root_(other.root_), top_(other.top_) {}
+
+  iterator begin() const noexcept { return iterator::Begin(Top()); }
+  iterator end() const noexcept { return iterator(); }
+  const_iterator cbegin() const noexcept { return begin(); }
+  const_iterator cend() const noexcept { return end(); }
+  bool empty() const noexcept { return Top() == nullptr; }
+
+ private:
+  template <typename, typename>
+  friend class TreeWalk;
+  template <typename N, typename S, typename F>
+  friend F ForEach(TreeWalk<N, S> walk, F f);
+
+  TreeWalk(NodeT* const* root, NodeT* top) noexcept : root_(root), top_(top) {}
+  NodeT* Top() const noexcept { return root_ != nullptr ? *root_ : top_; }
+
+  NodeT* const* root_ = nullptr;  // not owned; a container's `root`, or none
+  NodeT* top_ = nullptr;          // not owned; used when `root_` is none
+};
+
+template <typename T>
+using PreOrderWalk = TreeWalk<TreeNode<T>, detail::PreOrderSteps>;
+template <typename T>
+using InOrderWalk = TreeWalk<TreeNode<T>, detail::InOrderSteps>;
+template <typename T>
+using PostOrderWalk = TreeWalk<TreeNode<T>, detail::PostOrderSteps>;
+template <typename T>
+using ConstPreOrderWalk = TreeWalk<const TreeNode<T>, detail::PreOrderSteps>;
+template <typename T>
+using ConstInOrderWalk = TreeWalk<const TreeNode<T>, detail::InOrderSteps>;
+template <typename T>
+using ConstPostOrderWalk = TreeWalk<const TreeNode<T>, detail::PostOrderSteps>;
+
+// Node before its subtrees, left subtree before right.
+template <typename T, typename A>
+PreOrderWalk<T> PreOrder(BinaryTree<T, A>& tree) noexcept {
+  return PreOrderWalk<T>::OfTree(&tree.root);
+}
+template <typename T, typename A>
+ConstPreOrderWalk<T> PreOrder(const BinaryTree<T, A>& tree) noexcept {
+  return ConstPreOrderWalk<T>::OfTree(&tree.root);
+}
+template <typename T>
+PreOrderWalk<T> PreOrder(TreeNode<T>* top) noexcept {
+  return PreOrderWalk<T>::OfSubtree(top);
+}
+template <typename T>
+ConstPreOrderWalk<T> PreOrder(const TreeNode<T>* top) noexcept {
+  return ConstPreOrderWalk<T>::OfSubtree(top);
+}
+
+// Left subtree, then the node, then the right subtree.
+template <typename T, typename A>
+InOrderWalk<T> InOrder(BinaryTree<T, A>& tree) noexcept {
+  return InOrderWalk<T>::OfTree(&tree.root);
+}
+template <typename T, typename A>
+ConstInOrderWalk<T> InOrder(const BinaryTree<T, A>& tree) noexcept {
+  return ConstInOrderWalk<T>::OfTree(&tree.root);
+}
+template <typename T>
+InOrderWalk<T> InOrder(TreeNode<T>* top) noexcept {
+  return InOrderWalk<T>::OfSubtree(top);
+}
+template <typename T>
+ConstInOrderWalk<T> InOrder(const TreeNode<T>* top) noexcept {
+  return ConstInOrderWalk<T>::OfSubtree(top);
+}
+
+// Left subtree, then right subtree, then the node: the order Remove
+// releases nodes in.
+template <typename T, typename A>
+PostOrderWalk<T> PostOrder(BinaryTree<T, A>& tree) noexcept {
+  return PostOrderWalk<T>::OfTree(&tree.root);
+}
+template <typename T, typename A>
+ConstPostOrderWalk<T> PostOrder(const BinaryTree<T, A>& tree) noexcept {
+  return ConstPostOrderWalk<T>::OfTree(&tree.root);
+}
+template <typename T>
+PostOrderWalk<T> PostOrder(TreeNode<T>* top) noexcept {
+  return PostOrderWalk<T>::OfSubtree(top);
+}
+template <typename T>
+ConstPostOrderWalk<T> PostOrder(const TreeNode<T>* top) noexcept {
+  return ConstPostOrderWalk<T>::OfSubtree(top);
+}
+
+// Calls `f(node)` on each node of `walk` (a PreOrder, InOrder or PostOrder
+// walk of a tree or subtree, const or not) in that walk's order, and
+// returns `f`, as std::for_each does. The same nodes in the same order as a
+// range-based `for` over `walk`, faster (see the top of this header);
+// constant stack at any depth, no allocation. `f` may change the values,
+// not the links, and throws through ForEach.
+template <typename NodeT, typename Steps, typename F>
+F ForEach(TreeWalk<NodeT, Steps> walk, F f) {
+  NodeT* const top = walk.Top();
+  const auto visit = [&f](NodeT& node) {
+    f(node);
+    return true;
+  };
+  if constexpr (std::is_same_v<Steps, detail::PreOrderSteps>) {
+    detail::PreOrderVisit(top, visit);
+  } else if constexpr (std::is_same_v<Steps, detail::InOrderSteps>) {
+    detail::InOrderVisit(top, visit);
+  } else if constexpr (std::is_same_v<Steps, detail::PostOrderSteps>) {
+    detail::PostOrderVisit(top, visit);
+  } else {
+    for (NodeT& node : walk) f(node);
+  }
+  return f;
+}
+
+// A walk of a temporary container would outlive its nodes.
+template <typename T, typename A>
+void PreOrder(const BinaryTree<T, A>&&) = delete;
+template <typename T, typename A>
+void InOrder(const BinaryTree<T, A>&&) = delete;
+template <typename T, typename A>
+void PostOrder(const BinaryTree<T, A>&&) = delete;
+
+BINARY_TREE_NAMESPACE_END
+
+#if __cplusplus >= 202002L && defined(__cpp_lib_ranges)
+// A walk is a cheap handle on nodes it does not own, and its iterators never
+// refer back to it.
+template <typename NodeT, typename Steps>
+inline constexpr bool std::ranges::enable_view<binary_tree::TreeWalk<NodeT, Steps>> = true;
+template <typename NodeT, typename Steps>
+inline constexpr bool std::ranges::enable_borrowed_range<binary_tree::TreeWalk<NodeT, Steps>> =
+    true;
+#endif
+
+#endif  // BINARY_TREE_TRAVERSAL_H_
+// ---- end of binary_tree/traversal.h
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+template <typename T>
+using LeavesWalk = TreeWalk<TreeNode<T>, detail::LeafSteps>;
+template <typename T>
+using ConstLeavesWalk = TreeWalk<const TreeNode<T>, detail::LeafSteps>;
+
+// The leaves of the tree, or of the subtree below `top`, left to right.
+template <typename T, typename A>
+LeavesWalk<T> Leaves(BinaryTree<T, A>& tree) noexcept {
+  return LeavesWalk<T>::OfTree(&tree.root);
+}
+template <typename T, typename A>
+ConstLeavesWalk<T> Leaves(const BinaryTree<T, A>& tree) noexcept {
+  return ConstLeavesWalk<T>::OfTree(&tree.root);
+}
+template <typename T>
+LeavesWalk<T> Leaves(TreeNode<T>* top) noexcept {
+  return LeavesWalk<T>::OfSubtree(top);
+}
+template <typename T>
+ConstLeavesWalk<T> Leaves(const TreeNode<T>* top) noexcept {
+  return ConstLeavesWalk<T>::OfSubtree(top);
+}
+
+// A walk of a temporary container would outlive its nodes.
+template <typename T, typename A>
+void Leaves(const BinaryTree<T, A>&&) = delete;
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_LEAVES_H_
+// ---- end of binary_tree/leaves.h
+
+// ---- binary_tree/level_order.h
+// LevelOrder: the breadth-first walk of a BinaryTree or of one of its
+// subtrees, each level left to right, top level first.
+//
+//   for (auto& node : LevelOrder(tree)) node.value += 1;
+//   for (const auto& node : LevelOrder(std::as_const(tree))) use(node);
+//
+// Unlike the depth-first walks (traversal.h), it keeps a queue: the nodes of
+// the level it is on that are still to come, and the children of the nodes
+// of that level already visited. So it is an input range whose iterators
+// refer to the walk object, which must outlive them and is move-only; and
+// stepping it can throw.
+//
+// Memory and errors: the queue is two std::vectors of node pointers from the
+// tree's allocator rebound to pointers (std::allocator for a walk from a
+// node handle, unless one is passed), together at most the two widest
+// adjacent levels, so O(widest level); the walk takes O(n) time. begin()
+// allocates nothing; each step may grow a vector, and throws what the
+// allocator throws (std::bad_alloc) with the iterator still on the node it
+// was on and nothing lost, so the step can be tried again. A one-node tree
+// and a chain allocate at most one small block per vector.
+//
+// While the tree changes: the queue holds nodes found but not yet visited,
+// so removing or moving nodes during the walk leaves it holding stale
+// handles. Change values only, or restart the walk (begin() again) after a
+// change of links.
+#ifndef BINARY_TREE_LEVEL_ORDER_H_
+#define BINARY_TREE_LEVEL_ORDER_H_
+
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+template <typename T, typename Allocator>
+class BinaryTree;
+
+// One breadth-first walk: the whole tree whose root pointer it refers to
+// (read by begin()), or the subtree below a fixed top node. Owns its queue;
+// holds the nodes without owning them. `NodeT` is TreeNode<T> or
+// const TreeNode<T>; `Allocator` is rebound to pointers for the queue.
+template <typename NodeT, typename Allocator>
+class LevelOrderWalk {
+  using PointerAllocator = typename std::allocator_traits<Allocator>::template rebind_alloc<NodeT*>;
+  using Queue = std::vector<NodeT*, PointerAllocator>;
+
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using iterator_concept = std::input_iterator_tag;
+    using value_type = std::remove_const_t<NodeT>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = NodeT*;
+    using reference = NodeT&;
+
+    // The end.
+    iterator() noexcept = default;
+
+    reference operator*() const noexcept {
+      detail::Expects(!AtEnd(), "dereference of a walk's end");
+      return *walk_->node_;
+    }
+    pointer operator->() const noexcept {
+      detail::Expects(!AtEnd(), "dereference of a walk's end");
+      return walk_->node_;
+    }
+    // Throws what the queue's allocator throws; the iterator then stays on
+    // its node.
+    iterator& operator++() {
+      detail::Expects(!AtEnd(), "increment past a walk's end");
+      walk_->Advance();
+      return *this;
+    }
+    // An input iterator's post-increment: the result dereferences to the
+    // node the iterator was on.
+    class Previous {
+     public:
+      reference operator*() const noexcept { return *node_; }
+
+     private:
+      friend class iterator;
+      explicit Previous(NodeT* node) noexcept : node_(node) {}
+      NodeT* node_;
+    };
+    Previous operator++(int) {
+      detail::Expects(!AtEnd(), "increment past a walk's end");
+      Previous before(walk_->node_);
+      walk_->Advance();
+      return before;
+    }
+
+    // Equal when both are at the end, or both on one walk.
+    friend bool operator==(const iterator& a, const iterator& b) noexcept {
+      return a.AtEnd() ? b.AtEnd() : a.walk_ == b.walk_;
+    }
+    friend bool operator!=(const iterator& a, const iterator& b) noexcept { return !(a == b); }
+
+   private:
+    friend class LevelOrderWalk;
+    explicit iterator(LevelOrderWalk* walk) noexcept : walk_(walk) {}
+    bool AtEnd() const noexcept { return walk_ == nullptr || walk_->node_ == nullptr; }
+
+    LevelOrderWalk* walk_ = nullptr;  // not owned; none at the end
+  };
+
+  // The walk of the tree whose root pointer `root` refers to, or of the
+  // subtree below `top` (none: an empty walk); the queue from `allocator`.
+  static LevelOrderWalk OfTree(NodeT* const* root, const Allocator& allocator) noexcept {
+    return LevelOrderWalk(root, nullptr, allocator);
+  }
+  static LevelOrderWalk OfSubtree(NodeT* top, const Allocator& allocator) noexcept {
+    return LevelOrderWalk(nullptr, top, allocator);
+  }
+
+  // Iterators refer to the walk and its queue: a copy would not be the same
+  // walk, and a move invalidates them.
+  LevelOrderWalk(const LevelOrderWalk&) = delete;
+  LevelOrderWalk& operator=(const LevelOrderWalk&) = delete;
+  LevelOrderWalk(LevelOrderWalk&&) noexcept = default;
+  LevelOrderWalk& operator=(LevelOrderWalk&&) noexcept(std::is_nothrow_move_assignable_v<Queue>) =
+      default;
+  ~LevelOrderWalk() = default;
+
+  // (Re)starts the walk on its top node; allocates nothing (the queue keeps
+  // the memory it has).
+  iterator begin() noexcept {
+    level_.clear();
+    below_.clear();
+    next_ = 0;
+    node_ = Top();
+    return iterator(this);
+  }
+  iterator end() noexcept { return iterator(); }
+  bool empty() const noexcept { return Top() == nullptr; }
+
+ private:
+  LevelOrderWalk(NodeT* const* root, NodeT* top, const Allocator& allocator) noexcept
+      : root_(root),
+        top_(top),
+        level_(PointerAllocator(allocator)),
+        below_(level_.get_allocator()) {}
+  NodeT* Top() const noexcept { return root_ != nullptr ? *root_ : top_; }
+
+  // Queues the children of the node the walk is on, then moves to the next
+  // node of its level, or to the first of the level below.
+  void Advance() {
+    NodeT* const node = node_;
+    const std::size_t queued = below_.size();
+    try {
+      if (node->left != nullptr) below_.push_back(node->left);
+      if (node->right != nullptr) below_.push_back(node->right);
+    } catch (...) {
+      if (below_.size() > queued) below_.pop_back();
+      throw;
+    }
+    if (next_ == level_.size()) {
+      level_.swap(below_);
+      below_.clear();
+      next_ = 0;
+    }
+    node_ = next_ < level_.size() ? level_[next_++] : nullptr;
+  }
+
+  NodeT* const* root_ = nullptr;  // not owned; a container's `root`, or none
+  NodeT* top_ = nullptr;          // not owned; used when `root_` is none
+  NodeT* node_ = nullptr;         // not owned; the node the walk is on, none at the end
+  Queue level_;                   // the current level; those from `next_` on are to come
+  Queue below_;                   // the children of the current level's visited nodes
+  std::size_t next_ = 0;
+};
+
+// Top level first, each level left to right. A walk of a tree takes its
+// queue from the tree's allocator; a walk from a node handle from
+// `allocator` (default std::allocator).
+template <typename T, typename A>
+LevelOrderWalk<TreeNode<T>, A> LevelOrder(BinaryTree<T, A>& tree) noexcept {
+  return LevelOrderWalk<TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());
+}
+template <typename T, typename A>
+LevelOrderWalk<const TreeNode<T>, A> LevelOrder(const BinaryTree<T, A>& tree) noexcept {
+  return LevelOrderWalk<const TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());
+}
+template <typename T, typename A = std::allocator<T>>
+LevelOrderWalk<TreeNode<T>, A> LevelOrder(TreeNode<T>* top, const A& allocator = A()) noexcept {
+  return LevelOrderWalk<TreeNode<T>, A>::OfSubtree(top, allocator);
+}
+template <typename T, typename A = std::allocator<T>>
+LevelOrderWalk<const TreeNode<T>, A> LevelOrder(const TreeNode<T>* top,
+                                                const A& allocator = A()) noexcept {
+  return LevelOrderWalk<const TreeNode<T>, A>::OfSubtree(top, allocator);
+}
+
+// A walk of a temporary container would outlive its nodes.
+template <typename T, typename A>
+void LevelOrder(const BinaryTree<T, A>&&) = delete;
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_LEVEL_ORDER_H_
+// ---- end of binary_tree/level_order.h
+
+// ---- binary_tree/linked_list.h
+// ListEntry and LinkedList: the singly linked auxiliary list that a
+// BinaryTree may own up to three of. A list owns every entry in its chain.
+#ifndef BINARY_TREE_LINKED_LIST_H_
+#define BINARY_TREE_LINKED_LIST_H_
+
+#include <cstdint>
+#include <utility>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+// One entry of a LinkedList. Owns nothing; its list releases it.
+class ListEntry {
+ public:
+  ListEntry() noexcept = default;
+  ListEntry(std::int32_t initial, ListEntry* following) noexcept : item(initial), next(following) {}
+
+  // An entry belongs to exactly one chain.
+  ListEntry(const ListEntry&) = delete;
+  ListEntry& operator=(const ListEntry&) = delete;
+  ~ListEntry() = default;
+
+  std::int32_t item = 0;
+  ListEntry* next = nullptr;  // not owned: the list owns the whole chain
+};
+
+// Owns every entry reachable from `head` through `next`, each allocated on
+// its own with `new`, and releases them head first when destroyed.
+// `current` is a non-owning cursor into the chain (or none).
+class LinkedList {
+ public:
+  LinkedList() noexcept = default;
+
+  // A deep copy: the same items in the same order, the same `extra1` and
+  // `extra2`, and `current` on the copy's entry at the position of the
+  // other's (none if that was none, or if it is not in the other's chain).
+  // Throws std::bad_alloc, leaking nothing, when an entry cannot be
+  // allocated (without exceptions, allocation failure ends the program).
+  LinkedList(const LinkedList& other) : extra1(other.extra1), extra2(other.extra2) {
+    detail::UndoingOnThrow(
+        [&] {
+          ListEntry** tail = &head;
+          for (const ListEntry* entry = other.head; entry != nullptr; entry = entry->next) {
+            *tail = new ListEntry(entry->item, nullptr);
+            if (entry == other.current) current = *tail;
+            tail = &(*tail)->next;
+          }
+        },
+        [this] { Clear(); });
+  }
+
+  // Strong guarantee: on std::bad_alloc this list is unchanged.
+  LinkedList& operator=(const LinkedList& other) {
+    if (this != &other) {
+      LinkedList copy(other);
+      swap(copy);
+    }
+    return *this;
+  }
+
+  // Takes the other list's chain and fields and leaves it empty.
+  LinkedList(LinkedList&& other) noexcept { swap(other); }
+
+  // Releases this list's chain, then takes the other's.
+  LinkedList& operator=(LinkedList&& other) noexcept {
+    if (this != &other) {
+      Clear();
+      swap(other);
+    }
+    return *this;
+  }
+
+  ~LinkedList() { Clear(); }
+
+  void swap(LinkedList& other) noexcept {
+    std::swap(current, other.current);
+    std::swap(head, other.head);
+    std::swap(extra1, other.extra1);
+    std::swap(extra2, other.extra2);
+  }
+  friend void swap(LinkedList& a, LinkedList& b) noexcept { a.swap(b); }
+
+  // Adds an entry holding `item` in front of `head`. Throws std::bad_alloc
+  // with the list unchanged when no entry can be allocated.
+  void Prepend(std::int32_t item) { head = new ListEntry(item, head); }
+
+  // Releases every entry, head first, without recursion, and clears `head`,
+  // `current`, `extra1` and `extra2`.
+  void Clear() noexcept {
+    while (head != nullptr) {
+      current = head;
+      head = current->next;
+      delete current;
+      current = nullptr;
+    }
+    current = nullptr;
+    extra1 = 0;
+    extra2 = 0;
+  }
+
+  ListEntry* current = nullptr;  // not owned
+  ListEntry* head = nullptr;     // owned, with the chain behind it
+  std::int32_t extra1 = 0;
+  std::int32_t extra2 = 0;
+};
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_LINKED_LIST_H_
+// ---- end of binary_tree/linked_list.h
+
+// ---- binary_tree/node_algorithms.h
+// The measures of linked TreeNode records: SubtreeSize, Depth and Height.
+// They know nothing of who owns the nodes; the link algorithms themselves
+// are in detail/links.h and detail/subtree_algorithms.h. All run with
+// constant stack at any depth.
+#ifndef BINARY_TREE_NODE_ALGORITHMS_H_
+#define BINARY_TREE_NODE_ALGORITHMS_H_
+
+#include <cstdint>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+// The nodes in `node`'s subtree, `node` included; 0 for none.
+template <typename T>
+std::int32_t SubtreeSize(const TreeNode<T>* node) noexcept {
+  return detail::CountNodes(node);
+}
+
+// The links from `node` up to the top of its tree: 0 for a root. `node`
+// must not be none.
+template <typename T>
+std::int32_t Depth(const TreeNode<T>* node) noexcept {
+  detail::Expects(node != nullptr, "Depth of no node");
+  std::int32_t depth = 0;
+  for (const TreeNode<T>* up = node->parent; up != nullptr; up = up->parent) ++depth;
+  return depth;
+}
+
+// The links on the longest downward path from `node`: 0 for a leaf, -1 for
+// none.
+template <typename T>
+std::int32_t Height(const TreeNode<T>* node) noexcept {
+  return detail::SubtreeHeight(node);
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_NODE_ALGORITHMS_H_
+// ---- end of binary_tree/node_algorithms.h
+
+// ---- binary_tree/version.h
+// The library's version, for code that must know which release it is built
+// against: BINARY_TREE_VERSION_MAJOR, _MINOR and _PATCH, and
+// BINARY_TREE_VERSION, one number that orders releases
+// (MAJOR * 10000 + MINOR * 100 + PATCH: 0.1.0 is 100, 1.2.3 is 10203), for
+// `#if BINARY_TREE_VERSION >= 100`. Plain integer literals, so the
+// preprocessor can compare them. A test keeps them equal to the CMake
+// project's version, which the package and the .pc file report; what a
+// release may change is in docs/api-policy.md.
+#ifndef BINARY_TREE_VERSION_H_
+#define BINARY_TREE_VERSION_H_
+
+#define BINARY_TREE_VERSION_MAJOR 0
+#define BINARY_TREE_VERSION_MINOR 1
+#define BINARY_TREE_VERSION_PATCH 0
+
+// Minor and patch numbers stay below 100, so the number grows with every
+// release.
+#define BINARY_TREE_VERSION \
+  (BINARY_TREE_VERSION_MAJOR * 10000 + BINARY_TREE_VERSION_MINOR * 100 + BINARY_TREE_VERSION_PATCH)
+
+#endif  // BINARY_TREE_VERSION_H_
+// ---- end of binary_tree/version.h
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+// Owns every node reachable from `root` and each list that `auxList1`,
+// `auxList2` and `auxList3` refer to, and releases all of them when
+// destroyed. Nodes come from the container's allocator (Allocator rebound
+// to TreeNode<T>); lists are allocated with `new LinkedList`. `current` is a
+// non-owning handle into the tree, or none.
+//
+// Invariants, as long as the tree changes only through its operations:
+// `root` has no parent; every other node's `parent` is the node whose `left`
+// or `right` refers to it; `count` is the number of nodes reachable from
+// `root`. Callers may also link nodes directly, keeping these true; such
+// nodes must come from this container's allocator (NewNode gives one).
+//
+// The fields are public pointers with pointer semantics: a const container
+// still hands out mutable nodes and lists through them. Const operations
+// (walks of a const tree, Verify, ==, CopySubtree) never change the tree.
+template <typename T, typename Allocator = std::allocator<T>>
+class BinaryTree {
+ public:
+  using Node = TreeNode<T>;
+  using value_type = T;
+  using allocator_type = Allocator;
+  using size_type = std::int32_t;
+
+ private:
+  static_assert(std::is_same_v<typename std::allocator_traits<Allocator>::value_type, T>,
+                "binary_tree::BinaryTree must have the same value_type as its allocator");
+  using AllocTraits = std::allocator_traits<Allocator>;
+  using NodeAllocator = typename AllocTraits::template rebind_alloc<Node>;
+  using NodeTraits = std::allocator_traits<NodeAllocator>;
+  static_assert(std::is_same_v<typename NodeTraits::pointer, Node*>,
+                "the allocator's pointer type must be a plain pointer");
+  static constexpr bool kMoveAssignPropagates =
+      NodeTraits::propagate_on_container_move_assignment::value;
+  static constexpr bool kCopyAssignPropagates =
+      NodeTraits::propagate_on_container_copy_assignment::value;
+  static constexpr bool kSwapPropagates = NodeTraits::propagate_on_container_swap::value;
+  static constexpr bool kAlwaysEqual = NodeTraits::is_always_equal::value;
+
+ public:
+  BinaryTree() noexcept(std::is_nothrow_default_constructible_v<Allocator>)
+      : BinaryTree(Allocator()) {}
+  explicit BinaryTree(const Allocator& allocator) noexcept : allocator_(allocator) {}
+
+  // A deep copy: the same shape, values and `count`; `current` on the
+  // copy's node at the position of the other's `current` (none if that was
+  // none); each list of `auxList1..3` copied (LinkedList's copy). The
+  // allocator is the other's select_on_container_copy_construction().
+  // Throws what allocating or copying a value throws, leaking nothing.
+  BinaryTree(const BinaryTree& other)
+      : BinaryTree(other,
+                   AllocTraits::select_on_container_copy_construction(other.get_allocator())) {}
+  // The same deep copy, with nodes from `allocator`.
+  BinaryTree(const BinaryTree& other, const Allocator& allocator) : BinaryTree(allocator) {
+    // This delegating constructor has completed, so the destructor releases
+    // whatever was copied before a throw.
+    CopyTreeFrom(other);
+    CopyListsFrom(other);
+  }
+
+  // Takes the other container's tree, lists and allocator and leaves it
+  // empty.
+  BinaryTree(BinaryTree&& other) noexcept : allocator_(std::move(other.allocator_)) {
+    TakeFrom(other);
+  }
+  // Takes the other's tree when `allocator` equals its allocator; otherwise
+  // moves each value into a node from `allocator` (copies it when T's move
+  // may throw and T can be copied) and releases the other's nodes. Either
+  // way the other ends empty and its lists are taken. If a node cannot be
+  // made, the other keeps its tree, though values already moved from are
+  // left as T's move leaves them.
+  BinaryTree(BinaryTree&& other, const Allocator& allocator) : BinaryTree(allocator) {
+    if constexpr (!kAlwaysEqual) {
+      if (allocator_ != other.allocator_) {
+        CopyTreeFrom<true>(other);
+        other.ReleaseTree();
+        TakeListsFrom(other);
+        return;
+      }
+    }
+    TakeFrom(other);
+  }
+
+  // Strong guarantee: the copy is made first, then replaces this
+  // container's tree and lists (which are released). The allocator
+  // propagates when propagate_on_container_copy_assignment says so.
+  BinaryTree& operator=(const BinaryTree& other) {
+    if (this != &other) {
+      BinaryTree copy(other, kCopyAssignPropagates ? other.get_allocator() : get_allocator());
+      ReleaseAll();
+      if constexpr (kCopyAssignPropagates) allocator_ = copy.allocator_;
+      TakeFrom(copy);
+    }
+    return *this;
+  }
+
+  // Takes the other's tree and lists, then releases what this container
+  // held (in that order, so the other may live inside a value of this
+  // tree). When the allocators differ and do not propagate, the other's
+  // values are moved into nodes from this container's allocator first
+  // (which may throw, leaving this container unchanged) and the other's
+  // nodes are released.
+  // NOLINTNEXTLINE(performance-noexcept-move-constructor): may move values, as documented
+  BinaryTree& operator=(BinaryTree&& other) noexcept(kMoveAssignPropagates || kAlwaysEqual) {
+    if (this == &other) return *this;
+    if constexpr (!kMoveAssignPropagates && !kAlwaysEqual) {
+      if (allocator_ != other.allocator_) {
+        BinaryTree moved(std::move(other), get_allocator());
+        ReleaseAll();  // may release `other` itself, which `moved` no longer needs
+        TakeFrom(moved);
+        return *this;
+      }
+    }
+    BinaryTree held(get_allocator());  // releases this container's old contents last
+    held.TakeFrom(*this);
+    if constexpr (kMoveAssignPropagates) allocator_ = std::move(other.allocator_);
+    TakeFrom(other);
+    return *this;
+  }
+
+  // Releases the tree, children before parents, then auxList1, auxList2 and
+  // auxList3 in that order. Constant stack at any depth.
+  ~BinaryTree() {
+    // Checked here rather than at class scope, so that a T may hold a
+    // BinaryTree<T> of its own (T is still incomplete there).
+    static_assert(
+        std::is_nothrow_destructible_v<T>,
+        "BinaryTree releases nodes in noexcept operations: T's destructor must not throw");
+    ReleaseAll();
+  }
+
+  // Exchanges everything the two containers hold, lists included. The
+  // allocators are exchanged when propagate_on_container_swap says so;
+  // otherwise they must be equal.
+  void swap(BinaryTree& other) noexcept {
+    if constexpr (detail::kAssertions && !kSwapPropagates && !kAlwaysEqual) {
+      detail::Expects(allocator_ == other.allocator_,
+                      "swap of containers with unequal allocators that do not propagate");
+    }
+    if constexpr (kSwapPropagates) {
+      using std::swap;
+      swap(allocator_, other.allocator_);
+    }
+    std::swap(current, other.current);
+    std::swap(root, other.root);
+    std::swap(count, other.count);
+    std::swap(auxList1, other.auxList1);
+    std::swap(auxList2, other.auxList2);
+    std::swap(auxList3, other.auxList3);
+  }
+  friend void swap(BinaryTree& a, BinaryTree& b) noexcept { a.swap(b); }
+
+  Allocator get_allocator() const noexcept { return Allocator(allocator_); }
+
+  // Makes a one-node tree holding a copy of `value` (or `value` moved, or a
+  // value constructed in place from `args`), which becomes `root` and
+  // `current`, with `count` 1. A tree held before is released after the new
+  // node has been obtained: if allocating it or making the value throws,
+  // the container is unchanged. CreateRoot returns true; EmplaceRoot the
+  // new node.
+  bool CreateRoot(const T& value) { return EmplaceRoot(value) != nullptr; }
+  bool CreateRoot(T&& value) { return EmplaceRoot(std::move(value)) != nullptr; }
+  template <typename... Args>
+  Node* EmplaceRoot(Args&&... args) {
+    Node* fresh = MakeNode(std::forward<Args>(args)...);
+    Remove(root);
+    root = fresh;
+    current = fresh;
+    count = 1;
+    return fresh;
+  }
+
+  // Adds a new node holding a copy of `value` (or `value` moved) as the
+  // left (right) child of `node`, and makes it `current`; `count` rises by
+  // one. Returns false, changing nothing, when `node` is none or already has
+  // that child. Throws, with the container unchanged, what allocating the
+  // node or making the value throws, and std::length_error when `count`
+  // already holds its type's maximum. `node` must belong to this
+  // container's tree.
+  bool InsertLeft(Node* node, const T& value) { return EmplaceLeft(node, value) != nullptr; }
+  bool InsertLeft(Node* node, T&& value) { return EmplaceLeft(node, std::move(value)) != nullptr; }
+  bool InsertRight(Node* node, const T& value) { return EmplaceRight(node, value) != nullptr; }
+  bool InsertRight(Node* node, T&& value) {
+    return EmplaceRight(node, std::move(value)) != nullptr;
+  }
+  // As InsertLeft (InsertRight), with the value constructed in place from
+  // `args`. Returns the new node, or none (constructing nothing) on the
+  // same refusals.
+  template <typename... Args>
+  Node* EmplaceLeft(Node* node, Args&&... args) {
+    return Emplace(node, &Node::left, std::forward<Args>(args)...);
+  }
+  template <typename... Args>
+  Node* EmplaceRight(Node* node, Args&&... args) {
+    return Emplace(node, &Node::right, std::forward<Args>(args)...);
+  }
+
+  // Navigation reads; `node` must not be none. A const node gives const
+  // nodes.
+  Node* Parent(Node* node) const noexcept {
+    detail::Expects(node != nullptr, "Parent of no node");
+    return node->parent;
+  }
+  const Node* Parent(const Node* node) const noexcept {
+    detail::Expects(node != nullptr, "Parent of no node");
+    return node->parent;
+  }
+  Node* LeftChild(Node* node) const noexcept {
+    detail::Expects(node != nullptr, "LeftChild of no node");
+    return node->left;
+  }
+  const Node* LeftChild(const Node* node) const noexcept {
+    detail::Expects(node != nullptr, "LeftChild of no node");
+    return node->left;
+  }
+  Node* RightChild(Node* node) const noexcept {
+    detail::Expects(node != nullptr, "RightChild of no node");
+    return node->right;
+  }
+  const Node* RightChild(const Node* node) const noexcept {
+    detail::Expects(node != nullptr, "RightChild of no node");
+    return node->right;
+  }
+
+  // Releases `node` and its whole subtree: left subtree before right, each
+  // child unlinked from its parent and released after its own subtree.
+  // Clears the one link of the parent that referred to `node`, lowers
+  // `count` by the subtree's size and leaves `current` on the former parent
+  // (none when `node` was the root). Handles into the subtree dangle after.
+  // Returns true; none is removed as a no-op. Returns false, changing
+  // nothing, for a node that is neither `root` nor has a parent. `node` must
+  // belong to this container's tree: a debug check after the release aborts
+  // when `count` has fallen below zero, or to zero with a root left. To
+  // remove the node a walk stands on, use Erase. Constant stack, no
+  // allocation.
+  bool Remove(Node* node) noexcept {
+    if (node == nullptr) return true;
+    Node* const parent = node->parent;
+    if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
+    if (!detail::UnlinkSubtree(node, &root)) return false;
+    ReleaseSubtree(node);
+    ExpectCountLeft(count, "Remove of a node that was not of this tree");
+    current = parent;
+    return true;
+  }
+
+  // A deep copy of `node`'s subtree as a container of its own: `root` and
+  // `current` the copy of `node`, `count` the subtree's size, no lists, the
+  // allocator this container's select_on_container_copy_construction().
+  // None gives an empty container. Throws what allocating or copying a
+  // value throws, leaking nothing; this container is never changed.
+  BinaryTree CopySubtree(const Node* node) const {
+    BinaryTree copy(AllocTraits::select_on_container_copy_construction(get_allocator()));
+    if (node != nullptr) copy.CopyNodesFrom<false>(node, node);
+    return copy;
+  }
+
+  // Cuts `node`'s subtree out and returns it as a container of its own,
+  // with this container's allocator: its `root` and `current` are `node`,
+  // its `count` the subtree's size, and `node` has no parent. This
+  // container's `count` falls by that size, the parent's link to `node` is
+  // cleared and `current` moves to the former parent (none when `node` was
+  // the root). None, or a node that is neither `root` nor has a parent,
+  // gives an empty container and changes nothing. Every handle into the
+  // subtree stays valid and now belongs to the returned container. Costs a
+  // walk of the subtree (its size); no allocation. The same debug check as
+  // Remove's runs after that walk.
+  BinaryTree Extract(Node* node) noexcept {
+    BinaryTree cut(get_allocator());
+    if (node == nullptr) return cut;
+    Node* const parent = node->parent;
+    if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
+    if (!detail::UnlinkSubtree(node, &root)) return cut;
+    const size_type size = SubtreeSize(node);
+    ExpectCountLeft(count - size, "Extract of a node that was not of this tree");
+    count -= size;
+    current = parent;
+    cut.root = node;
+    cut.current = node;
+    cut.count = size;
+    return cut;
+  }
+
+  // Makes `other`'s whole tree `node`'s left (right) subtree: `count` rises
+  // by `other.count` and `current` becomes the attached root; `other` is
+  // left with no tree (`root` and `current` none, `count` 0) and keeps its
+  // lists. Handles into the attached tree stay valid and now belong to this
+  // container. Returns false, changing neither container, when `node` is
+  // none or already has that child, `other` holds no tree or is this
+  // container, the allocators are unequal, or the sum would overflow
+  // `count`. O(1), no allocation. `node` must belong to this container's
+  // tree: a node of `other` would make a cycle, which a debug check finds by
+  // climbing from `node` (O(its depth), the one check that climbs).
+  bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
+    return Attach(node, &Node::left, other);
+  }
+  bool AttachRight(Node* node, BinaryTree&& other) noexcept {
+    return Attach(node, &Node::right, other);
+  }
+
+  // RotateLeft: `node`'s right child takes `node`'s place (in the same slot
+  // of `node`'s parent, or as `root`), `node` becomes its left child, and
+  // its former left subtree becomes `node`'s right subtree. RotateRight is
+  // the mirror image. The in-order sequence, `count`, `current` and every
+  // handle stay as they were. Returns false, changing nothing, when `node`
+  // is none, lacks that child, or is neither `root` nor has a parent. O(1).
+  bool RotateLeft(Node* node) noexcept { return Rotate(node, &Node::right, &Node::left); }
+  bool RotateRight(Node* node) noexcept { return Rotate(node, &Node::left, &Node::right); }
+
+  // A node from this container's allocator, its value made from `args`, not
+  // linked and not counted: for trees linked by hand. Link it and raise
+  // `count`, or give it back with DeleteNode.
+  template <typename... Args>
+  Node* NewNode(Args&&... args) {
+    return MakeNode(std::forward<Args>(args)...);
+  }
+  // Releases one node from NewNode (or of this tree, already unlinked),
+  // ignoring its links. None is allowed.
+  void DeleteNode(Node* node) noexcept {
+    if (node != nullptr) FreeNode(node);
+  }
+
+  // Checks the invariants above with a walk of the whole tree: `root` has
+  // no parent, each child's parent link names its parent, `count` equals
+  // the nodes reached, `current` is none or one of them. Meant for tests and
+  // fuzzing; the container itself never calls it. Stops as soon as it has
+  // seen more nodes than `count`, so it ends even on a cycle (the count of
+  // nodes seen is compared before it rises, so a `count` at its type's
+  // maximum cannot overflow it).
+  bool Verify() const noexcept {
+    return CheckInvariants([](const auto&...) noexcept {});
+  }
+  // As Verify(), and when it is false, writes to `why` one line naming the
+  // first broken invariant found and the node it was found at, e.g.
+  // "left child 0x... of node 0x... has parent 0x...". Writes nothing when
+  // true. Throws only what writing to `why` throws.
+  bool Verify(std::ostream& why) const {
+    return CheckInvariants([&why](const auto&... parts) { (why << ... << parts) << '\n'; });
+  }
+
+  // ----- The standard containers' basics -----------------------------------
+  // Whether there is no tree (`root` none); O(1).
+  bool empty() const noexcept { return root == nullptr; }
+  // `count`: the nodes of the tree; O(1).
+  size_type size() const noexcept { return count; }
+  // Releases every node as Remove(root) does (children before parents),
+  // leaving `root` and `current` none and `count` 0; the lists stay.
+  // Constant stack, no allocation.
+  void clear() noexcept { ReleaseTree(); }
+
+  // ----- Removal while walking ---------------------------------------------
+  // Removes the node a PreOrder, InOrder or PostOrder iterator over this
+  // tree's nodes is on, with its subtree, exactly as Remove does (`count`,
+  // `current` on the former parent, the release order), and returns the
+  // iterator of the same walk on the next node outside the removed subtree
+  // (the walk's end if there is none). Other iterators into the removed
+  // subtree become invalid. The end is a debug check; a node that is
+  // neither `root` nor has a parent is too, and in a release build is
+  // refused: nothing changes and the end comes back. O(1) besides the
+  // release.
+  template <typename Steps>
+  TreeIterator<Node, Steps> Erase(TreeIterator<Node, Steps> position) noexcept {
+    static_assert(std::is_same_v<Steps, detail::PreOrderSteps> ||
+                      std::is_same_v<Steps, detail::InOrderSteps> ||
+                      std::is_same_v<Steps, detail::PostOrderSteps>,
+                  "Erase takes an iterator of PreOrder, InOrder or PostOrder");
+    Node* const node = position.node_;
+    detail::Expects(node != nullptr, "Erase of a walk's end");
+    if (node == nullptr) return position;
+    detail::Expects(node == root || node->parent != nullptr,
+                    "Erase of a node that is neither root nor has a parent");
+    if (node != root && node->parent == nullptr) return TreeIterator<Node, Steps>();
+    Node* const top = position.top_;
+    // Found before the removal: it lies outside the subtree, so it lives on.
+    Node* const next = Steps::SkipSubtree(node, top);
+    Remove(node);
+    return TreeIterator<Node, Steps>(next, top);
+  }
+
+  // `current`, `count` and the lists take no part in == (only the shape
+  // and the values do).
+  Node* current = nullptr;  // not owned
+  Node* root = nullptr;     // owned, with every node below it
+  size_type count = 0;
+  LinkedList* auxList1 = nullptr;  // owned
+  LinkedList* auxList2 = nullptr;  // owned
+  LinkedList* auxList3 = nullptr;  // owned
+
+ private:
+  // The allocator constructs the node; one whose construct passes itself on
+  // (std::pmr::polymorphic_allocator, std::scoped_allocator_adaptor) reaches
+  // the value too, through TreeNode's allocator-extended constructor.
+  template <typename... Args>
+  Node* MakeNode(Args&&... args) {
+    Node* node = NodeTraits::allocate(allocator_, 1);
+    detail::UndoingOnThrow(
+        [&] {
+          NodeTraits::construct(allocator_, node, std::in_place, std::forward<Args>(args)...);
+        },
+        [&] { NodeTraits::deallocate(allocator_, node, 1); });
+    return node;
+  }
+
+  void FreeNode(Node* node) noexcept {
+    NodeTraits::destroy(allocator_, node);
+    NodeTraits::deallocate(allocator_, node, 1);
+  }
+
+  template <typename... Args>
+  Node* Emplace(Node* node, Node* Node::*slot, Args&&... args) {
+    if (node == nullptr || node->*slot != nullptr) return nullptr;
+    detail::Expects(node == root || node->parent != nullptr,
+                    "insertion below a node that is neither root nor has a parent");
+    ExpectInThisTree(node, "insertion below a node outside this tree");
+    if (count == std::numeric_limits<size_type>::max()) {
+      detail::ThrowLengthError("binary_tree: count would overflow");
+    }
+    Node* child = MakeNode(std::forward<Args>(args)...);
+    detail::LinkChild(node, slot, child);
+    ++count;
+    current = child;
+    return child;
+  }
+
+  bool Attach(Node* node, Node* Node::*slot, BinaryTree& other) noexcept {
+    if (node == nullptr || node->*slot != nullptr || other.root == nullptr || &other == this) {
+      return false;
+    }
+    if (!(allocator_ == other.allocator_)) return false;
+    if (other.count > std::numeric_limits<size_type>::max() - count) return false;
+    detail::Expects(node == root || node->parent != nullptr,
+                    "Attach below a node that is neither root nor has a parent");
+    ExpectInThisTree(node, "Attach below a node outside this tree");
+    ExpectNotBelow(node, other.root);
+    Node* const top = other.root;
+    detail::LinkChild(node, slot, top);
+    count += other.count;
+    current = top;
+    other.root = nullptr;
+    other.current = nullptr;
+    other.count = 0;
+    return true;
+  }
+
+  // ----- The debug checks of removal and grafting, and Verify's walk --------
+  // After Remove or Extract has measured what it takes away, `left` is the
+  // count that remains: below zero, or zero with a root still there, means
+  // the node was of some other tree. O(1).
+  void ExpectCountLeft(size_type left, const char* message) const noexcept {
+    detail::Expects(left >= 0 && (root == nullptr || left > 0), message);
+  }
+
+  // A graft below a node of the tree being grafted would make that tree a
+  // subtree of itself: a cycle. The climb costs `node`'s depth; grafting is
+  // rare in loops, and a cycle is the worst silent result, so this one check
+  // climbs whenever the checks are on.
+  static void ExpectNotBelow(const Node* node, const Node* grafted) noexcept {
+    if constexpr (detail::kAssertions) {
+      const Node* top = node;
+      while (top->parent != nullptr) top = top->parent;
+      detail::Expects(top != grafted,
+                      "Attach below a node of the tree being attached (that would make a cycle)");
+    } else {
+      (void)node;
+      (void)grafted;
+    }
+  }
+
+  // Verify's one walk of the whole tree. On the first broken invariant it
+  // calls `report` with the parts of a line describing it (text, numbers,
+  // node addresses as const void*) and returns false. Stops as soon as it
+  // has seen more nodes than `count`, so it ends even on a cycle. The walker
+  // climbs a parent link only from a node already visited, and that link was
+  // checked when the parent was visited, so the walk never trusts a link it
+  // has not checked, and the first break in pre-order is the one reported.
+  template <typename Report>
+  bool CheckInvariants(Report report) const {
+    auto at = [](const Node* node) { return static_cast<const void*>(node); };
+    if (root == nullptr) {
+      if (count != 0) return report("count is ", count, " but there is no root"), false;
+      if (current != nullptr) {
+        return report("current ", at(current), " is set but there is no root"), false;
+      }
+      return true;
+    }
+    if (root->parent != nullptr) {
+      return report("root ", at(root), " has parent ", at(root->parent), " (a root has none)"),
+             false;
+    }
+    if (count <= 0) return report("count is ", count, " but there is a root ", at(root)), false;
+    auto child_of = [&](const char* side, const Node* child, const Node* node) {
+      if (child->parent == nullptr) {
+        report(side, " child ", at(child), " of node ", at(node), " has no parent");
+      } else {
+        report(side, " child ", at(child), " of node ", at(node), " has parent ",
+               at(child->parent));
+      }
+      return false;
+    };
+    bool current_seen = current == nullptr;
+    bool linked = true;
+    size_type seen = 0;
+    detail::PreOrderVisit(static_cast<const Node*>(root), [&](const Node& node) {
+      // Compared before it rises, so a `count` at its type's maximum cannot
+      // overflow `seen`.
+      if (seen == count) {
+        report("more nodes reachable from root than count ", count, " (node ", at(&node),
+               " is one too many)");
+        return linked = false;
+      }
+      ++seen;
+      if (&node == current) current_seen = true;
+      // The parent links cannot tell a child held in both slots: it names
+      // its parent either way.
+      if (node.left != nullptr && node.left == node.right) {
+        report("node ", at(&node), " has ", at(node.left), " as both its left and right child");
+        return linked = false;
+      }
+      if (node.left != nullptr && node.left->parent != &node) {
+        return linked = child_of("left", node.left, &node);
+      }
+      if (node.right != nullptr && node.right->parent != &node) {
+        return linked = child_of("right", node.right, &node);
+      }
+      return true;
+    });
+    if (!linked) return false;
+    if (seen != count) {
+      return report("count is ", count, " but ", seen, " nodes are reachable from root ", at(root)),
+             false;
+    }
+    if (!current_seen) {
+      return report("current ", at(current), " is not a node of the tree"), false;
+    }
+    return true;
+  }
+
+  // The opt-in check of BINARY_TREE_DEEP_ASSERTIONS: a climb to the top of
+  // `node`'s tree, which costs the node's depth.
+  void ExpectInThisTree(const Node* node, const char* message) const noexcept {
+    if constexpr (detail::kDeepAssertions) {
+      const Node* top = node;
+      while (top->parent != nullptr) top = top->parent;
+      detail::Expects(top == root, message);
+    } else {
+      (void)node;
+      (void)message;
+    }
+  }
+
+  bool Rotate(Node* node, Node* Node::*up, Node* Node::*down) noexcept {
+    if (node == nullptr || node->*up == nullptr) return false;
+    if (node != root && node->parent == nullptr) return false;
+    detail::Rotate(node, up, down, &root);
+    return true;
+  }
+
+  // Releases a subtree already unlinked from its parent, in post-order,
+  // counting each node out.
+  void ReleaseSubtree(Node* top) noexcept {
+    detail::DisposeSubtree(top, [this](Node* node) {
+      FreeNode(node);
+      --count;
+    });
+  }
+
+  // Copies (or, with kMoveValues, moves the values of) the other's tree
+  // into this empty container, with `current` mapped.
+  template <bool kMoveValues = false, typename Source>
+  void CopyTreeFrom(Source& other) {
+    if (other.root == nullptr) return;
+    if constexpr (kMoveValues) {
+      CopyNodesFrom<true>(other.root, other.current);
+    } else {
+      CopyNodesFrom<false>(static_cast<const Node*>(other.root), other.current);
+    }
+  }
+
+  // Builds, into this empty container, a copy of the subtree below `top`
+  // and puts `current` on the copy of `mark`. After a throw the partial
+  // copy is already released and this container is still empty.
+  template <bool kMoveValues, typename SourceNode>
+  void CopyNodesFrom(SourceNode* top, const Node* mark) {
+    size_type made = 0;
+    const detail::Clone<Node> copy = detail::CloneSubtree<detail::kWayBackSize, Node>(
+        top, mark,
+        [this, &made](SourceNode& from) {
+          Node* node = nullptr;
+          if constexpr (kMoveValues) {
+            node = MakeNode(std::move_if_noexcept(from.value));
+          } else {
+            node = MakeNode(from.value);
+          }
+          ++made;
+          return node;
+        },
+        [this](Node* node) { FreeNode(node); });
+    root = copy.top;
+    current = copy.image;
+    count = made;
+  }
+
+  void CopyListsFrom(const BinaryTree& other) {
+    auxList1 = CopyList(other.auxList1);
+    auxList2 = CopyList(other.auxList2);
+    auxList3 = CopyList(other.auxList3);
+  }
+  static LinkedList* CopyList(const LinkedList* list) {
+    return list == nullptr ? nullptr : new LinkedList(*list);
+  }
+
+  void ReleaseTree() noexcept {
+    if (root != nullptr) {
+      Node* const top = root;
+      root = nullptr;
+      ReleaseSubtree(top);
+    }
+    current = nullptr;
+    count = 0;
+  }
+
+  void ReleaseAll() noexcept {
+    ReleaseTree();
+    ReleaseList(auxList1);
+    ReleaseList(auxList2);
+    ReleaseList(auxList3);
+  }
+
+  static void ReleaseList(LinkedList*& list) noexcept {
+    delete list;
+    list = nullptr;
+  }
+
+  void TakeTreeFrom(BinaryTree& other) noexcept {
+    current = std::exchange(other.current, nullptr);
+    root = std::exchange(other.root, nullptr);
+    count = std::exchange(other.count, 0);
+  }
+  void TakeListsFrom(BinaryTree& other) noexcept {
+    auxList1 = std::exchange(other.auxList1, nullptr);
+    auxList2 = std::exchange(other.auxList2, nullptr);
+    auxList3 = std::exchange(other.auxList3, nullptr);
+  }
+  void TakeFrom(BinaryTree& other) noexcept {
+    TakeTreeFrom(other);
+    TakeListsFrom(other);
+  }
+
+  // An empty allocator takes no space.
+  [[no_unique_address]] NodeAllocator allocator_;
+};
+
+// Equal when both are empty or both have the same shape with equal values
+// (T's ==) at every position; `current`, `count`, the lists and the
+// allocators take no part. One walk of both trees side by side, constant
+// stack.
+template <typename T, typename A>
+bool operator==(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
+  using Node = TreeNode<T>;
+  return detail::SameSubtrees(
+      static_cast<const Node*>(a.root), static_cast<const Node*>(b.root),
+      [](const Node& x, const Node& y) { return bool(x.value == y.value); });
+}
+template <typename T, typename A>
+bool operator!=(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
+  return !(a == b);
+}
+
+// Removes every maximal subtree whose top satisfies `pred`, called as
+// pred(const TreeNode<T>&): the nodes are tested in pre-order, and the
+// nodes below a removed top are not tested. Each removal is Remove's (so
+// `current` ends on the former parent of the last top removed, and is
+// unchanged when nothing is). Returns the number of nodes removed. Constant
+// stack, no allocation; a throw from `pred` leaves the removals made so far.
+template <typename T, typename A, typename Predicate>
+typename BinaryTree<T, A>::size_type EraseIf(BinaryTree<T, A>& tree, Predicate pred) {
+  const typename BinaryTree<T, A>::size_type before = tree.count;
+  const auto walk = PreOrder(tree);
+  for (auto it = walk.begin(); it != walk.end();) {
+    if (pred(std::as_const(*it))) {
+      it = tree.Erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return before - tree.count;
+}
+
+BINARY_TREE_NAMESPACE_END
+
+// binary_tree::pmr::BinaryTree, where the standard library has
+// <memory_resource> (libc++ before 16 has not).
+#if __has_include(<memory_resource>)
+
+// ---- binary_tree/pmr.h
+// binary_tree::pmr::BinaryTree: a BinaryTree whose nodes, and the values
+// that take an allocator, come from a std::pmr::memory_resource. The chief
+// header includes this one wherever the standard library has
+// <memory_resource>.
+#ifndef BINARY_TREE_PMR_H_
+#define BINARY_TREE_PMR_H_
+
+#include <memory_resource>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace pmr {
+
+template <typename T>
+using BinaryTree = binary_tree::BinaryTree<T, std::pmr::polymorphic_allocator<T>>;
+
+}  // namespace pmr
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_PMR_H_
+// ---- end of binary_tree/pmr.h
+#endif
+
+#endif  // BINARY_TREE_BINARY_TREE_H_
+// ---- end of binary_tree/binary_tree.h
+
+// ---- binary_tree/dot.h (needs exceptions)
+#if BINARY_TREE_EXCEPTIONS_ON
+// WriteDot: a BinaryTree, or the subtree below one node, written as one
+// Graphviz `digraph` that `dot` lays out as the tree it is. A header of its
+// own, outside binary_tree.h, because it brings in <ostream>.
+//
+//   binary_tree::WriteDot(std::cout, tree);          // labels from T's operator<<
+//   binary_tree::WriteDot(file, tree.root->left);    // one subtree
+//   binary_tree::WriteDot(file, tree, [](std::ostream& text, const Token& token) {
+//     text << token.symbol;                          // a label of the caller's choosing
+//   });
+//
+// What `dot` is given:
+// - One node per tree node, labelled with its value. Nodes are named `n`
+//   and the node's address in hex. A node therefore keeps its name across
+//   writes while it lives, whatever insertions, removals and rotations do
+//   around it; and the name costs nothing to find. (A running pre-order
+//   number could not be had in one pass with constant stack: naming the
+//   right child's parent would need the size of the left subtree.) Names
+//   differ from run to run.
+// - `ordering=out`, and each node's edges to its children in the order
+//   left child, spacer, right child. The spacer is an invisible narrow node
+//   (named `m` and the parent's address) held straight below its parent by
+//   a heavy edge: with it, a left child is drawn to the left of its parent
+//   and a right child to the right, with or without a sibling. Leaves have
+//   none.
+// - The container's `current` drawn filled (`style=filled`); the subtree
+//   overload marks nothing.
+// - No shape, font or colour besides, so `dot -Nshape=circle` and the like
+//   choose them.
+//
+// Labels are text, never DOT: `"` and `\` are escaped, a newline becomes a
+// line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character
+// entities, and so does every space that a record label would lose (a
+// leading or trailing one, and each but the last of a run), so labels keep
+// their text and their spaces under `-Nshape=record` too; control
+// characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
+// are shown as the four characters `\xHH`. Whatever the value holds, it
+// stays inside its own quoted label.
+//
+// Streams: as for a formatted output function. Nothing is written unless
+// `out` is good (its std::ostream::sentry), and writing stops at the first
+// node after the stream buffer refuses output, leaving badbit set. A label
+// that its label function or T's operator<< fails (failbit or badbit on the
+// label stream) stops the writing too, with those bits set on `out`. An
+// exception from the stream buffer, the label function or T's operator<<
+// sets badbit and is thrown again, the same exception, only when
+// out.exceptions() includes badbit; the label stream then has badbit in
+// its own exceptions() too, so that an exception the stream buffer throws
+// in the middle of a label gets through it unchanged.
+//
+// A T without operator<< needs a label function: without one WriteDot does
+// not compile, with a message that says so.
+//
+// Cost: one pre-order walk of the tree, constant stack at any
+// depth. WriteDot allocates nothing itself: labels are escaped on their way
+// to `out`'s stream buffer through a fixed buffer, so only that stream buffer
+// (and whatever the label function does) may allocate.
+#ifndef BINARY_TREE_DOT_H_
+#define BINARY_TREE_DOT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <ostream>
+#include <streambuf>
+#include <type_traits>
+#include <utility>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+namespace detail {
+
+// Gathers the bytes of one WriteDot call and hands them to the target
+// stream buffer in chunks. Once the target has refused a chunk, everything
+// further is dropped and failed() stays true.
+class DotSink {
+ public:
+  explicit DotSink(std::streambuf* target) noexcept : target_(target) {}
+  DotSink(const DotSink&) = delete;
+  DotSink& operator=(const DotSink&) = delete;
+  ~DotSink() = default;
+
+  void Write(const char* text, std::size_t size) {
+    while (size > 0 && !failed_) {
+      if (used_ == sizeof buffer_) Flush();
+      std::size_t chunk = sizeof buffer_ - used_;
+      if (chunk > size) chunk = size;
+      std::memcpy(buffer_ + used_, text, chunk);
+      used_ += chunk;
+      text += chunk;
+      size -= chunk;
+    }
+  }
+  void Write(const char* text) { Write(text, std::strlen(text)); }
+  void Put(char c) { Write(&c, 1); }
+
+  // `prefix` and `address` in hex: a node's name.
+  void Name(char prefix, const void* address) {
+    char name[1 + 2 * sizeof(std::uintptr_t)];
+    std::size_t size = sizeof name;
+    auto bits = reinterpret_cast<std::uintptr_t>(address);
+    do {
+      name[--size] = "0123456789abcdef"[bits & 0xFU];
+      bits >>= 4U;
+    } while (bits != 0);
+    name[--size] = prefix;
+    Write(name + size, sizeof name - size);
+  }
+
+  // Hands what is gathered to the target; false once it has refused any.
+  // A target that has thrown counts as refusing: the label stream may
+  // swallow the exception (its mask without badbit), and the target must
+  // then be offered nothing more.
+  bool Flush() {
+    if (!failed_ && used_ > 0) {
+      const auto size = static_cast<std::streamsize>(used_);
+      failed_ = true;
+      failed_ = target_->sputn(buffer_, size) != size;
+    }
+    used_ = 0;
+    return !failed_;
+  }
+
+  bool failed() const noexcept { return failed_; }
+
+ private:
+  std::streambuf* target_;  // not owned
+  char buffer_[512];
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+// The stream buffer under the label stream: it escapes every byte written to
+// it (see the rules at the top) into a DotSink. It has a put area of its
+// own, so a label is escaped a run of bytes at a time. A UTF-8 sequence may
+// arrive split across writes; its bytes wait until it is complete or has
+// broken off.
+class DotLabelBuf : public std::streambuf {
+ public:
+  explicit DotLabelBuf(DotSink& sink) noexcept : sink_(sink) { setp(area_, area_ + sizeof area_); }
+  DotLabelBuf(const DotLabelBuf&) = delete;
+  DotLabelBuf& operator=(const DotLabelBuf&) = delete;
+  ~DotLabelBuf() override = default;
+
+  // Ends one label: a UTF-8 sequence still unfinished is not text, and a
+  // space held back is a trailing one.
+  void EndLabel() {
+    Drain();
+    EscapePending();
+    if (space_held_) sink_.Write(kSpaceEntity);
+    space_held_ = false;
+    label_started_ = false;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    Drain();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      Escape(static_cast<unsigned char>(traits_type::to_char_type(c)));
+    }
+    return sink_.failed() ? traits_type::eof() : traits_type::not_eof(c);
+  }
+  int sync() override {
+    Drain();
+    return sink_.failed() ? -1 : 0;
+  }
+
+ private:
+  void Drain() {
+    for (const char* at = pbase(); at != pptr(); ++at) Escape(static_cast<unsigned char>(*at));
+    setp(area_, area_ + sizeof area_);
+  }
+
+  void Escape(unsigned char byte) {
+    if (pending_size_ > 0) {
+      if (Continues(byte)) {
+        pending_[pending_size_++] = byte;
+        if (pending_size_ == needed_) EndSequence();
+        return;
+      }
+      // The sequence broke off; this byte starts afresh.
+      EscapePending();
+    }
+    if (byte < 0x80U) {
+      EscapeAscii(byte);
+      return;
+    }
+    needed_ = SequenceLength(byte);
+    if (needed_ == 0) {
+      Hex(byte);
+    } else {
+      pending_[0] = byte;
+      pending_size_ = 1;
+    }
+  }
+
+  // A record label drops leading and trailing spaces and all but one of a
+  // run; an entity it keeps (entities are read after the record's fields).
+  // A space is held back until the next byte shows whether it ends a run
+  // or the label: one space between text goes out as it is.
+  static constexpr const char* kSpaceEntity = "&#32;";
+
+  void Space() {
+    if (!label_started_ || space_held_) {
+      sink_.Write(kSpaceEntity);
+      label_started_ = true;
+      return;
+    }
+    space_held_ = true;
+  }
+
+  // Called before any byte but a space goes out.
+  void Text() {
+    if (space_held_) sink_.Put(' ');
+    space_held_ = false;
+    label_started_ = true;
+  }
+
+  void EscapeAscii(unsigned char byte) {
+    if (byte == ' ') {
+      Space();
+      return;
+    }
+    Text();
+    switch (byte) {
+      case '"':
+        sink_.Write("\\\"");
+        return;
+      case '\\':
+        sink_.Write("\\\\");
+        return;
+      case '\n':
+        sink_.Write("\\n");
+        return;
+      // Graphviz reads character entities in every label.
+      case '&':
+        sink_.Write("&amp;");
+        return;
+      // Field syntax in record labels.
+      case '{':
+        sink_.Write("&#123;");
+        return;
+      case '}':
+        sink_.Write("&#125;");
+        return;
+      case '|':
+        sink_.Write("&#124;");
+        return;
+      case '<':
+        sink_.Write("&lt;");
+        return;
+      case '>':
+        sink_.Write("&gt;");
+        return;
+      default:
+        if (byte < 0x20U || byte == 0x7FU) {
+          Hex(byte);
+        } else {
+          sink_.Put(static_cast<char>(byte));
+        }
+    }
+  }
+
+  // The bytes a sequence starting with `lead` has (2 to 4), or 0 when
+  // `lead` starts none: a continuation byte, an overlong lead (C0, C1) or
+  // one beyond U+10FFFF (F5 and up).
+  static int SequenceLength(unsigned char lead) noexcept {
+    if (lead >= 0xC2U && lead <= 0xDFU) return 2;
+    if (lead >= 0xE0U && lead <= 0xEFU) return 3;
+    if (lead >= 0xF0U && lead <= 0xF4U) return 4;
+    return 0;
+  }
+
+  // Whether `byte` may come next in the pending sequence. The second byte's
+  // range shuts out overlong forms, surrogates and code points beyond
+  // U+10FFFF.
+  bool Continues(unsigned char byte) const noexcept {
+    unsigned char low = 0x80U;
+    unsigned char high = 0xBFU;
+    if (pending_size_ == 1) {
+      switch (pending_[0]) {
+        case 0xE0U:
+          low = 0xA0U;
+          break;
+        case 0xEDU:
+          high = 0x9FU;
+          break;
+        case 0xF0U:
+          low = 0x90U;
+          break;
+        case 0xF4U:
+          high = 0x8FU;
+          break;
+        default:
+          break;
+      }
+    }
+    return byte >= low && byte <= high;
+  }
+
+  // A complete sequence goes out as it is, unless it is a C1 control
+  // (U+0080 to U+009F).
+  void EndSequence() {
+    if (pending_[0] == 0xC2U && pending_[1] < 0xA0U) {
+      EscapePending();
+      return;
+    }
+    // Emptied before anything is written: a stream buffer that throws
+    // below must not leave a full sequence pending, which the next byte
+    // would overrun.
+    const int size = pending_size_;
+    pending_size_ = 0;
+    Text();
+    for (int i = 0; i < size; ++i) sink_.Put(static_cast<char>(pending_[i]));
+  }
+
+  void EscapePending() {
+    const int size = pending_size_;
+    pending_size_ = 0;
+    for (int i = 0; i < size; ++i) Hex(pending_[i]);
+  }
+
+  // `\\xHH` in the file, shown as `\xHH`.
+  void Hex(unsigned char byte) {
+    Text();
+    const char text[] = {'\\', '\\', 'x', "0123456789ABCDEF"[byte >> 4U],
+                         "0123456789ABCDEF"[byte & 0xFU]};
+    sink_.Write(text, sizeof text);
+  }
+
+  DotSink& sink_;
+  char area_[64];
+  unsigned char pending_[4] = {};
+  int pending_size_ = 0;
+  int needed_ = 0;
+  bool label_started_ = false;  // a byte of this label has gone out
+  bool space_held_ = false;     // a space not yet written
+};
+
+// Writes the digraph of the subtree below `top`, marking `mark`, with the
+// labels `label` writes. Returns the state bits to set on `out`; sets none
+// itself, so that WriteDot decides what is thrown.
+template <typename T, typename Label>
+std::ios_base::iostate WriteDotOf(std::ostream& out, const TreeNode<T>* top,
+                                  const TreeNode<T>* mark, Label& label) {
+  using Node = TreeNode<T>;
+  DotSink sink(out.rdbuf());
+  DotLabelBuf label_buf(sink);
+  // The label stream formats as `out` does; copyfmt() would also copy
+  // `out`'s callbacks and storage, which allocates. Not unitbuf: a sentry
+  // destructor would sync with exceptions shut out. It throws what `out`
+  // asks to see thrown, so an exception from the stream buffer passes the
+  // label's own operator<< unchanged.
+  std::ostream text(&label_buf);
+  text.exceptions(out.exceptions() & std::ios_base::badbit);
+  text.flags(out.flags() & ~std::ios_base::unitbuf);
+  text.precision(out.precision());
+  text.fill(out.fill());
+  text.imbue(out.getloc());
+
+  sink.Write("digraph BinaryTree {\n  ordering=out;\n");
+  std::ios_base::iostate stopped = std::ios_base::goodbit;
+  const bool written = PreOrderVisit(top, [&](const Node& at) {
+    const Node* const node = &at;
+    const auto edge = [&](const Node* child) {
+      sink.Write("  ");
+      sink.Name('n', node);
+      sink.Write(" -> ");
+      sink.Name('n', child);
+      sink.Write(";\n");
+    };
+    const auto spacer = [&] {
+      sink.Write("  ");
+      sink.Name('m', node);
+      sink.Write(" [style=invis, label=\"\", width=0.1, height=0.1];\n  ");
+      sink.Name('n', node);
+      sink.Write(" -> ");
+      sink.Name('m', node);
+      sink.Write(" [style=invis, weight=100];\n");
+    };
+
+    sink.Write("  ");
+    sink.Name('n', node);
+    sink.Write(" [label=\"");
+    label(text, node->value);
+    label_buf.EndLabel();
+    if (!text) {
+      // A refusal of the stream buffer already shows in the sink.
+      stopped = sink.failed() ? std::ios_base::badbit
+                              : text.rdstate() & (std::ios_base::failbit | std::ios_base::badbit);
+      return false;
+    }
+    sink.Write(node == mark ? "\", style=filled];\n" : "\"];\n");
+    if (node->left != nullptr || node->right != nullptr) {
+      if (node->left != nullptr) edge(node->left);
+      spacer();
+      if (node->right != nullptr) edge(node->right);
+    }
+    if (sink.failed()) {
+      stopped = std::ios_base::badbit;
+      return false;
+    }
+    return true;
+  });
+  if (!written) return stopped;
+  sink.Write("}\n");
+  return sink.Flush() ? std::ios_base::goodbit : std::ios_base::badbit;
+}
+
+template <typename T, typename Label>
+std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark,
+                       Label& label) {
+  const std::ostream::sentry ready(out);
+  if (!ready) return out;
+  std::ios_base::iostate state = std::ios_base::goodbit;
+  try {
+    state = WriteDotOf(out, top, mark, label);
+  } catch (...) {
+    // As the standard's output functions do: badbit, and the exception
+    // again only when the stream asks for exceptions on badbit.
+    try {
+      out.setstate(std::ios_base::badbit);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the first exception is the one to report
+    }
+    if ((out.exceptions() & std::ios_base::badbit) != 0) throw;
+    return out;
+  }
+  if (state != std::ios_base::goodbit) out.setstate(state);
+  return out;
+}
+
+template <typename T, typename = void>
+struct HasStreamOutput : std::false_type {};
+template <typename T>
+struct HasStreamOutput<
+    T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
+    : std::true_type {};
+
+// T's operator<<.
+struct StreamValue {
+  template <typename T>
+  void operator()(std::ostream& text, const T& value) const {
+    // Only the caller's static_assert reports a T without one.
+    if constexpr (HasStreamOutput<T>::value) text << value;
+  }
+};
+
+}  // namespace detail
+
+// The whole tree, `current` marked. `label(text, value)` writes the label
+// of a node holding `value` to `text`, a stream that escapes it on its way
+// to `out` and formats as `out` does (flags, precision, fill, locale); what
+// it returns is ignored. Without one, a label is `text << value`.
+template <typename T, typename A, typename Label>
+std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
+  const TreeNode<T>* const top = tree.root;
+  return detail::WriteDot(out, top, static_cast<const TreeNode<T>*>(tree.current), label);
+}
+template <typename T, typename A>
+std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A>& tree) {
+  static_assert(detail::HasStreamOutput<T>::value,
+                "WriteDot: T has no operator<<; pass a label function, "
+                "WriteDot(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
+  return WriteDot(out, tree, detail::StreamValue());
+}
+
+// The subtree below `top` (none: an empty digraph), nothing marked.
+template <typename T, typename Label>
+std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top, Label label) {
+  return detail::WriteDot(out, top, static_cast<const TreeNode<T>*>(nullptr), label);
+}
+template <typename T>
+std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top) {
+  static_assert(detail::HasStreamOutput<T>::value,
+                "WriteDot: T has no operator<<; pass a label function, "
+                "WriteDot(out, node, [](std::ostream& text, const T& value) { text << ...; })");
+  return WriteDot(out, top, detail::StreamValue());
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DOT_H_
+#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/dot.h)
+// ---- end of binary_tree/dot.h
+
+// ---- binary_tree/serialize.h (needs exceptions)
+#if BINARY_TREE_EXCEPTIONS_ON
+// Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
+// Write and Read, the format's FormatError, and the byte encodings they
+// share. The format is one byte string per tree, the same on every platform;
+// README.md ("Saving and loading a tree") gives it byte by byte.
+//
+// Read trusts nothing it reads: malformed bytes throw FormatError with the
+// offset where the fault was found, and the stream is left failed; memory
+// grows only as bytes arrive (a header that claims two billion nodes costs
+// nothing until the bytes are there); the call stack stays constant at any
+// depth. Read takes exactly the tree's bytes, never reading ahead, so a file
+// may hold more after a tree.
+#ifndef BINARY_TREE_SERIALIZE_H_
+#define BINARY_TREE_SERIALIZE_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+
+#if !BINARY_TREE_EXCEPTIONS_ON
+#error "serialize.h reports malformed input by throwing FormatError: it needs exceptions"
+#endif
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+// What Read found wrong with its input, and where: offset() counts bytes from
+// where Read began reading. what() names the fault and repeats the offset.
+class FormatError : public std::runtime_error {
+ public:
+  FormatError(const std::string& fault, std::uint64_t offset)
+      : std::runtime_error("binary_tree: " + fault + " (at byte " + std::to_string(offset) + ")"),
+        offset_(offset) {}
+
+  std::uint64_t offset() const noexcept { return offset_; }
+
+ private:
+  std::uint64_t offset_;
+};
+
+namespace detail {
+namespace format {
+
+inline constexpr unsigned char kMagic[4] = {'B', 'T', 'R', 'E'};
+inline constexpr unsigned char kVersion = 1;
+// A pre-order index or item index that names no node or entry.
+inline constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// How the values are encoded (header byte 5); byte 6 is their width.
+enum Kind : unsigned char {
+  kWritten = 0,    // whatever a writer wrote; width 0
+  kBool = 1,       // one byte, 0 or 1
+  kUnsigned = 2,   // two's complement bits, little-endian
+  kSigned = 3,     // the same, of a signed type
+  kCharacter = 4,  // the bits of a character type, little-endian
+  kFloating = 5,   // IEEE 754 binary32 or binary64 bits, little-endian
+};
+
+inline const char* KindName(unsigned kind) {
+  switch (kind) {
+    case kWritten:
+      return "values written by a writer";
+    case kBool:
+      return "bools";
+    case kUnsigned:
+      return "unsigned integers";
+    case kSigned:
+      return "signed integers";
+    case kCharacter:
+      return "characters";
+    case kFloating:
+      return "IEEE 754 floating-point numbers";
+    default:
+      return "an unknown kind of values";
+  }
+}
+
+// "signed integers of 4 bytes", or "values written by a writer".
+inline std::string Describe(unsigned kind, unsigned width) {
+  if (kind == kWritten && width == 0) return KindName(kind);
+  return std::string(KindName(kind)) + " of " + std::to_string(width) +
+         (width == 1 ? " byte" : " bytes");
+}
+
+template <typename T>
+inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
+#if defined(__cpp_char8_t)
+                                     std::is_same_v<T, char8_t> ||
+#endif
+                                     std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
+
+// The kind an arithmetic T is saved as. long double is refused: its width
+// and layout differ between platforms (8, 12 or 16 bytes), so no fixed
+// encoding would read back the same everywhere; save it with a writer.
+template <typename T>
+constexpr Kind KindOf() {
+  static_assert(std::is_arithmetic_v<T>,
+                "Write and Read without a writer or reader take arithmetic values only");
+  static_assert(!std::is_same_v<T, long double>,
+                "long double has no width common to every platform: save it with a writer");
+  if constexpr (std::is_same_v<T, bool>) {
+    return kBool;
+  } else if constexpr (kIsCharacter<T>) {
+    return kCharacter;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    static_assert(std::numeric_limits<T>::is_iec559 && (sizeof(T) == 4 || sizeof(T) == 8),
+                  "floating-point values are saved as IEEE 754 binary32 or binary64");
+    return kFloating;
+  } else if constexpr (std::is_signed_v<T>) {
+    return kSigned;
+  } else {
+    return kUnsigned;
+  }
+}
+
+template <std::size_t kBytes>
+using BitsOfWidth = std::conditional_t<
+    kBytes == 1, std::uint8_t,
+    std::conditional_t<kBytes == 2, std::uint16_t,
+                       std::conditional_t<kBytes == 4, std::uint32_t, std::uint64_t>>>;
+
+// `value`'s bits, lowest byte first, whatever the host's byte order.
+template <typename T>
+void Store(unsigned char* to, T value) noexcept {
+  using Bits = BitsOfWidth<sizeof(T)>;
+  static_assert(sizeof(Bits) == sizeof(T), "arithmetic values of 1, 2, 4 or 8 bytes");
+  Bits bits = 0;
+  if constexpr (std::is_same_v<T, bool>) {
+    bits = value ? 1 : 0;
+  } else {
+    std::memcpy(&bits, &value, sizeof bits);
+  }
+  for (std::size_t i = 0; i < sizeof bits; ++i) {
+    to[i] = static_cast<unsigned char>(bits >> (8 * i));
+  }
+}
+
+// The value whose bits Store wrote; for bool, `from[0]` must be 0 or 1.
+template <typename T>
+T Load(const unsigned char* from) noexcept {
+  using Bits = BitsOfWidth<sizeof(T)>;
+  Bits bits = 0;
+  for (std::size_t i = 0; i < sizeof bits; ++i) {
+    bits = static_cast<Bits>(bits | static_cast<Bits>(static_cast<Bits>(from[i]) << (8 * i)));
+  }
+  if constexpr (std::is_same_v<T, bool>) {
+    return bits != 0;
+  } else {
+    T value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+}
+
+inline void StoreU32(unsigned char* to, std::uint32_t value) noexcept { Store(to, value); }
+inline std::uint32_t LoadU32(const unsigned char* from) noexcept {
+  return Load<std::uint32_t>(from);
+}
+
+// Bytes on their way to a stream buffer, in blocks. Owns nothing but its
+// block; `ok` turns false for good once the buffer takes less than it was
+// given.
+class Sink {
+ public:
+  explicit Sink(std::streambuf* to) noexcept : to_(to) {}
+
+  void Put(const unsigned char* bytes, std::size_t n) {
+    if (n > sizeof block_ - used_) {
+      Flush();
+      if (n > sizeof block_) {
+        PutDirect(bytes, n);
+        return;
+      }
+    }
+    std::memcpy(block_ + used_, bytes, n);
+    used_ += n;
+  }
+  void PutByte(unsigned char byte) { Put(&byte, 1); }
+  void PutU32(std::uint32_t value) {
+    unsigned char bytes[4];
+    StoreU32(bytes, value);
+    Put(bytes, 4);
+  }
+
+  void Flush() {
+    PutDirect(block_, used_);
+    used_ = 0;
+  }
+  bool ok() const noexcept { return ok_; }
+
+ private:
+  void PutDirect(const unsigned char* bytes, std::size_t n) {
+    if (!ok_ || n == 0) return;
+    const auto wanted = static_cast<std::streamsize>(n);
+    if (to_->sputn(reinterpret_cast<const char*>(bytes), wanted) != wanted) ok_ = false;
+  }
+
+  std::streambuf* to_;  // not owned
+  unsigned char block_[4096];
+  std::size_t used_ = 0;
+  bool ok_ = true;
+};
+
+// The stream buffer Read takes its bytes through: it passes on exactly what
+// is asked of the stream's own buffer, reads nothing ahead, and counts the
+// bytes taken, which gives every FormatError its offset. A reader's values
+// come through it too, on a stream of its own. Owns nothing.
+class CountingSource : public std::streambuf {
+ public:
+  explicit CountingSource(std::streambuf* from) noexcept : from_(from) {}
+
+  std::uint64_t offset() const noexcept { return offset_; }
+
+  // Exactly `n` bytes, or a FormatError naming `section` at the offset
+  // where the input ended.
+  void Take(unsigned char* to, std::size_t n, const char* section) {
+    if (TakeSome(to, n) != n) Ended(section);
+  }
+  // Up to `n` bytes: fewer only where the input ends.
+  std::size_t TakeSome(unsigned char* to, std::size_t n) {
+    const std::streamsize got =
+        from_->sgetn(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n));
+    offset_ += static_cast<std::uint64_t>(got);
+    return static_cast<std::size_t>(got);
+  }
+  [[noreturn]] void Ended(const char* section) {
+    ended_ = true;
+    throw FormatError(std::string("the input ends inside ") + section, offset_);
+  }
+  unsigned char TakeByte(const char* section) {
+    unsigned char byte = 0;
+    Take(&byte, 1, section);
+    return byte;
+  }
+  std::uint32_t TakeU32(const char* section) {
+    unsigned char bytes[4];
+    Take(bytes, 4, section);
+    return LoadU32(bytes);
+  }
+  // Whether the input ran out (as opposed to holding wrong bytes).
+  bool ended() const noexcept { return ended_; }
+
+ protected:
+  int_type underflow() override { return from_->sgetc(); }
+  int_type uflow() override {
+    const int_type c = from_->sbumpc();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) ++offset_;
+    return c;
+  }
+  std::streamsize xsgetn(char* to, std::streamsize n) override {
+    const std::streamsize got = from_->sgetn(to, n);
+    offset_ += static_cast<std::uint64_t>(got);
+    return got;
+  }
+  std::streamsize showmanyc() override { return from_->in_avail(); }
+  int_type pbackfail(int_type c) override {
+    const int_type back = traits_type::eq_int_type(c, traits_type::eof())
+                              ? from_->sungetc()
+                              : from_->sputbackc(traits_type::to_char_type(c));
+    if (!traits_type::eq_int_type(back, traits_type::eof())) --offset_;
+    return back;
+  }
+
+ private:
+  std::streambuf* from_;  // not owned
+  std::uint64_t offset_ = 0;
+  bool ended_ = false;
+};
+
+// Sets `state` on `stream` without the exception its exceptions() mask may
+// ask for: the error on its way out is the one to report.
+inline void SetStateQuietly(std::ios& stream, std::ios::iostate state) noexcept {
+  try {
+    stream.setstate(state);
+  } catch (const std::ios_base::failure&) {  // NOLINT(bugprone-empty-catch): reported by the caller
+  }
+}
+
+// ---- Writing ---------------------------------------------------------------
+
+// What one walk of a subtree gathers before anything is written, since the
+// shape must precede the values: the shape bits (two a node in pre-order,
+// bit 0 has left and bit 1 has right, four nodes a byte from the low bits
+// up), the node count, the pre-order index of the marked node (kNone when
+// not in the subtree) and, for arithmetic values, their bytes. Owns its two
+// buffers.
+class Shape {
+ public:
+  std::uint32_t count = 0;
+  std::uint32_t mark = kNone;
+
+  const unsigned char* bits() const noexcept { return bits_.get(); }
+  std::size_t bit_bytes() const noexcept { return (static_cast<std::size_t>(count) + 3) / 4; }
+  const unsigned char* values() const noexcept { return values_.get(); }
+
+  template <bool kGatherValues, typename T>
+  bool Measure(const TreeNode<T>* top, const TreeNode<T>* mark_node, std::size_t expected) {
+    // Sized for `expected` nodes up front (the tree's count; a subtree's
+    // size is not known), grown by doubling past it.
+    constexpr std::size_t kWidth = kGatherValues ? sizeof(T) : 0;
+    std::size_t capacity = expected > 0 ? expected : 64;
+    bits_ = std::make_unique<unsigned char[]>(capacity / 4 + 1);
+    if constexpr (kGatherValues) values_.reset(new unsigned char[capacity * kWidth]);
+    std::uint32_t n = 0;
+    for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+      // A hand-linked tree may hold more nodes than any count can.
+      if (n == static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return false;
+      if (n == capacity) {
+        Grow(bits_, capacity / 4 + 1, 2 * capacity / 4 + 1);
+        if constexpr (kGatherValues) Grow(values_, capacity * kWidth, 2 * capacity * kWidth);
+        capacity *= 2;
+      }
+      const unsigned pair = (node->left != nullptr ? 1U : 0U) | (node->right != nullptr ? 2U : 0U);
+      unsigned char& bits = bits_[n / 4];
+      bits = static_cast<unsigned char>(bits | (pair << (2 * (n % 4))));
+      if constexpr (kGatherValues) Store<T>(values_.get() + n * kWidth, node->value);
+      if (node == mark_node) mark = n;
+      ++n;
+    }
+    count = n;
+    return true;
+  }
+
+ private:
+  // Fresh bytes past the first `had` are zero.
+  static void Grow(std::unique_ptr<unsigned char[]>& bytes, std::size_t had, std::size_t size) {
+    auto grown = std::make_unique<unsigned char[]>(size);
+    std::memcpy(grown.get(), bytes.get(), had);
+    bytes = std::move(grown);
+  }
+
+  std::unique_ptr<unsigned char[]> bits_;
+  std::unique_ptr<unsigned char[]> values_;
+};
+
+// One list: present or not; extra1, extra2, the item count, the items and
+// the index of `current` in the chain.
+inline void PutList(Sink& sink, const LinkedList* list) {
+  sink.PutByte(list != nullptr ? 1 : 0);
+  if (list == nullptr) return;
+  std::uint32_t items = 0;
+  std::uint32_t mark = kNone;
+  for (const ListEntry* entry = list->head; entry != nullptr; entry = entry->next) {
+    if (entry == list->current) mark = items;
+    ++items;
+  }
+  sink.PutU32(static_cast<std::uint32_t>(list->extra1));
+  sink.PutU32(static_cast<std::uint32_t>(list->extra2));
+  sink.PutU32(items);
+  for (const ListEntry* entry = list->head; entry != nullptr; entry = entry->next) {
+    sink.PutU32(static_cast<std::uint32_t>(entry->item));
+  }
+  sink.PutU32(mark);
+}
+
+// Writes the whole format for the subtree below `top` (none: an empty tree),
+// with `current` at `mark` and the three `lists`. Arithmetic values are
+// gathered by the shape's walk; otherwise writer(out, value) writes each
+// one in a second walk. Failure shows in the stream's state, as for a
+// formatted output operation: badbit, and an exception rethrown only when
+// out.exceptions() asks for badbit.
+template <typename T, typename Writer>
+std::ostream& WriteFormat(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark,
+                          std::size_t expected, const LinkedList* const (&lists)[3],
+                          Writer* writer) {
+  const std::ostream::sentry sentry(out);
+  if (!sentry) return out;
+  try {
+    constexpr bool kArithmetic = std::is_same_v<Writer, void>;
+    Shape shape;
+    if (!shape.Measure<kArithmetic>(top, mark, expected)) {
+      out.setstate(std::ios::badbit);
+      return out;
+    }
+    Sink sink(out.rdbuf());
+    sink.Put(kMagic, sizeof kMagic);
+    sink.PutByte(kVersion);
+    if constexpr (kArithmetic) {
+      sink.PutByte(KindOf<T>());
+      sink.PutByte(sizeof(T));
+    } else {
+      sink.PutByte(kWritten);
+      sink.PutByte(0);
+    }
+    sink.PutU32(shape.count);
+    sink.Put(shape.bits(), shape.bit_bytes());
+    if constexpr (kArithmetic) {
+      sink.Put(shape.values(), static_cast<std::size_t>(shape.count) * sizeof(T));
+    } else {
+      // A writer's values go to the stream itself, after the bytes held so
+      // far.
+      for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+        sink.Flush();
+        if (!sink.ok()) break;
+        (*writer)(out, node->value);
+        if (!out.good()) return out;
+      }
+    }
+    sink.PutU32(shape.mark);
+    for (const LinkedList* list : lists) PutList(sink, list);
+    sink.Flush();
+    if (!sink.ok()) out.setstate(std::ios::badbit);
+  } catch (...) {
+    SetStateQuietly(out, std::ios::badbit);
+    if ((out.exceptions() & std::ios::badbit) != 0) throw;
+  }
+  return out;
+}
+
+// ---- Reading ---------------------------------------------------------------
+
+// The shape bits of `count` nodes, taken in blocks that grow only as the
+// input delivers them, each checked as it arrives: they must describe one
+// tree of exactly `count` nodes, with the bits after the last node zero.
+inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_t count) {
+  const std::size_t total = (static_cast<std::size_t>(count) + 3) / 4;
+  const std::uint64_t start = source.offset();
+  std::vector<unsigned char> bits;
+  // Open child slots: one for the root of a tree that has nodes, then each
+  // node fills one and opens one per child it has.
+  std::uint64_t open = count == 0 ? 0 : 1;
+  std::uint32_t node = 0;
+  while (bits.size() < total) {
+    const std::size_t had = bits.size();
+    const std::size_t take = std::min(std::max<std::size_t>(had, 256), total - had);
+    bits.resize(had + take);
+    const std::size_t got = source.TakeSome(bits.data() + had, take);
+    for (const std::uint32_t end = std::min<std::uint64_t>(count, 4 * (had + got)); node < end;
+         ++node) {
+      const unsigned pair = (bits[node / 4] >> (2 * (node % 4))) & 3U;
+      open = open - 1 + (pair & 1U) + (pair >> 1);
+      if (open == 0 && node + 1 < count) {
+        throw FormatError("the shape bits end the tree at node " + std::to_string(node + 1) +
+                              ", but the node count is " + std::to_string(count),
+                          start + node / 4);
+      }
+    }
+    if (got != take) source.Ended("the shape bits");
+  }
+  if (open != 0) {
+    throw FormatError("the shape bits leave " + std::to_string(open) +
+                          " child slots open after the " + std::to_string(count) +
+                          " nodes of the node count",
+                      start + total - 1);
+  }
+  if (count % 4 != 0 && (bits[total - 1] >> (2 * (count % 4))) != 0) {
+    throw FormatError("the shape bits after the last node are not zero", start + total - 1);
+  }
+  return bits;
+}
+
+// Values one by one from blocks of the input, for arithmetic T: only the
+// values' own bytes are ever taken.
+template <typename T>
+class ArithmeticValues {
+ public:
+  ArithmeticValues(CountingSource& source, std::uint32_t count) noexcept
+      : source_(source), left_(static_cast<std::uint64_t>(count) * sizeof(T)) {}
+
+  T Next(std::uint32_t index) {
+    if (at_ == held_) {
+      const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(left_, sizeof block_));
+      source_.Take(block_, take, "the node values");
+      left_ -= take;
+      held_ = take;
+      at_ = 0;
+    }
+    const unsigned char* bytes = block_ + at_;
+    at_ += sizeof(T);
+    if constexpr (std::is_same_v<T, bool>) {
+      if (bytes[0] > 1) {
+        throw FormatError("value " + std::to_string(index) + " (a bool) is " +
+                              std::to_string(bytes[0]) + ", neither 0 nor 1",
+                          source_.offset() - (held_ - at_) - 1);
+      }
+    }
+    return Load<T>(bytes);
+  }
+
+ private:
+  CountingSource& source_;  // not owned
+  std::uint64_t left_;      // value bytes not yet taken
+  unsigned char block_[4096 - 4096 % sizeof(T)];
+  std::size_t held_ = 0;
+  std::size_t at_ = 0;
+};
+
+// Values from a reader, each on a stream over the same counted bytes.
+template <typename T, typename Reader>
+class ReaderValues {
+ public:
+  ReaderValues(CountingSource& source, const std::istream& in, Reader& reader)
+      : source_(source), stream_(&source), reader_(reader) {
+    stream_.flags(in.flags());
+    stream_.imbue(in.getloc());
+  }
+
+  T Next(std::uint32_t index) {
+    const std::uint64_t start = source_.offset();
+    std::optional<T> value = reader_(stream_);
+    if (!value.has_value() || stream_.fail()) {
+      throw FormatError("the reader refused value " + std::to_string(index), start);
+    }
+    return std::move(*value);
+  }
+
+ private:
+  CountingSource& source_;  // not owned
+  std::istream stream_;
+  Reader& reader_;  // not owned
+};
+
+// The node at pre-order index `index` (below the count) of the subtree below
+// `top`.
+template <typename T>
+TreeNode<T>* NodeAt(TreeNode<T>* top, std::uint32_t index) noexcept {
+  TreeNode<T>* node = top;
+  for (std::uint32_t i = 0; i < index; ++i) node = PreOrderSteps::Next(node, top);
+  return node;
+}
+
+// Links a tree of `count` nodes from `bits` into the empty `tree`, each node
+// made from the next value and linked before the next is made: after a throw
+// `tree` holds an ordinary partial tree, which its destructor releases.
+// `pending` holds the nodes whose right child comes after their left
+// subtree; it lives on the heap, so the call stack stays constant.
+template <typename T, typename A, typename Values>
+void BuildTree(BinaryTree<T, A>& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
+               Values& values) {
+  using Node = TreeNode<T>;
+  std::vector<Node*> pending;
+  Node* parent = nullptr;
+  Node* Node::*slot = &Node::left;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Node* node = tree.NewNode(values.Next(i));
+    if (parent == nullptr) {
+      tree.root = node;
+    } else {
+      node->parent = parent;
+      parent->*slot = node;
+    }
+    ++tree.count;
+    const unsigned pair = (bits[i / 4] >> (2 * (i % 4))) & 3U;
+    if ((pair & 1U) != 0) {
+      if ((pair & 2U) != 0) pending.push_back(node);
+      parent = node;
+      slot = &Node::left;
+    } else if ((pair & 2U) != 0) {
+      parent = node;
+      slot = &Node::right;
+    } else if (!pending.empty()) {
+      parent = pending.back();
+      pending.pop_back();
+      slot = &Node::right;
+    }
+  }
+}
+
+inline std::uint32_t TakeIndex(CountingSource& source, std::uint32_t size, const char* what,
+                               const char* section) {
+  const std::uint64_t at = source.offset();
+  const std::uint32_t index = source.TakeU32(section);
+  if (index != kNone && index >= size) {
+    throw FormatError(std::string(what) + " " + std::to_string(index) + " is out of range for " +
+                          std::to_string(size),
+                      at);
+  }
+  return index;
+}
+
+// One list as PutList wrote it, or none when it was absent; `index` is 0,
+// 1 or 2.
+inline std::unique_ptr<LinkedList> TakeList(CountingSource& source, int index) {
+  static constexpr const char* kFields[] = {"the fields of list 1", "the fields of list 2",
+                                            "the fields of list 3"};
+  static constexpr const char* kItems[] = {"the items of list 1", "the items of list 2",
+                                           "the items of list 3"};
+  static constexpr const char* kCursor[] = {"list 1: current position", "list 2: current position",
+                                            "list 3: current position"};
+  const std::uint64_t at = source.offset();
+  const unsigned char present = source.TakeByte(kFields[index]);
+  if (present > 1) {
+    throw FormatError("list " + std::to_string(index + 1) + ": its presence byte is " +
+                          std::to_string(present) + ", neither 0 nor 1",
+                      at);
+  }
+  if (present == 0) return nullptr;
+  auto list = std::make_unique<LinkedList>();
+  list->extra1 = static_cast<std::int32_t>(source.TakeU32(kFields[index]));
+  list->extra2 = static_cast<std::int32_t>(source.TakeU32(kFields[index]));
+  const std::uint32_t items = source.TakeU32(kFields[index]);
+  // Entries are made as their items arrive, so a count the input does not
+  // hold costs nothing.
+  ListEntry** tail = &list->head;
+  for (std::uint32_t i = 0; i < items; ++i) {
+    const auto item = static_cast<std::int32_t>(source.TakeU32(kItems[index]));
+    *tail = new ListEntry(item, nullptr);
+    tail = &(*tail)->next;
+  }
+  const std::uint32_t mark = TakeIndex(source, items, kCursor[index], kFields[index]);
+  if (mark != kNone) {
+    list->current = list->head;
+    for (std::uint32_t i = 0; i < mark; ++i) list->current = list->current->next;
+  }
+  return list;
+}
+
+// Reads the whole format into a tree with `allocator`. MakeValues(source, count)
+// gives the object whose Next(index) makes each value. On any throw the
+// stream is left failed (with eofbit too when the input ran out) and
+// nothing read so far is kept.
+template <typename T, typename A, typename MakeValues>
+BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char kind,
+                            unsigned char width, MakeValues make_values) {
+  const std::istream::sentry sentry(in, true);
+  if (!sentry) throw FormatError("the stream is not ready to read from", 0);
+  CountingSource source(in.rdbuf());
+  try {
+    for (std::size_t i = 0; i < sizeof kMagic; ++i) {
+      if (source.TakeByte("the magic bytes") != kMagic[i]) {
+        throw FormatError("bad magic bytes: the input is not a saved binary tree", i);
+      }
+    }
+    const unsigned char version = source.TakeByte("the header");
+    if (version != kVersion) {
+      throw FormatError("unknown format version " + std::to_string(version), 4);
+    }
+    const unsigned char saved_kind = source.TakeByte("the header");
+    const unsigned char saved_width = source.TakeByte("the header");
+    if (saved_kind != kind || saved_width != width) {
+      throw FormatError("the file holds " + Describe(saved_kind, saved_width) +
+                            "; this tree's type reads " + Describe(kind, width),
+                        saved_kind != kind ? 5 : 6);
+    }
+    const std::uint32_t count = source.TakeU32("the node count");
+    constexpr auto kMaximum = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+    if (count > kMaximum) {
+      throw FormatError("node count " + std::to_string(count) + " is above the maximum " +
+                            std::to_string(kMaximum),
+                        7);
+    }
+    const std::vector<unsigned char> bits = TakeShape(source, count);
+
+    BinaryTree<T, A> tree(allocator);
+    {
+      auto values = make_values(source, count);
+      BuildTree(tree, bits, count, values);
+    }
+    const std::uint32_t mark = TakeIndex(source, count, "current position", "the current position");
+    if (mark != kNone) tree.current = NodeAt(tree.root, mark);
+
+    std::unique_ptr<LinkedList> lists[3];
+    for (int i = 0; i < 3; ++i) lists[i] = TakeList(source, i);
+    tree.auxList1 = lists[0].release();
+    tree.auxList2 = lists[1].release();
+    tree.auxList3 = lists[2].release();
+    return tree;
+  } catch (...) {
+    SetStateQuietly(in, source.ended() ? std::ios::failbit | std::ios::eofbit : std::ios::failbit);
+    throw;
+  }
+}
+
+template <typename T, typename A>
+BinaryTree<T, A> ReadArithmetic(std::istream& in, const A& allocator) {
+  return ReadFormat<T, A>(in, allocator, KindOf<T>(), sizeof(T),
+                          [](CountingSource& source, std::uint32_t count) {
+                            return ArithmeticValues<T>(source, count);
+                          });
+}
+
+}  // namespace format
+}  // namespace detail
+
+// Writes `tree`: its shape, values, `current` and lists, in the format of
+// README.md ("Saving and loading a tree"). Values of arithmetic T only (for
+// other types pass a writer). Failure shows in the stream's state, as for
+// operator<<. Constant stack; one walk gathers the shape and the values
+// first (the shape comes before the values), which costs a quarter byte
+// and sizeof(T) bytes per node while it writes.
+template <typename T, typename A>
+std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree) {
+  namespace f = detail::format;
+  const LinkedList* const lists[3] = {tree.auxList1, tree.auxList2, tree.auxList3};
+  return f::WriteFormat<T, void>(out, tree.root, tree.current, static_cast<std::size_t>(tree.count),
+                                 lists, nullptr);
+}
+
+// Writes the subtree below `top` (none: an empty tree) as a tree of its own,
+// with no `current` and no lists.
+template <typename T>
+std::ostream& Write(std::ostream& out, const TreeNode<T>* top) {
+  namespace f = detail::format;
+  const LinkedList* const lists[3] = {nullptr, nullptr, nullptr};
+  return f::WriteFormat<T, void>(out, top, nullptr, 0, lists, nullptr);
+}
+
+// The same for any T: writer(out, value) writes each value in pre-order
+// and signals failure through the stream's state; whatever it writes is the
+// value's bytes, which the reader given to Read must take back exactly.
+template <typename T, typename A, typename Writer>
+std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree, Writer&& writer) {
+  namespace f = detail::format;
+  const LinkedList* const lists[3] = {tree.auxList1, tree.auxList2, tree.auxList3};
+  return f::WriteFormat(out, tree.root, tree.current, static_cast<std::size_t>(tree.count), lists,
+                        &writer);
+}
+template <typename T, typename Writer>
+std::ostream& Write(std::ostream& out, const TreeNode<T>* top, Writer&& writer) {
+  namespace f = detail::format;
+  const LinkedList* const lists[3] = {nullptr, nullptr, nullptr};
+  return f::WriteFormat(out, top, nullptr, 0, lists, &writer);
+}
+
+// Reads one tree that Write wrote, of arithmetic T, with nodes from
+// `allocator`, and leaves the stream just after its bytes. Throws
+// FormatError on malformed input, leaving the stream failed and nothing
+// allocated; what allocating or making a value throws passes out as it is.
+template <typename T, typename A,
+          typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
+BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
+  return detail::format::ReadArithmetic<T, A>(in, allocator);
+}
+template <typename T>
+BinaryTree<T> Read(std::istream& in) {
+  return detail::format::ReadArithmetic<T>(in, std::allocator<T>());
+}
+
+// The same for any T: reader(stream) -> std::optional<T> takes one value's
+// bytes from `stream` (a stream over the same input that counts what is
+// taken; it has `in`'s flags and locale) and returns none, or fails the
+// stream, for bytes it refuses, which Read reports as a FormatError at the
+// value's first byte.
+template <typename T, typename A, typename Reader>
+BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
+  namespace f = detail::format;
+  return f::ReadFormat<T, A>(
+      in, allocator, f::kWritten, 0, [&](f::CountingSource& source, std::uint32_t /*count*/) {
+        return f::ReaderValues<T, std::remove_reference_t<Reader>>(source, in, reader);
+      });
+}
+template <typename T, typename Reader,
+          typename = std::enable_if_t<std::is_invocable_v<Reader&, std::istream&>>>
+BinaryTree<T> Read(std::istream& in, Reader&& reader) {
+  return Read<T>(in, std::allocator<T>(), std::forward<Reader>(reader));
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_SERIALIZE_H_
+#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/serialize.h)
+// ---- end of binary_tree/serialize.h
+
+#endif  // BINARY_TREE_SINGLE_INCLUDE_H_
+// clang-format on
