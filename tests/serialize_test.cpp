@@ -500,6 +500,7 @@ TEST_P(MalformedTest, ThrowsFormatErrorWithOffsetAndFailsTheStream) {
     EXPECT_NE(base.what(), nullptr);
   }
   EXPECT_TRUE(in.fail());
+  EXPECT_FALSE(in.bad()) << "badbit is for a stream buffer that failed";
   EXPECT_EQ(alloc_hook::Live(), live) << "a malformed input leaked";
 }
 
