@@ -1,6 +1,10 @@
 // The fuzz target of Read: the input is a file, read as a tree of several
-// value types in turn. A read either throws FormatError (with an offset
-// inside the input, the stream failed, nothing left allocated) or gives a
+// value types in turn, strings by two readers (one taking blocks with
+// read(), one a byte at a time with get() that peeks past each value with
+// get() and unget()). A read either throws FormatError (with an offset
+// inside the input, the stream failed but not bad, eofbit exactly when the
+// error says the input ends, and then at its end; nothing left allocated)
+// or gives a
 // tree that passes Verify() and that Write turns back into exactly the bytes
 // Read took: the format is canonical. The bytes sit in a buffer of exactly
 // their size, so a read past the end is an overflow the sanitizers report,
@@ -11,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <istream>
 #include <memory>
 #include <new>
@@ -63,7 +68,10 @@ void Check(const char* data, std::size_t size, ReadIt read_it, WriteIt write_it)
     tree.emplace(read_it(in));
   } catch (const FormatError& e) {
     FUZZ_CHECK(e.offset() <= buffer.Taken());
-    FUZZ_CHECK(in.fail());
+    FUZZ_CHECK(in.fail() && !in.bad());
+    const bool ended = std::strstr(e.what(), "the input ends inside") != nullptr;
+    FUZZ_CHECK(ended == in.eof());
+    if (ended) FUZZ_CHECK(e.offset() == size && buffer.Taken() == size);
   }
   FUZZ_CHECK(alloc_hook::BytesMade() - bytes_before <=
              kBytesPerInputByte * static_cast<std::int64_t>(size) + kFixedBytes);
@@ -84,6 +92,29 @@ void Check(const char* data, std::size_t size, ReadIt read_it, WriteIt write_it)
   }
   tree.reset();
   FUZZ_CHECK(alloc_hook::Live() == live);
+}
+
+// saved_trees::ReadString's strings, taken a byte at a time with get(),
+// then one more byte taken and given back with unget(): a reader's offsets
+// must count exactly what it keeps.
+std::optional<std::string> TakeStringByBytes(std::istream& in, std::uint32_t limit) {
+  using Traits = std::istream::traits_type;
+  std::uint32_t size = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::istream::int_type c = in.get();
+    if (Traits::eq_int_type(c, Traits::eof())) return std::nullopt;
+    size |= static_cast<std::uint32_t>(Traits::to_char_type(c) & 0xFF) << (8 * i);
+  }
+  if (size > limit) return std::nullopt;
+  std::string value;
+  while (value.size() < size) {
+    const std::istream::int_type c = in.get();
+    if (Traits::eq_int_type(c, Traits::eof())) return std::nullopt;
+    value += Traits::to_char_type(c);
+  }
+  // A whole file always has bytes after a value.
+  if (Traits::eq_int_type(in.get(), Traits::eof()) || !in.unget()) return std::nullopt;
+  return value;
 }
 
 template <typename T>
@@ -109,6 +140,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       [](std::istream& in) {
         return binary_tree::Read<std::string>(
             in, [](std::istream& s) { return saved_trees::ReadString(s, 4096); });
+      },
+      [](std::ostream& out, const BinaryTree<std::string>& tree) {
+        binary_tree::Write(out, tree, saved_trees::WriteString);
+      });
+  Check<std::string>(
+      begin, size,
+      [](std::istream& in) {
+        return binary_tree::Read<std::string>(
+            in, [](std::istream& s) { return TakeStringByBytes(s, 4096); });
       },
       [](std::ostream& out, const BinaryTree<std::string>& tree) {
         binary_tree::Write(out, tree, saved_trees::WriteString);

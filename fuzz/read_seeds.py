@@ -137,7 +137,11 @@ def main():
         "list_count_huge": header + u32(0) + u32(NONE) + b"\x01" + bytes(8) + u32(0xFFFFFFF0) +
         bytes(40),
         "bool_not_0_or_1": b"BTRE\1" + bytes([BOOL, 1]) + u32(1) + b"\0\x02" + u32(NONE) + bytes(3),
-        "string_refused": b"BTRE\1" + bytes([WRITTEN, 0]) + u32(1) + b"\0" + u32(100) + b"ab",
+        "string_truncated": b"BTRE\1" + bytes([WRITTEN, 0]) + u32(1) + b"\0" + u32(100) + b"ab",
+        "string_refused": b"BTRE\1" + bytes([WRITTEN, 0]) + u32(1) + b"\0" + u32(5000) + b"ab",
+        "unknown_kind": changed(5, 6),
+        "arithmetic_width_zero": changed(6, 0),
+        "writer_kind_with_width": b"BTRE\1" + bytes([WRITTEN, 4]) + u32(0) + u32(NONE) + bytes(3),
     })
     for name, data in seeds.items():
         (folder / name).write_bytes(data)

@@ -515,6 +515,70 @@ TEST_P(DotLabelTest, RendersAsItsTextInOneNode) {
 INSTANTIATE_TEST_SUITE_P(Hostile, DotLabelTest, testing::ValuesIn(kHostile),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// 20 000 characters of one kind, each escaped or not: far past the run of a
+// string that dot's lexer takes (16 381 bytes), as written and once
+// escaped (20 000 spaces are 100 000 bytes of entities).
+struct LongLabelCase {
+  const char* name;
+  std::string unit;    // repeated to 20 000 characters
+  std::string shown;   // what one unit shows as
+  int characters = 1;  // in one unit
+};
+
+void PrintTo(const LongLabelCase& c, std::ostream* out) { *out << c.name; }
+
+const LongLabelCase kLongLabels[] = {
+    {"Plain", "x", "x"},
+    {"Quote", "\"", "\""},
+    {"Backslash", "\\", "\\"},
+    // A line break alone draws nothing; a trailing one ends the last line.
+    {"Newline", "a\n", "a\n", 2},
+    {"Ampersand", "&", "&"},
+    {"OpeningBrace", "{", "{"},
+    {"ClosingBrace", "}", "}"},
+    {"Bar", "|", "|"},
+    {"Less", "<", "<"},
+    {"Greater", ">", ">"},
+    {"Space", " ", " "},
+    {"SpaceBetweenWords", "a ", "a ", 2},
+    {"Control", "\x01", "\\x01"},
+    {"Delete", "\x7F", "\\x7F"},
+    {"InvalidByte", "\xFF", "\\xFF"},
+    {"C1Control", "\xC2\x85", "\\xC2\\x85"},
+    {"TwoByteCharacter", "\xC3\xA9", "\xC3\xA9"},
+    {"ThreeByteCharacter", "\xE6\x97\xA5", "\xE6\x97\xA5"},
+    {"FourByteCharacter", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+};
+
+class DotLongLabelTest : public testing::TestWithParam<LongLabelCase> {};
+
+TEST_P(DotLongLabelTest, DotReadsAndRendersItWhole) {
+  SKIP_WITHOUT_GRAPHVIZ();
+  const LongLabelCase& c = GetParam();
+  std::string value;
+  std::string shown;
+  for (int i = 0; i < 20000 / c.characters; ++i) {
+    value += c.unit;
+    shown += c.shown;
+  }
+  // The last line's break draws nothing.
+  if (shown.back() == '\n') shown.pop_back();
+  StringTree tree;
+  tree.CreateRoot(value);
+  tree.current = nullptr;
+  const std::string dot = Dot(tree);
+  for (const char* options : {"", "-Nshape=record"}) {
+    const Rendered rendered = Render(dot, options);
+    ASSERT_EQ(rendered.texts.size(), 1U) << options;
+    EXPECT_TRUE(rendered.texts[0] == shown)
+        << options << ": " << rendered.texts[0].size() << " bytes shown, not " << shown.size()
+        << "; they start " << rendered.texts[0].substr(0, 40);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Escapes, DotLongLabelTest, testing::ValuesIn(kLongLabels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DotTest, HostileLabelsTogetherStayOneNodeEach) {
   SKIP_WITHOUT_GRAPHVIZ();
   // A complete tree, one hostile label per node, so that every label sits
@@ -578,6 +642,42 @@ TEST(DotEscapeTest, SequenceSplitAcrossWritesStaysIntact) {
   EXPECT_EQ(Labels(dot), std::vector<std::string>{"\xE6\x97\xA5\xC3\xBC"});
 }
 
+// Each label of the file as the quoted strings it is written in, joined by
+// `+` when it is long: a string ends at the first `"` not escaped by a `\`.
+std::vector<std::vector<std::string>> LabelPieces(const std::string& dot) {
+  std::vector<std::vector<std::string>> labels;
+  const std::string open = "[label=\"";
+  for (std::size_t at = dot.find(open); at != std::string::npos; at = dot.find(open, at)) {
+    at += open.size();
+    std::vector<std::string> pieces(1);
+    for (;; ++at) {
+      if (at >= dot.size()) {
+        ADD_FAILURE() << "a label runs to the end of the file";
+        return labels;
+      }
+      if (dot[at] == '\\') {
+        pieces.back() += dot.substr(at, 2);
+        ++at;
+      } else if (dot[at] != '"') {
+        pieces.back() += dot[at];
+      } else if (dot.compare(at, 5, "\" + \"") == 0) {
+        pieces.emplace_back();
+        at += 4;
+      } else {
+        break;
+      }
+    }
+    if (!pieces.back().empty() || pieces.size() > 1) labels.push_back(pieces);
+  }
+  return labels;
+}
+
+std::string Joined(const std::vector<std::string>& pieces) {
+  std::string joined;
+  for (const std::string& piece : pieces) joined += piece;
+  return joined;
+}
+
 TEST(DotEscapeTest, LongLabelStaysIntactAcrossBuffers) {
   Tree tree;
   tree.CreateRoot(0);
@@ -587,9 +687,49 @@ TEST(DotEscapeTest, LongLabelStaysIntactAcrossBuffers) {
   std::string escaped;
   for (int i = 0; i < 3000; ++i) escaped += i % 7 == 0 ? "\\\"" : "\xE6\x97\xA5";
   const std::string dot = DotOf(tree, [&](std::ostream& text, std::int32_t) { text << value; });
-  const std::string open = "[label=\"";
-  const std::size_t at = dot.find(open) + open.size();
-  EXPECT_EQ(dot.substr(at, escaped.size() + 2), escaped + "\"]");
+  const auto labels = LabelPieces(dot);
+  ASSERT_EQ(labels.size(), 1U);
+  EXPECT_EQ(Joined(labels[0]), escaped);
+  EXPECT_NE(dot.find(escaped.substr(escaped.size() - 100) + "\"]"), std::string::npos);
+}
+
+// dot refuses a quoted string with a run of more than 16 381 bytes free of
+// `\` and `"`; a long label is written as strings joined by `+`, each of at
+// most 4096 bytes and split only between two escapes, entities or
+// characters, each filled before the next begins, in every label afresh.
+TEST(DotEscapeTest, LongLabelIsSplitBetweenEscapesIntoStringsDotJoins) {
+  StringTree tree;
+  std::string value;
+  std::string escaped;
+  for (int i = 0; i < 2000; ++i) {
+    value += "\xE6\x97\xA5\x01&\"x\\";
+    escaped += "\xE6\x97\xA5\\\\x01&amp;\\\"x\\\\";
+  }
+  tree.CreateRoot(value);
+  tree.InsertLeft(tree.root, "x" + value);
+  tree.InsertRight(tree.root, "short");
+  const auto labels = LabelPieces(Dot(tree));
+  ASSERT_EQ(labels.size(), 3U);
+  EXPECT_EQ(labels[2], std::vector<std::string>{"short"});
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::vector<std::string>& pieces = labels[i];
+    EXPECT_EQ(Joined(pieces), (i == 0 ? "" : "x") + escaped);
+    EXPECT_GT(pieces.size(), 8U);
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+      const std::string& piece = pieces[p];
+      ASSERT_FALSE(piece.empty());
+      EXPECT_LE(piece.size(), 4096U) << "label " << i << " piece " << p;
+      if (p + 1 < pieces.size()) {
+        EXPECT_GT(piece.size(), 4096U - 6) << "label " << i;
+      }
+      // Not inside a character, an entity or a `\\xHH`.
+      EXPECT_FALSE((static_cast<unsigned char>(piece.front()) & 0xC0U) == 0x80U) << p;
+      const std::size_t amp = piece.rfind('&');
+      EXPECT_TRUE(amp == std::string::npos || piece.find(';', amp) != std::string::npos) << p;
+      const std::size_t hex = piece.rfind("\\\\x");
+      EXPECT_TRUE(hex == std::string::npos || hex + 5 <= piece.size()) << p;
+    }
+  }
 }
 
 TEST(DotEscapeTest, UnfinishedSequenceEndsWithItsLabel) {

@@ -7,19 +7,26 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <ios>
+#include <istream>
 #include <iterator>
 #include <limits>
+#include <locale>
 #include <memory_resource>
 #include <new>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "alloc_hook.h"
@@ -393,7 +400,9 @@ struct Malformed {
 // cursor at 49, list 2 at 53.
 std::vector<Malformed> MalformedCases() {
   const std::string valid = ValidFile();
-  const std::string bad_string = Header(0, 0, 1) + std::string(1, '\0') + Le(5, 4) + "ab";
+  const std::string cut_string = Header(0, 0, 1) + std::string(1, '\0') + Le(5, 4) + "ab";
+  // Longer than ReadString takes.
+  const std::string long_string = Header(0, 0, 1) + std::string(1, '\0') + Le(2000000, 4) + "ab";
   return {
       {"Empty", "", "the input ends inside the magic bytes", 0},
       {"BadMagic", WithByte(valid, 2, 'X'), "bad magic bytes: the input is not a saved binary tree",
@@ -410,9 +419,15 @@ std::vector<Malformed> MalformedCases() {
        "bytes",
        6},
       {"WriterFileReadAsArithmetic", Header(0, 0, 0) + kNone + kNoLists,
-       "the file holds values written by a writer; this tree's type reads signed integers of 4 "
-       "bytes",
+       "the file holds values written by a writer, which only a Read with a reader takes; this "
+       "Read takes signed integers of 4 bytes",
        5},
+      {"UnknownValueKind", WithByte(valid, 5, 6), "unknown value kind 6", 5},
+      {"WriterKindWithAWidth", WithByte(WithByte(valid, 5, 0), 6, 4),
+       "the width byte is 4, which values written by a writer never have", 6},
+      {"ArithmeticKindOfNoWidth", WithByte(valid, 6, 0),
+       "the width byte is 0, which signed integers never have", 6},
+      {"BoolOfFourBytes", WithByte(valid, 5, 1), "the width byte is 4, which bools never have", 6},
       {"TruncatedHeader", valid.substr(0, 6), "the input ends inside the header", 6},
       {"TruncatedCount", valid.substr(0, 9), "the input ends inside the node count", 9},
       {"TruncatedShape", Header(3, 4, 5), "the input ends inside the shape bits", 11},
@@ -446,11 +461,15 @@ std::vector<Malformed> MalformedCases() {
        "list 1: current position 2 is out of range for 2", 49},
       {"BoolValue", Header(1, 1, 2) + "\x01" + "\x01\x02" + kNone + kNoLists,
        "value 1 (a bool) is 2, neither 0 nor 1", 13, ReadAs::kBool},
-      {"ReaderRefusesValue", bad_string, "the reader refused value 0", 12, ReadAs::kString},
+      {"ReaderRefusesValue", long_string, "the reader refused value 0", 12, ReadAs::kString},
+      {"InputEndsInsideAReadersValue", cut_string, "the input ends inside value 0", 18,
+       ReadAs::kString},
       {"ArithmeticFileReadWithReader", valid,
-       "the file holds signed integers of 4 bytes; this tree's type reads values written by a "
-       "writer",
+       "the file holds signed integers of 4 bytes, which Read takes without a reader; this Read "
+       "has a reader, which takes values written by a writer",
        5, ReadAs::kString},
+      {"WriterKindWithAWidthReadWithReader", WithByte(valid, 5, 0),
+       "the width byte is 4, which values written by a writer never have", 6, ReadAs::kString},
   };
 }
 
@@ -481,6 +500,7 @@ TEST_P(MalformedTest, ThrowsFormatErrorWithOffsetAndFailsTheStream) {
     EXPECT_NE(base.what(), nullptr);
   }
   EXPECT_TRUE(in.fail());
+  EXPECT_FALSE(in.bad()) << "badbit is for a stream buffer that failed";
   EXPECT_EQ(alloc_hook::Live(), live) << "a malformed input leaked";
 }
 
@@ -592,6 +612,244 @@ TEST(MalformedTest, ReaderRefusalOffsetCountsWhatEarlierValuesTook) {
   } catch (const FormatError& e) {
     EXPECT_EQ(e.offset(), 12 + 4 + 5U);
     EXPECT_NE(std::string(e.what()).find("the reader refused value 1"), std::string::npos);
+  }
+}
+
+// ---- Readers: what they take, the stream they get, the end of input, failing devices --------
+
+// A string as saved_trees::WriteString writes it, taken otherwise than with
+// ReadString's read(): a byte at a time with get(), with a peek() before
+// each, or with one byte too many given back by unget() or putback().
+// Refuses a string longer than `limit`.
+enum class Taking { kRead, kGet, kPeek, kUnget, kPutback };
+
+void PrintTo(Taking how, std::ostream* out) {
+  static const char* const kNames[] = {"read", "get", "peek", "unget", "putback"};
+  *out << kNames[static_cast<int>(how)];
+}
+
+std::optional<std::string> TakeString(std::istream& in, Taking how, std::uint32_t limit) {
+  if (how == Taking::kRead) return saved_trees::ReadString(in, limit);
+  using Traits = std::istream::traits_type;
+  std::string bytes;  // the length's four, then the string's
+  std::uint32_t size = 0;
+  for (std::uint32_t i = 0; i < 4 + size; ++i) {
+    if (how == Taking::kPeek && Traits::eq_int_type(in.peek(), Traits::eof())) return std::nullopt;
+    const std::istream::int_type c = in.get();
+    if (Traits::eq_int_type(c, Traits::eof())) return std::nullopt;
+    bytes += Traits::to_char_type(c);
+    if (i == 3) {
+      size = binary_tree::detail::format::LoadU32(
+          reinterpret_cast<const unsigned char*>(bytes.data()));
+      if (size > limit) return std::nullopt;
+    }
+  }
+  if (how == Taking::kUnget || how == Taking::kPutback) {
+    // A whole file always has bytes after a value.
+    const std::istream::int_type next = in.get();
+    if (Traits::eq_int_type(next, Traits::eof())) return std::nullopt;
+    if (how == Taking::kUnget) {
+      in.unget();
+    } else {
+      in.putback(Traits::to_char_type(next));
+    }
+  }
+  return bytes.substr(4);
+}
+
+template <typename Reader>
+void ExpectFormatError(const std::string& bytes, Reader reader, const std::string& message,
+                       std::uint64_t offset) {
+  std::istringstream in(bytes);
+  try {
+    (void)Read<std::string>(in, reader);
+    ADD_FAILURE() << "no FormatError";
+  } catch (const FormatError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "binary_tree: " + message + " (at byte " + std::to_string(offset) + ")");
+  }
+  EXPECT_TRUE(in.fail());
+}
+
+class ReaderTakingTest : public testing::TestWithParam<Taking> {};
+
+// Every offset after a value counts exactly the bytes its reader kept.
+TEST_P(ReaderTakingTest, OffsetsCountWhatTheReaderKept) {
+  BinaryTree<std::string> tree;
+  tree.CreateRoot("first");
+  tree.InsertLeft(tree.root, "second");
+  tree.InsertRight(tree.root, std::string(2000, 'x'));
+  tree.current = tree.root->left;
+  const std::string bytes = StringBytes(tree);
+  const Taking how = GetParam();
+  const auto reader = [how](std::istream& s) { return TakeString(s, how, 3000); };
+  {
+    std::istringstream in(bytes + "after");
+    ExpectSameState(Read<std::string>(in, reader), tree);
+    std::string rest;
+    in >> rest;
+    EXPECT_EQ(rest, "after") << "Read must take exactly the tree's bytes";
+  }
+  const std::uint64_t values = 12;
+  const std::uint64_t third = values + (4 + 5) + (4 + 6);
+  const std::uint64_t current = third + 4 + 2000;
+  ExpectFormatError(WithByte(bytes, current, 7), reader, "current position 7 is out of range for 3",
+                    current);
+  ExpectFormatError(WithByte(bytes, current + 4, 2), reader,
+                    "list 1: its presence byte is 2, neither 0 nor 1", current + 4);
+  ExpectFormatError(
+      bytes, [how](std::istream& s) { return TakeString(s, how, 1000); },
+      "the reader refused value 2", third);
+  ExpectFormatError(bytes.substr(0, third + 100), reader, "the input ends inside value 2",
+                    third + 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ReaderTakingTest,
+                         testing::Values(Taking::kRead, Taking::kGet, Taking::kPeek, Taking::kUnget,
+                                         Taking::kPutback),
+                         [](const testing::TestParamInfo<Taking>& info) {
+                           std::ostringstream name;
+                           PrintTo(info.param, &name);
+                           return name.str();
+                         });
+
+// Any cut of a writer's file ends the input, wherever the reader was: at
+// the cut, with eofbit.
+TEST(SerializeReaderTest, EveryTruncationOfAWritersFileEndsTheInputAtItsEnd) {
+  BinaryTree<std::string> tree;
+  tree_shapes::BuildWith(tree, Shape::kRandom, 12,
+                         [](std::int32_t i) { return std::string(i, 'v'); });
+  tree.auxList2 = new LinkedList;
+  tree.auxList2->Prepend(4);
+  const std::string bytes = StringBytes(tree);
+  for (const Taking how : {Taking::kRead, Taking::kGet, Taking::kUnget}) {
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+      std::istringstream in(bytes.substr(0, size));
+      const std::int64_t live = alloc_hook::Live();
+      try {
+        (void)Read<std::string>(in, [how](std::istream& s) { return TakeString(s, how, 100); });
+        ADD_FAILURE() << "read " << size << " bytes as a whole tree";
+      } catch (const FormatError& e) {
+        EXPECT_EQ(e.offset(), size) << e.what();
+        EXPECT_NE(std::string(e.what()).find("the input ends inside"), std::string::npos)
+            << e.what();
+      }
+      EXPECT_TRUE(in.fail() && in.eof()) << size;
+      EXPECT_EQ(alloc_hook::Live(), live);
+    }
+  }
+}
+
+// The reader formats as `in` does: std::hex and a locale's digit grouping.
+TEST(SerializeReaderTest, TheReadersStreamHasInsFlagsAndLocale) {
+  struct Grouped : std::numpunct<char> {
+    char do_thousands_sep() const override { return '\''; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  Tree tree;
+  tree.CreateRoot(0x1234567);
+  tree.InsertLeft(tree.root, 255);
+  tree.InsertRight(tree.root, 10);
+  const auto writer = [](std::ostream& out, std::int32_t value) { out << value << ' '; };
+  const auto reader = [](std::istream& in) -> std::optional<std::int32_t> {
+    std::int32_t value = 0;
+    if (!(in >> value) || in.get() != ' ') return std::nullopt;
+    return value;
+  };
+  const std::locale grouped(std::locale::classic(), new Grouped);
+  for (const bool hex : {true, false}) {
+    std::stringstream file;
+    if (hex) {
+      file << std::hex;
+    } else {
+      file.imbue(grouped);
+    }
+    Write(file, tree, writer);
+    EXPECT_NE(file.str().find(hex ? "1234567 ff a " : "19'088'743 255 10 "), std::string::npos);
+    ExpectSameState(Read<std::int32_t>(file, reader), tree);
+  }
+}
+
+// Serves `bytes` with no buffer of its own, so that every byte is asked
+// for, and throws when byte `throw_at` is.
+class FailingDevice : public std::streambuf {
+ public:
+  FailingDevice(std::string bytes, std::size_t throw_at)
+      : bytes_(std::move(bytes)), throw_at_(throw_at) {}
+
+ protected:
+  int_type underflow() override {
+    if (at_ == bytes_.size()) return traits_type::eof();
+    if (at_ == throw_at_) throw std::runtime_error("device gone");
+    return traits_type::to_int_type(bytes_[at_]);
+  }
+  int_type uflow() override {
+    const int_type c = underflow();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) ++at_;
+    return c;
+  }
+  std::streamsize xsgetn(char* to, std::streamsize n) override {
+    const std::size_t take = std::min(static_cast<std::size_t>(n), bytes_.size() - at_);
+    if (at_ <= throw_at_ && throw_at_ < at_ + take) throw std::runtime_error("device gone");
+    bytes_.copy(to, take, at_);
+    at_ += take;
+    return static_cast<std::streamsize>(take);
+  }
+  int_type pbackfail(int_type c) override {
+    if (at_ == 0) return traits_type::eof();
+    --at_;
+    return traits_type::eq_int_type(c, traits_type::eof()) ? traits_type::not_eof(c) : c;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t throw_at_;
+  std::size_t at_ = 0;
+};
+
+// Whatever byte the device fails at, inside a reader or not, and whatever
+// `in`'s exception mask: its own exception passes out (never a FormatError),
+// `in` is left failed with badbit, and nothing leaks.
+TEST(SerializeStreamErrorTest, ADeviceThatThrowsAtAnyBytePassesItsExceptionOut) {
+  Tree ints;
+  tree_shapes::Build(ints, Shape::kRandom, 7);
+  ints.auxList1 = new LinkedList;
+  ints.auxList1->Prepend(5);
+  BinaryTree<std::string> strings;
+  tree_shapes::BuildWith(strings, Shape::kComplete, 5,
+                         [](std::int32_t i) { return std::string(i, 's'); });
+  struct Case {
+    std::string bytes;
+    std::function<void(std::istream&)> read;
+  };
+  const Case cases[] = {
+      {Bytes(ints), [](std::istream& in) { (void)Read<std::int32_t>(in); }},
+      {StringBytes(strings), [](std::istream& in) { (void)Read<std::string>(in, ReadString); }},
+      {StringBytes(strings),
+       [](std::istream& in) {
+         (void)Read<std::string>(
+             in, [](std::istream& s) { return TakeString(s, Taking::kUnget, 100); });
+       }},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t at = 0; at < c.bytes.size(); ++at) {
+      for (const std::ios::iostate mask : {std::ios::goodbit, std::ios::badbit}) {
+        FailingDevice device(c.bytes, at);
+        std::istream in(&device);
+        in.exceptions(mask);
+        const std::int64_t live = alloc_hook::Live();
+        try {
+          c.read(in);
+          ADD_FAILURE() << "no exception at byte " << at;
+        } catch (const FormatError& e) {
+          ADD_FAILURE() << e.what() << " for the device's exception at byte " << at;
+        } catch (const std::runtime_error& e) {
+          EXPECT_STREQ(e.what(), "device gone");
+        }
+        EXPECT_TRUE(in.bad() && in.fail()) << "byte " << at;
+        EXPECT_EQ(alloc_hook::Live(), live);
+      }
+    }
   }
 }
 

@@ -34,7 +34,10 @@
 // their text and their spaces under `-Nshape=record` too; control
 // characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
 // are shown as the four characters `\xHH`. Whatever the value holds, it
-// stays inside its own quoted label.
+// stays inside its own quoted label. A label that takes more than 4096
+// bytes in the file is written as quoted strings of at most 4096 bytes
+// joined by DOT's `+` ("..." + "..."), split only between two escapes,
+// entities or characters, since dot refuses a longer run of a string.
 //
 // Streams: as for a formatted output function. Nothing is written unless
 // `out` is good (its std::ostream::sentry), and writing stops at the first
@@ -155,9 +158,10 @@ class DotLabelBuf : public std::streambuf {
   void EndLabel() {
     Drain();
     EscapePending();
-    if (space_held_) sink_.Write(kSpaceEntity);
+    if (space_held_) Out(kSpaceEntity);
     space_held_ = false;
     label_started_ = false;
+    piece_ = 0;
   }
 
  protected:
@@ -210,7 +214,7 @@ class DotLabelBuf : public std::streambuf {
 
   void Space() {
     if (!label_started_ || space_held_) {
-      sink_.Write(kSpaceEntity);
+      Out(kSpaceEntity);
       label_started_ = true;
       return;
     }
@@ -219,7 +223,7 @@ class DotLabelBuf : public std::streambuf {
 
   // Called before any byte but a space goes out.
   void Text() {
-    if (space_held_) sink_.Put(' ');
+    if (space_held_) Out(" ");
     space_held_ = false;
     label_started_ = true;
   }
@@ -232,39 +236,40 @@ class DotLabelBuf : public std::streambuf {
     Text();
     switch (byte) {
       case '"':
-        sink_.Write("\\\"");
+        Out("\\\"");
         return;
       case '\\':
-        sink_.Write("\\\\");
+        Out("\\\\");
         return;
       case '\n':
-        sink_.Write("\\n");
+        Out("\\n");
         return;
       // Graphviz reads character entities in every label.
       case '&':
-        sink_.Write("&amp;");
+        Out("&amp;");
         return;
       // Field syntax in record labels.
       case '{':
-        sink_.Write("&#123;");
+        Out("&#123;");
         return;
       case '}':
-        sink_.Write("&#125;");
+        Out("&#125;");
         return;
       case '|':
-        sink_.Write("&#124;");
+        Out("&#124;");
         return;
       case '<':
-        sink_.Write("&lt;");
+        Out("&lt;");
         return;
       case '>':
-        sink_.Write("&gt;");
+        Out("&gt;");
         return;
       default:
         if (byte < 0x20U || byte == 0x7FU) {
           Hex(byte);
         } else {
-          sink_.Put(static_cast<char>(byte));
+          const char plain = static_cast<char>(byte);
+          Out(&plain, 1);
         }
     }
   }
@@ -319,7 +324,9 @@ class DotLabelBuf : public std::streambuf {
     const int size = pending_size_;
     pending_size_ = 0;
     Text();
-    for (int i = 0; i < size; ++i) sink_.Put(static_cast<char>(pending_[i]));
+    char character[sizeof pending_];
+    for (int i = 0; i < size; ++i) character[i] = static_cast<char>(pending_[i]);
+    Out(character, static_cast<std::size_t>(size));
   }
 
   void EscapePending() {
@@ -333,8 +340,25 @@ class DotLabelBuf : public std::streambuf {
     Text();
     const char text[] = {'\\', '\\', 'x', "0123456789ABCDEF"[byte >> 4U],
                          "0123456789ABCDEF"[byte & 0xFU]};
-    sink_.Write(text, sizeof text);
+    Out(text, sizeof text);
   }
+
+  // Every byte of a label goes out here, an escape, an entity or a whole
+  // character at a time, so that a label longer than kPieceBytes is split
+  // between two of them into quoted strings that DOT joins with `+`: dot's
+  // lexer refuses a string with a run of more than 16 381 bytes free of
+  // `\` and `"`.
+  static constexpr std::size_t kPieceBytes = 4096;
+
+  void Out(const char* text, std::size_t size) {
+    if (piece_ + size > kPieceBytes) {
+      sink_.Write("\" + \"");
+      piece_ = 0;
+    }
+    piece_ += size;
+    sink_.Write(text, size);
+  }
+  void Out(const char* text) { Out(text, std::strlen(text)); }
 
   DotSink& sink_;
   char area_[64];
@@ -343,6 +367,7 @@ class DotLabelBuf : public std::streambuf {
   int needed_ = 0;
   bool label_started_ = false;  // a byte of this label has gone out
   bool space_held_ = false;     // a space not yet written
+  std::size_t piece_ = 0;       // bytes in the label's current quoted string
 };
 
 // Writes the digraph of the subtree below `top`, marking `mark`, with the

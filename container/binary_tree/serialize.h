@@ -79,6 +79,23 @@ inline const char* KindName(unsigned kind) {
   }
 }
 
+// Whether values of a known `kind` may be `width` bytes wide: a writer's
+// have no width, the others that of a type of theirs.
+inline bool WidthFits(unsigned kind, unsigned width) noexcept {
+  switch (kind) {
+    case kWritten:
+      return width == 0;
+    case kBool:
+      return width == 1;
+    case kCharacter:
+      return width == 1 || width == 2 || width == 4;
+    case kFloating:
+      return width == 4 || width == 8;
+    default:
+      return width == 1 || width == 2 || width == 4 || width == 8;
+  }
+}
+
 // "signed integers of 4 bytes", or "values written by a writer".
 inline std::string Describe(unsigned kind, unsigned width) {
   if (kind == kWritten && width == 0) return KindName(kind);
@@ -208,7 +225,9 @@ class Sink {
 // The stream buffer Read takes its bytes through: it passes on exactly what
 // is asked of the stream's own buffer, reads nothing ahead, and counts the
 // bytes taken, which gives every FormatError its offset. A reader's values
-// come through it too, on a stream of its own. Owns nothing.
+// come through it too, on a stream of its own. Owns nothing. What the
+// stream's buffer throws passes through unchanged, and buffer_threw() says
+// that it came from there.
 class CountingSource : public std::streambuf {
  public:
   explicit CountingSource(std::streambuf* from) noexcept : from_(from) {}
@@ -222,14 +241,14 @@ class CountingSource : public std::streambuf {
   }
   // Up to `n` bytes: fewer only where the input ends.
   std::size_t TakeSome(unsigned char* to, std::size_t n) {
-    const std::streamsize got =
-        from_->sgetn(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n));
+    const std::streamsize got = Ask(
+        [&] { return from_->sgetn(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n)); });
     offset_ += static_cast<std::uint64_t>(got);
     return static_cast<std::size_t>(got);
   }
-  [[noreturn]] void Ended(const char* section) {
+  [[noreturn]] void Ended(const std::string& section) {
     ended_ = true;
-    throw FormatError(std::string("the input ends inside ") + section, offset_);
+    throw FormatError("the input ends inside " + section, offset_);
   }
   unsigned char TakeByte(const char* section) {
     unsigned char byte = 0;
@@ -243,32 +262,50 @@ class CountingSource : public std::streambuf {
   }
   // Whether the input ran out (as opposed to holding wrong bytes).
   bool ended() const noexcept { return ended_; }
+  // Whether the last call into the stream's buffer threw.
+  bool buffer_threw() const noexcept { return in_buffer_; }
 
  protected:
-  int_type underflow() override { return from_->sgetc(); }
+  int_type underflow() override {
+    return Ask([&] { return from_->sgetc(); });
+  }
   int_type uflow() override {
-    const int_type c = from_->sbumpc();
+    const int_type c = Ask([&] { return from_->sbumpc(); });
     if (!traits_type::eq_int_type(c, traits_type::eof())) ++offset_;
     return c;
   }
   std::streamsize xsgetn(char* to, std::streamsize n) override {
-    const std::streamsize got = from_->sgetn(to, n);
+    const std::streamsize got = Ask([&] { return from_->sgetn(to, n); });
     offset_ += static_cast<std::uint64_t>(got);
     return got;
   }
-  std::streamsize showmanyc() override { return from_->in_avail(); }
+  std::streamsize showmanyc() override {
+    return Ask([&] { return from_->in_avail(); });
+  }
   int_type pbackfail(int_type c) override {
-    const int_type back = traits_type::eq_int_type(c, traits_type::eof())
-                              ? from_->sungetc()
-                              : from_->sputbackc(traits_type::to_char_type(c));
+    const int_type back = Ask([&] {
+      return traits_type::eq_int_type(c, traits_type::eof())
+                 ? from_->sungetc()
+                 : from_->sputbackc(traits_type::to_char_type(c));
+    });
     if (!traits_type::eq_int_type(back, traits_type::eof())) --offset_;
     return back;
   }
 
  private:
+  // `call` into the stream's buffer; a throw leaves in_buffer_ set.
+  template <typename Call>
+  auto Ask(Call call) -> decltype(call()) {
+    in_buffer_ = true;
+    const auto result = call();
+    in_buffer_ = false;
+    return result;
+  }
+
   std::streambuf* from_;  // not owned
   std::uint64_t offset_ = 0;
   bool ended_ = false;
+  bool in_buffer_ = false;
 };
 
 // Sets `state` on `stream` without the exception its exceptions() mask may
@@ -489,7 +526,11 @@ class ArithmeticValues {
   std::size_t at_ = 0;
 };
 
-// Values from a reader, each on a stream over the same counted bytes.
+// Values from a reader, each on a stream over the same counted bytes, with
+// `in`'s flags and locale. The stream throws on badbit, so that what the
+// stream buffer throws inside the reader passes out of Read unchanged, as
+// it does outside the reader, whatever `in`'s exception mask: swallowed
+// there, it would turn into a refusal at the value's first byte.
 template <typename T, typename Reader>
 class ReaderValues {
  public:
@@ -497,15 +538,16 @@ class ReaderValues {
       : source_(source), stream_(&source), reader_(reader) {
     stream_.flags(in.flags());
     stream_.imbue(in.getloc());
+    stream_.exceptions(std::ios::badbit);
   }
 
   T Next(std::uint32_t index) {
     const std::uint64_t start = source_.offset();
     std::optional<T> value = reader_(stream_);
-    if (!value.has_value() || stream_.fail()) {
-      throw FormatError("the reader refused value " + std::to_string(index), start);
-    }
-    return std::move(*value);
+    if (value.has_value() && !stream_.fail()) return std::move(*value);
+    // A reader that ran into the end wanted more: the input is cut short.
+    if (stream_.eof()) source_.Ended("value " + std::to_string(index));
+    throw FormatError("the reader refused value " + std::to_string(index), start);
   }
 
  private:
@@ -631,10 +673,24 @@ BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char 
     }
     const unsigned char saved_kind = source.TakeByte("the header");
     const unsigned char saved_width = source.TakeByte("the header");
+    if (saved_kind > kFloating) {
+      throw FormatError("unknown value kind " + std::to_string(saved_kind), 5);
+    }
+    if (!WidthFits(saved_kind, saved_width)) {
+      throw FormatError("the width byte is " + std::to_string(saved_width) + ", which " +
+                            KindName(saved_kind) + " never have",
+                        6);
+    }
     if (saved_kind != kind || saved_width != width) {
-      throw FormatError("the file holds " + Describe(saved_kind, saved_width) +
-                            "; this tree's type reads " + Describe(kind, width),
-                        saved_kind != kind ? 5 : 6);
+      std::string fault = "the file holds " + Describe(saved_kind, saved_width);
+      if (saved_kind == kWritten) {
+        fault += ", which only a Read with a reader takes; this Read takes ";
+      } else if (kind == kWritten) {
+        fault += ", which Read takes without a reader; this Read has a reader, which takes ";
+      } else {
+        fault += "; this tree's type reads ";
+      }
+      throw FormatError(fault + Describe(kind, width), saved_kind != kind ? 5 : 6);
     }
     const std::uint32_t count = source.TakeU32("the node count");
     constexpr auto kMaximum = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
@@ -660,7 +716,11 @@ BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char 
     tree.auxList3 = lists[2].release();
     return tree;
   } catch (...) {
-    SetStateQuietly(in, source.ended() ? std::ios::failbit | std::ios::eofbit : std::ios::failbit);
+    // As an input function does: eofbit where the input ran out, badbit
+    // where its stream buffer threw.
+    SetStateQuietly(in, std::ios::failbit |
+                            (source.ended() ? std::ios::eofbit : std::ios::goodbit) |
+                            (source.buffer_threw() ? std::ios::badbit : std::ios::goodbit));
     throw;
   }
 }
@@ -719,7 +779,9 @@ std::ostream& Write(std::ostream& out, const TreeNode<T>* top, Writer&& writer) 
 // Reads one tree that Write wrote, of arithmetic T, with nodes from
 // `allocator`, and leaves the stream just after its bytes. Throws
 // FormatError on malformed input, leaving the stream failed and nothing
-// allocated; what allocating or making a value throws passes out as it is.
+// allocated; what allocating or making a value throws passes out as it is,
+// and so does what the stream's buffer throws, with badbit set on the
+// stream, whatever its exceptions() mask.
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
 BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
@@ -732,9 +794,11 @@ BinaryTree<T> Read(std::istream& in) {
 
 // The same for any T: reader(stream) -> std::optional<T> takes one value's
 // bytes from `stream` (a stream over the same input that counts what is
-// taken; it has `in`'s flags and locale) and returns none, or fails the
-// stream, for bytes it refuses, which Read reports as a FormatError at the
-// value's first byte.
+// taken; it has `in`'s flags and locale, and badbit in its exceptions(), so
+// that what the stream's buffer throws passes out as it is) and returns
+// none, or sets failbit, for bytes it refuses, which Read reports as a
+// FormatError at the value's first byte; one that runs into the end of the
+// input (eofbit) gets "the input ends inside value N", at the end.
 template <typename T, typename A, typename Reader>
 BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
   namespace f = detail::format;
