@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -21,12 +20,8 @@
 #include <vector>
 
 #include "shapes_for.h"
+#include "small_stack.h"
 #include "tree_shapes.h"
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <pthread.h>
-#define NAVIGATION_TEST_HAS_PTHREAD 1
-#endif
 
 namespace {
 
@@ -333,24 +328,8 @@ TEST(IteratorToTest, ErasesTheNodeAWalkStandsOnAndWalksOn) {
   }
 }
 
-#if defined(NAVIGATION_TEST_HAS_PTHREAD)
+#if defined(TESTS_HAVE_SMALL_STACK)
 constexpr std::int32_t kDeep = 10'000'000;
-constexpr std::size_t kSmallStack = std::size_t{256} * 1024;
-
-// Runs `work` on a thread with a stack of kSmallStack bytes and waits.
-void OnSmallStack(std::function<void()> work) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kSmallStack), 0);
-  pthread_t thread;
-  const auto run = [](void* argument) -> void* {
-    (*static_cast<std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attributes);
-}
 
 class DeepNavigationTest : public testing::TestWithParam<Shape> {};
 
@@ -360,7 +339,7 @@ TEST_P(DeepNavigationTest, NextAndPrevLoopsOnASmallStack) {
   std::int64_t reverse_walk = 0;
   std::int64_t ancestors = 0;
   bool meets_at_the_top_child = false;
-  OnSmallStack([&] {
+  small_stack::Run([&] {
     Tree tree;
     tree_shapes::Build(tree, GetParam(), kDeep);
     const Node* first = &*InOrder(std::as_const(tree)).begin();
