@@ -564,10 +564,10 @@ void Walks(benchmark::State& state, Case c) {
     // The Euler tour with the same work on entering: beside pre_each, what
     // the between and leave events and the depth cost.
     reads.emplace_back("tour", [&] {
-      binary_tree::Traverse(a, [&visit](const Node& node, binary_tree::TraverseEvent event,
-                                        std::size_t) {
-        if (event == binary_tree::TraverseEvent::kEnter) visit(node);
-      });
+      binary_tree::Traverse(
+          a, [&visit](const Node& node, binary_tree::TraverseEvent event, std::size_t) {
+            if (event == binary_tree::TraverseEvent::kEnter) visit(node);
+          });
     });
     if (recursion) {
       reads.emplace_back("pre_rec", [&] { bench::recursive::PreOrder(a.root, visit); });

@@ -174,12 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"SkipChildrenAnsweredToLeave",
                [] {
                  Scene s;
-                 binary_tree::Traverse(s.tree, [](Node&, binary_tree::TraverseEvent event,
-                                                  std::size_t) {
-                   return event == binary_tree::TraverseEvent::kLeave
-                              ? binary_tree::Visit::kSkipChildren
-                              : binary_tree::Visit::kContinue;
-                 });
+                 binary_tree::Traverse(s.tree,
+                                       [](Node&, binary_tree::TraverseEvent event, std::size_t) {
+                                         return event == binary_tree::TraverseEvent::kLeave
+                                                    ? binary_tree::Visit::kSkipChildren
+                                                    : binary_tree::Visit::kContinue;
+                                       });
                },
                "Visit::kSkipChildren answered to an event other than kEnter"}),
     [](const testing::TestParamInfo<Misuse>& info) { return info.param.name; });
@@ -202,12 +202,12 @@ TEST(MisuseRefusedTest, NavigationPastItsEndsAndFromNothing) {
   EXPECT_EQ(binary_tree::Prev(static_cast<Node*>(nullptr)), nullptr);
   EXPECT_TRUE(PreOrder(s.tree).iterator_to(nullptr) == PreOrder(s.tree).end());
   int leaves = 0;
-  EXPECT_TRUE(binary_tree::Traverse(s.tree, [&leaves](Node&, binary_tree::TraverseEvent event,
-                                                      std::size_t) {
-    if (event != binary_tree::TraverseEvent::kLeave) return binary_tree::Visit::kContinue;
-    ++leaves;
-    return binary_tree::Visit::kSkipChildren;
-  }));
+  EXPECT_TRUE(binary_tree::Traverse(
+      s.tree, [&leaves](Node&, binary_tree::TraverseEvent event, std::size_t) {
+        if (event != binary_tree::TraverseEvent::kLeave) return binary_tree::Visit::kContinue;
+        ++leaves;
+        return binary_tree::Visit::kSkipChildren;
+      }));
   EXPECT_EQ(leaves, 5);
 }
 

@@ -175,8 +175,8 @@ TEST_P(NavigationTest, IteratorToStandsOnTheNodeInEveryOrderAndSubtree) {
         const auto it = walk.iterator_to(node);
         ASSERT_EQ(&*it, sequence[i]) << Name(order) << " " << i;
         if (sequence.size() <= 64 || i % 17 == 0) {
-          EXPECT_EQ(Rest(it, walk.end()), Nodes(sequence.begin() + static_cast<std::ptrdiff_t>(i),
-                                                  sequence.end()))
+          EXPECT_EQ(Rest(it, walk.end()),
+                    Nodes(sequence.begin() + static_cast<std::ptrdiff_t>(i), sequence.end()))
               << Name(order) << " " << i;
         }
       }
@@ -259,13 +259,13 @@ TEST_P(NavigationTest, NodesOfTwoTreesOrNoneHaveNoCommonAncestor) {
   EXPECT_EQ(cut.count, binary_tree::SubtreeSize(static_cast<const Node*>(cut_top)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, NavigationTest,
-    testing::Combine(testing::ValuesIn(shapes_for::kAllShapes), testing::Values(1, 2, 3, 7, 100)),
-    [](const testing::TestParamInfo<NavigationTest::ParamType>& info) {
-      return std::string(tree_shapes::Name(std::get<0>(info.param))) +
-             std::to_string(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Shapes, NavigationTest,
+                         testing::Combine(testing::ValuesIn(shapes_for::kAllShapes),
+                                          testing::Values(1, 2, 3, 7, 100)),
+                         [](const testing::TestParamInfo<NavigationTest::ParamType>& info) {
+                           return std::string(tree_shapes::Name(std::get<0>(info.param))) +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(RandomTrees, NavigationTest,
                          testing::Combine(testing::Values(Shape::kRandom),

@@ -301,8 +301,8 @@ static_assert(std::ranges::forward_range<decltype(binary_tree::Ancestors(std::de
 static_assert(std::ranges::view<decltype(binary_tree::Ancestors(std::declval<const Node*>()))>);
 static_assert(
     std::ranges::borrowed_range<decltype(binary_tree::Ancestors(std::declval<const Node*>()))>);
-static_assert(std::same_as<std::ranges::range_reference_t<decltype(binary_tree::Ancestors(
-                               std::declval<const Node*>()))>,
+static_assert(std::same_as<std::ranges::range_reference_t<
+                               decltype(binary_tree::Ancestors(std::declval<const Node*>()))>,
                            const Node&>);
 
 static_assert(std::convertible_to<binary_tree::PreOrderWalk<std::int32_t>,
@@ -338,10 +338,9 @@ TEST_F(RangesTest, RangeAlgorithmsOnTemporaryAncestorsAndReversedWalks) {
   EXPECT_EQ(std::ranges::distance(binary_tree::Ancestors(four)), 2);
   // The last in-order node with an even value: 6, found from the end.
   const auto walk = InOrder(std::as_const(tree));
-  const auto last_even =
-      std::ranges::find_if(std::make_reverse_iterator(walk.end()),
-                           std::make_reverse_iterator(walk.begin()),
-                           [](const Node& n) { return n.value % 2 == 0; });
+  const auto last_even = std::ranges::find_if(std::make_reverse_iterator(walk.end()),
+                                              std::make_reverse_iterator(walk.begin()),
+                                              [](const Node& n) { return n.value % 2 == 0; });
   EXPECT_EQ(&*last_even, tree.root->right->right);
 }
 

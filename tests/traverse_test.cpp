@@ -70,8 +70,8 @@ Events Model(const Node* top, const Node* skip = nullptr) {
 Events Tour(const Node* top, const Node* skip = nullptr, std::size_t stop = SIZE_MAX,
             bool* finished = nullptr) {
   Events seen;
-  const bool done = binary_tree::Traverse(
-      top, [&](const Node& node, TraverseEvent event, std::size_t depth) {
+  const bool done =
+      binary_tree::Traverse(top, [&](const Node& node, TraverseEvent event, std::size_t depth) {
         seen.push_back({&node, event, depth});
         if (seen.size() - 1 == stop) return Visit::kStop;
         if (&node == skip && event == TraverseEvent::kEnter) return Visit::kSkipChildren;
@@ -150,19 +150,19 @@ TEST_P(TraverseTest, StoppingAtEveryEventEndsTheTourThere) {
     bool finished = true;
     const Events seen = Tour(tree_.root, nullptr, stop, &finished);
     EXPECT_FALSE(finished) << stop;
-    EXPECT_EQ(seen, Events(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(stop) +
-                                                 1))
+    EXPECT_EQ(seen,
+              Events(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(stop) + 1))
         << stop;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, TraverseTest,
-    testing::Combine(testing::ValuesIn(shapes_for::kAllShapes), testing::Values(1, 2, 5, 70, 150)),
-    [](const testing::TestParamInfo<TraverseTest::ParamType>& info) {
-      return std::string(tree_shapes::Name(std::get<0>(info.param))) +
-             std::to_string(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Shapes, TraverseTest,
+                         testing::Combine(testing::ValuesIn(shapes_for::kAllShapes),
+                                          testing::Values(1, 2, 5, 70, 150)),
+                         [](const testing::TestParamInfo<TraverseTest::ParamType>& info) {
+                           return std::string(tree_shapes::Name(std::get<0>(info.param))) +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 TEST(TraverseEdgeTest, AnEmptyTreeOrNoNodeVisitsNothing) {
   Tree empty;

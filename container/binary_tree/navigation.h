@@ -36,9 +36,10 @@ template <typename N, typename = void>
 inline constexpr bool kIsNode = false;
 template <typename N>
 inline constexpr bool kIsNode<
-    N, std::enable_if_t<std::is_same_v<decltype(std::declval<N&>().left), std::remove_cv_t<N>*> &&
-                        std::is_same_v<decltype(std::declval<N&>().right), std::remove_cv_t<N>*> &&
-                        std::is_same_v<decltype(std::declval<N&>().parent), std::remove_cv_t<N>*>>> =
+    N,
+    std::enable_if_t<std::is_same_v<decltype(std::declval<N&>().left), std::remove_cv_t<N>*> &&
+                     std::is_same_v<decltype(std::declval<N&>().right), std::remove_cv_t<N>*> &&
+                     std::is_same_v<decltype(std::declval<N&>().parent), std::remove_cv_t<N>*>>> =
     true;
 
 template <typename N>
