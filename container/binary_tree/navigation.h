@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 #include "binary_tree/detail/assertions.h"
 #include "binary_tree/detail/config.h"

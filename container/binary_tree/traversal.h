@@ -20,6 +20,14 @@
 // climbs above the top. A walk from a null node handle is empty. Walks never
 // change `current` or `count`.
 //
+// In-order iterators are bidirectional: `--it` steps back, and from a walk's
+// end() onto its last node, as std::set's do (so std::prev(walk.end()) and
+// std::make_reverse_iterator work); pre- and post-order ones are forward.
+// `walk.iterator_to(node)` is the iterator of any walk standing on a node
+// of its subtree, O(1): `tree.Erase(PreOrder(tree).iterator_to(node))`.
+// Navigation from a node without a walk (Next, Prev, Ancestors,
+// LowestCommonAncestor) is in navigation.h, the Euler tour in traverse.h.
+//
 // Compiled as C++20, every walk is a std::ranges::view and a borrowed range
 // (its iterators refer to nodes, never to the range object), so it composes
 // with std::views and the range algorithms:
