@@ -135,6 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
                  --it;
                },
                "decrement before a walk's first node"},
+        Misuse{"DecrementBeforeASubtreesFirstNode",
+               [] {
+                 Scene s;
+                 auto it = InOrder(s.tree.root->right).begin();
+                 --it;
+               },
+               "decrement before a walk's first node"},
         Misuse{"DecrementOfAnEmptyWalksEnd",
                [] {
                  Tree empty;
@@ -194,6 +201,11 @@ TEST(MisuseRefusedTest, NavigationPastItsEndsAndFromNothing) {
   auto before_first = walk.begin();
   --before_first;
   EXPECT_TRUE(before_first == walk.end());
+  // Nor does it climb out of a subtree's walk.
+  const auto below = InOrder(s.tree.root->right);
+  auto before_below = below.begin();
+  --before_below;
+  EXPECT_TRUE(before_below == below.end());
   Tree empty;
   auto empty_end = InOrder(empty).end();
   --empty_end;
