@@ -462,8 +462,8 @@ using OldWalk = bench::baseline::Walk<const Node, Steps>;
 // and by the earlier implementation (baseline.h), on the same nodes: one
 // iteration builds three trees from the plan, times each read-only
 // operation (the walks of all three orders as range-for, ForEach,
-// recursion and the earlier steps; the three ==) in an order shuffled anew
-// each iteration, then the three copies, each into a resource of its own,
+// recursion and the earlier steps; Traverse; the three ==) in an order
+// shuffled anew each iteration, then the three copies, each into a resource of its own,
 // then releases the three trees one way each, the way given to each tree
 // turning from one iteration to the next. Every timed region starts with
 // cold caches (from kColdFrom nodes). Counters: each operation's median
@@ -561,6 +561,14 @@ void Walks(benchmark::State& state, Case c) {
       reads.emplace_back("in_each", [&] { CallForEach(binary_tree::InOrder(a), visit); });
       reads.emplace_back("post_each", [&] { CallForEach(binary_tree::PostOrder(a), visit); });
     }
+    // The Euler tour with the same work on entering: beside pre_each, what
+    // the between and leave events and the depth cost.
+    reads.emplace_back("tour", [&] {
+      binary_tree::Traverse(
+          a, [&visit](const Node& node, binary_tree::TraverseEvent event, std::size_t) {
+            if (event == binary_tree::TraverseEvent::kEnter) visit(node);
+          });
+    });
     if (recursion) {
       reads.emplace_back("pre_rec", [&] { bench::recursive::PreOrder(a.root, visit); });
       reads.emplace_back("in_rec", [&] { bench::recursive::InOrder(a.root, visit); });

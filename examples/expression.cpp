@@ -1,13 +1,15 @@
 // Arithmetic expressions as binary trees: parses numbers, + - * / and
 // parentheses into a tree (an explicit stack, so no input can overflow the
-// call stack), evaluates it, folds the constant subtrees of a copy, compares
-// the two with ==, and writes both as Graphviz DOT files.
+// call stack), prints it back in infix with only the parentheses precedence
+// needs (one Euler tour), evaluates it, folds the constant subtrees of a
+// copy, compares the two with ==, and writes both as Graphviz DOT files.
 //
 //   expression ["(3 + 4) * (5 - 2)" [output folder]]   ("-" reads the expression
 //                                                       from standard input)
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/dot.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -187,6 +190,54 @@ double Apply(char op, double a, double b) {
   }
 }
 
+// The shortest decimal form that reads back as the same double, without an
+// exponent below 1e17.
+std::string Shortest(double number) {
+  std::string text;
+  const int integer_digits =
+      number >= 1 && number < 1e17 ? static_cast<int>(std::floor(std::log10(number))) + 1 : 1;
+  for (int digits = std::min(integer_digits, 17); digits <= 17; ++digits) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, number);
+    text = buffer;
+    if (std::strtod(buffer, nullptr) == number) break;
+  }
+  return text;
+}
+
+// Whether the operand `node` needs parentheses below its operator: when it
+// binds more loosely, or as loosely on the right (a - (b - c), and also
+// a + (b + c), so that the text parses back into the same tree).
+bool NeedsParentheses(const Node& node) {
+  const Node* const parent = node.parent;
+  if (node.value.op == 0 || parent == nullptr) return false;
+  const int inner = Precedence(node.value.op);
+  const int outer = Precedence(parent->value.op);
+  return inner < outer || (inner == outer && parent->right == &node);
+}
+
+// Infix in one Euler tour: a number or "(" on entering, the operator
+// between the operands, ")" on leaving.
+std::string Infix(const Tree& tree) {
+  std::ostringstream out;
+  Traverse(tree, [&out](const Node& node, binary_tree::TraverseEvent event, std::size_t) {
+    const bool operation = node.value.op != 0;
+    switch (event) {
+      case binary_tree::TraverseEvent::kEnter:
+        if (!operation) out << Shortest(node.value.number);
+        if (NeedsParentheses(node)) out << '(';
+        break;
+      case binary_tree::TraverseEvent::kBetween:
+        if (operation) out << ' ' << node.value.op << ' ';
+        break;
+      case binary_tree::TraverseEvent::kLeave:
+        if (NeedsParentheses(node)) out << ')';
+        break;
+    }
+  });
+  return out.str();
+}
+
 // Post-order: both operands are on the stack when their operator comes.
 std::optional<double> Evaluate(const Tree& tree) {
   std::vector<double> stack;
@@ -246,6 +297,12 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "error: division by zero\n");
     return 2;
   }
+  const std::string infix = Infix(tree);
+  std::printf("infix: %s\n", infix.c_str());
+  // The printed form parses back into the same tree.
+  Parser reparser(infix);
+  const std::optional<Tree> reparsed = reparser.Parse();
+  std::printf("reparsed == original: %s\n", reparsed && *reparsed == tree ? "yes" : "no");
   std::printf("tree: %d nodes, height %d\n", tree.count, binary_tree::Height(tree.root));
   std::printf("value: %g\n", *value);
 

@@ -13,7 +13,8 @@ import random
 (CREATE_ROOT, INSERT_LEFT, INSERT_RIGHT, REMOVE, REMOVE_DETACHED, LIST_REPLACE,
  LIST_EXTEND, MOVE_CONSTRUCT, MOVE_ASSIGN, DESTROY, FAIL_NEXT, ALLOCATOR_MODE, INSERT_MOVED,
  EMPLACE, COPY_CONSTRUCT, COPY_ASSIGN, COPY_SUBTREE, EQUALS, EXTRACT, ATTACH, ROTATE, MEASURES,
- SWAP, MOVE_WITH_ALLOCATOR, NEW_NODE, FOR_EACH, HELD_WALK, ERASE, ERASE_IF, CLEAR) = range(30)
+ SWAP, MOVE_WITH_ALLOCATOR, NEW_NODE, FOR_EACH, HELD_WALK, ERASE, ERASE_IF, CLEAR,
+ NAVIGATE) = range(31)
 NONE = 255  # a pick byte that means no node when the tree has fewer than 255 nodes
 
 # Allocator modes for ALLOCATOR_MODE: the default allocator, or the counting
@@ -139,6 +140,15 @@ def erase(order, pick, tree=0):
 def erase_if(modulus, remainder, tree=0):
     # Removes the subtrees whose top's key is `remainder` modulo `modulus` (1 to 8).
     return op(ERASE_IF, tree) + bytes([(modulus - 1) | remainder << 3])
+
+
+def navigate(order, pick, other, skip, stop, other_tree=False, from_node=False, tree=0):
+    # Next, Prev, iterator_to in `order` (from `pick`'s subtree with
+    # from_node), Ancestors, the common ancestor with `other` (of the other
+    # tree with other_tree) and Traverse skipping below `skip`, stopping at
+    # event `stop` (255: the whole tour on small trees).
+    how = int(other_tree) | order << 1 | int(from_node) << 3
+    return op(NAVIGATE, tree) + bytes([how, pick, other, skip, stop])
 
 
 def clear(tree=0):
@@ -278,6 +288,15 @@ SEEDS = {
     erase(0, 0, tree=1) + erase(2, NONE),
     "erase_if": complete(31) + erase_if(7, 3) + erase_if(2, 0) + chain(15, left=False, tree=1) +
     erase_if(5, 4, tree=1) + erase_if(1, 0, tree=1) + erase_if(3, 1),
+    # Navigation from every kind of node, in every order, within one tree and
+    # across two.
+    "navigate": complete(15) + chain(12, left=False, tree=1) +
+    b"".join(navigate(order, pick, other, skip, stop, other_tree, from_node)
+             for order in (PRE, IN, POST)
+             for pick, other, skip, stop in ((0, 14, NONE, NONE), (7, 3, 1, 20), (14, 8, 0, 0),
+                                             (NONE, 2, 5, 11))
+             for other_tree, from_node in ((False, False), (True, True))) +
+    navigate(IN, 11, 0, 4, NONE, tree=1) + navigate(POST, 5, 5, NONE, 2, True, True, tree=1),
     "clear": complete(15) + list_op(True, 0, [1, 2]) + clear() + clear() + create_root(4) +
     clear(tree=1) + mode(SHARED) + complete(7) + clear(),
     "every_mode": b"".join(mode(m) + complete(7) + copy_construct() + rotate(True, 0) +

@@ -550,6 +550,40 @@ void RecursiveWalk(Order order, const Node* node, std::vector<const Node*>& out)
   if (order == Order::kPost) out.push_back(node);
 }
 
+// The path from `from` down to `target`, `from` first, by recursion over the
+// child links alone: empty when `target` is not below `from`.
+bool PathTo(const Node* from, const Node* target, std::vector<const Node*>& path) {
+  if (from == nullptr) return false;
+  path.push_back(from);
+  if (from == target || PathTo(from->left, target, path) || PathTo(from->right, target, path)) {
+    return true;
+  }
+  path.pop_back();
+  return false;
+}
+
+// The Euler tour by recursion: the reference for Traverse. Leaves out the
+// subtrees (and the between event) of `skip`.
+struct TourEvent {
+  const Node* node;
+  binary_tree::TraverseEvent event;
+  std::size_t depth;
+  bool operator==(const TourEvent& other) const {
+    return node == other.node && event == other.event && depth == other.depth;
+  }
+};
+void RecursiveTour(const Node* node, std::size_t depth, const Node* skip,
+                   std::vector<TourEvent>& out) {
+  if (node == nullptr) return;
+  out.push_back({node, binary_tree::TraverseEvent::kEnter, depth});
+  if (node != skip) {
+    RecursiveTour(node->left, depth + 1, skip, out);
+    out.push_back({node, binary_tree::TraverseEvent::kBetween, depth});
+    RecursiveTour(node->right, depth + 1, skip, out);
+  }
+  out.push_back({node, binary_tree::TraverseEvent::kLeave, depth});
+}
+
 // The rest of a walk after `node` when its top is `top`, by the rule the
 // walks keep (traversal.h): the next node in the order of `top`'s subtree
 // while the node is in it, otherwise in the order of the whole tree the node
@@ -612,6 +646,7 @@ enum class Op : std::uint8_t {
   kErase,              // Erase through a picked walk at a picked node
   kEraseIf,            // EraseIf with a predicate on the key
   kClear,              // clear, with empty() and size() before and after
+  kNavigate,           // Next, Prev, iterator_to, --, Ancestors, LCA and Traverse from picked nodes
   kCount
 };
 
@@ -750,6 +785,9 @@ class Session {
         }
         case Op::kClear:
           Clear(t);
+          break;
+        case Op::kNavigate:
+          Navigate(t, input_.Byte());
           break;
         case Op::kCount:
           break;
@@ -1447,6 +1485,104 @@ class Session {
     model.current = current;  // linking by hand leaves `current` alone
   }
 
+  // Navigation from picked nodes against recursion over the child links,
+  // allocating nothing: Next and Prev; the walk of a picked order from
+  // iterator_to on the node (whole tree or the node's subtree); an in-order
+  // iterator stepped back from there and from the end; Ancestors; the
+  // lowest common ancestor with a node of this tree or the other; and
+  // Traverse from the node (or the tree) skipping below a picked node and
+  // stopping at a picked event.
+  void Navigate(int t, std::uint8_t how) {
+    Tree& tree = *trees_[t];
+    const int at = Pick(models_[t]);
+    const int o = (how & 1) != 0 ? 1 - t : t;
+    const int other_at = Pick(models_[o]);
+    const int skip_at = Pick(models_[t]);
+    const std::size_t stop = input_.Byte();
+    const auto order = static_cast<Order>(((how >> 1) & 3) % 3);
+    const bool from_node = (how & 8) != 0;
+    Node* const node = Handle(models_[t], at);
+    const Node* const other = Handle(models_[o], other_at);
+
+    std::vector<const Node*> in_order;
+    RecursiveWalk(Order::kIn, tree.root, in_order);
+    const std::size_t n = in_order.size();
+    if (node != nullptr) {
+      std::size_t i = 0;
+      while (in_order[i] != node) ++i;
+      const std::int64_t made = alloc_hook::Made();
+      const Node* const next = binary_tree::Next(node);
+      const Node* const prev = binary_tree::Prev(static_cast<const Node*>(node));
+      const Node* const meeting =
+          binary_tree::LowestCommonAncestor(static_cast<const Node*>(node), other);
+      FUZZ_CHECK(alloc_hook::Made() == made);
+      FUZZ_CHECK(next == (i + 1 < n ? in_order[i + 1] : nullptr));
+      FUZZ_CHECK(prev == (i > 0 ? in_order[i - 1] : nullptr));
+      auto back = InOrder(tree).iterator_to(node);
+      if (i > 0) FUZZ_CHECK(&*--back == in_order[i - 1]);
+      FUZZ_CHECK(&*std::prev(InOrder(std::as_const(tree)).end()) == in_order.back());
+
+      // iterator_to on the walk of the tree, or of the node's subtree.
+      Node* const top = from_node ? node : tree.root;
+      std::vector<const Node*> sequence;
+      RecursiveWalk(order, top, sequence);
+      std::size_t k = 0;
+      while (sequence[k] != node) ++k;
+      const std::vector<const Node*> expected(sequence.begin() + static_cast<std::ptrdiff_t>(k),
+                                              sequence.end());
+      const auto rest = [&](auto walk) {
+        std::vector<const Node*> seen;
+        for (auto it = walk.iterator_to(node); it != walk.end(); ++it) seen.push_back(&*it);
+        FUZZ_CHECK(seen == expected);
+      };
+      if (order == Order::kPre) rest(binary_tree::PreOrder(top));
+      if (order == Order::kIn) rest(binary_tree::InOrder(top));
+      if (order == Order::kPost) rest(binary_tree::PostOrder(std::as_const(top)));
+
+      std::vector<const Node*> path;
+      FUZZ_CHECK(PathTo(tree.root, node, path));
+      std::vector<const Node*> ancestors;
+      for (const Node& up : binary_tree::Ancestors(static_cast<const Node*>(node))) {
+        ancestors.push_back(&up);
+      }
+      FUZZ_CHECK(ancestors == std::vector<const Node*>(path.rbegin() + 1, path.rend()));
+      const Node* expected_meeting = nullptr;
+      std::vector<const Node*> other_path;
+      if (other != nullptr && PathTo(tree.root, other, other_path)) {
+        std::size_t common = 0;
+        while (common < path.size() && common < other_path.size() &&
+               path[common] == other_path[common]) {
+          ++common;
+        }
+        expected_meeting = path[common - 1];
+      }
+      FUZZ_CHECK(meeting == expected_meeting);
+    }
+
+    // Traverse, against the recursive tour.
+    const Node* const tour_top = from_node && node != nullptr ? node : tree.root;
+    const Node* const skip = Handle(models_[t], skip_at);
+    std::vector<TourEvent> expected_tour;
+    RecursiveTour(tour_top, 0, skip, expected_tour);
+    const bool stops = stop < expected_tour.size();
+    if (stops) expected_tour.resize(stop + 1);
+    std::vector<TourEvent> tour;
+    tour.reserve(expected_tour.size() + 1);
+    const std::int64_t made = alloc_hook::Made();
+    const bool finished = binary_tree::Traverse(
+        tour_top, [&](const Node& at_node, binary_tree::TraverseEvent event, std::size_t depth) {
+          tour.push_back({&at_node, event, depth});
+          if (tour.size() == stop + 1) return binary_tree::Visit::kStop;
+          if (&at_node == skip && event == binary_tree::TraverseEvent::kEnter) {
+            return binary_tree::Visit::kSkipChildren;
+          }
+          return binary_tree::Visit::kContinue;
+        });
+    FUZZ_CHECK(finished == !stops);
+    FUZZ_CHECK(tour == expected_tour);
+    FUZZ_CHECK(alloc_hook::Made() == made);
+  }
+
   // Erase through a walk of the whole tree in `order` (as Model::Walk) at a
   // picked node: removes as Remove does and returns the walk's next node
   // outside the removed subtree. The end is a debug check: not picked.
@@ -1471,8 +1607,13 @@ class Session {
     const std::int64_t released = model.SubtreeHoldings(at);
     Node* next = node;
     auto erase_in = [&](auto range) {
+      // Found by iterator_to or by walking there: the same iterator.
       auto it = range.begin();
       while (&*it != node) ++it;
+      if (at % 2 == 0) {
+        FUZZ_CHECK(range.iterator_to(node) == it);
+        it = range.iterator_to(node);
+      }
       const auto after = tree.Erase(it);
       next = after == range.end() ? nullptr : &*after;
     };

@@ -5,6 +5,7 @@
 #include <binary_tree/binary_tree.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -125,8 +126,102 @@ INSTANTIATE_TEST_SUITE_P(
                  Tree cut = s.tree.Extract(s.tree.LeftChild(s.tree.root));
                  s.tree.Erase(PreOrder(cut).begin());
                },
-               "Erase of a node that is neither root nor has a parent"}),
+               "Erase of a node that is neither root nor has a parent"},
+        // Navigation past its ends, or from nothing.
+        Misuse{"DecrementBeforeTheFirstNode",
+               [] {
+                 Scene s;
+                 auto it = InOrder(s.tree).begin();
+                 --it;
+               },
+               "decrement before a walk's first node"},
+        Misuse{"DecrementBeforeASubtreesFirstNode",
+               [] {
+                 Scene s;
+                 auto it = InOrder(s.tree.root->right).begin();
+                 --it;
+               },
+               "decrement before a walk's first node"},
+        Misuse{"DecrementOfAnEmptyWalksEnd",
+               [] {
+                 Tree empty;
+                 auto it = InOrder(empty).end();
+                 --it;
+               },
+               "decrement of an empty walk's end"},
+        Misuse{"DecrementOfADefaultEnd",
+               [] {
+                 binary_tree::InOrderWalk<std::int32_t>::iterator it;
+                 --it;
+               },
+               "decrement of an empty walk's end"},
+        Misuse{"IteratorToOfNoNode",
+               [] {
+                 Scene s;
+                 (void)PostOrder(s.tree).iterator_to(nullptr);
+               },
+               "iterator_to of no node"},
+        Misuse{"IteratorToOnAnEmptyWalk",
+               [] {
+                 Scene s;
+                 Tree empty;
+                 (void)PreOrder(empty).iterator_to(s.tree.root);
+               },
+               "iterator_to on an empty walk"},
+        Misuse{"IteratorToOfANodeOutsideTheWalk",
+               [] {
+                 Scene s;
+                 (void)InOrder(s.tree).iterator_to(s.other.root);
+               },
+               "iterator_to of a node outside the walk's subtree"},
+        Misuse{"NextOfNoNode", [] { (void)binary_tree::Next(static_cast<Node*>(nullptr)); },
+               "Next of no node"},
+        Misuse{"PrevOfNoNode", [] { (void)binary_tree::Prev(static_cast<const Node*>(nullptr)); },
+               "Prev of no node"},
+        Misuse{"SkipChildrenAnsweredToLeave",
+               [] {
+                 Scene s;
+                 binary_tree::Traverse(s.tree,
+                                       [](Node&, binary_tree::TraverseEvent event, std::size_t) {
+                                         return event == binary_tree::TraverseEvent::kLeave
+                                                    ? binary_tree::Visit::kSkipChildren
+                                                    : binary_tree::Visit::kContinue;
+                                       });
+               },
+               "Visit::kSkipChildren answered to an event other than kEnter"}),
     [](const testing::TestParamInfo<Misuse>& info) { return info.param.name; });
+
+// Without the checks navigation past its ends stays on the end, Next and
+// Prev of none answer none, and kSkipChildren answered out of place is
+// kContinue.
+TEST(MisuseRefusedTest, NavigationPastItsEndsAndFromNothing) {
+  if (binary_tree::detail::kAssertions) GTEST_SKIP() << "the checks abort instead";
+  Scene s;
+  const auto walk = InOrder(s.tree);
+  auto before_first = walk.begin();
+  --before_first;
+  EXPECT_TRUE(before_first == walk.end());
+  // Nor does it climb out of a subtree's walk.
+  const auto below = InOrder(s.tree.root->right);
+  auto before_below = below.begin();
+  --before_below;
+  EXPECT_TRUE(before_below == below.end());
+  Tree empty;
+  auto empty_end = InOrder(empty).end();
+  --empty_end;
+  EXPECT_TRUE(empty_end == InOrder(empty).end());
+  EXPECT_EQ(binary_tree::Next(static_cast<Node*>(nullptr)), nullptr);
+  EXPECT_EQ(binary_tree::Prev(static_cast<Node*>(nullptr)), nullptr);
+  EXPECT_TRUE(PreOrder(s.tree).iterator_to(nullptr) == PreOrder(s.tree).end());
+  int leaves = 0;
+  EXPECT_TRUE(binary_tree::Traverse(
+      s.tree, [&leaves](Node&, binary_tree::TraverseEvent event, std::size_t) {
+        if (event != binary_tree::TraverseEvent::kLeave) return binary_tree::Visit::kContinue;
+        ++leaves;
+        return binary_tree::Visit::kSkipChildren;
+      }));
+  EXPECT_EQ(leaves, 5);
+}
 
 // Without the checks these rows are refusals: nothing changes.
 TEST(MisuseRefusedTest, EraseOfTheEndOrOfANodeOutsideTheTree) {

@@ -1,6 +1,7 @@
 // The walks with the standard algorithms, each checked against a hand-written
-// loop over the same walk: the classic algorithms in every build and, compiled
-// as C++20, the range concepts, the range algorithms and the standard views.
+// loop over the same walk: the classic algorithms in every build (and the
+// reverse iterators of in-order walks) and, compiled as C++20, the range
+// concepts (of Ancestors too), the range algorithms and the standard views.
 #include <binary_tree/traversal.h>
 #include <gtest/gtest.h>
 
@@ -95,6 +96,28 @@ void ExpectAlgorithmsMatchLoop(const Walk& walk) {
   std::transform(walk.begin(), walk.end(), std::back_inserter(copied),
                  [](const Node& node) { return &node; });
   EXPECT_EQ(copied, loop.all);
+  // In-order walks run backwards: reverse iterators from the end, and the
+  // standard algorithms that need a bidirectional iterator.
+  using Category = typename std::iterator_traits<typename Walk::iterator>::iterator_category;
+  if constexpr (std::is_same_v<Category, std::bidirectional_iterator_tag>) {
+    const Nodes reversed(loop.all.rbegin(), loop.all.rend());
+    Nodes backward;
+    std::transform(std::make_reverse_iterator(walk.end()), std::make_reverse_iterator(walk.begin()),
+                   std::back_inserter(backward), [](const Node& node) { return &node; });
+    EXPECT_EQ(backward, reversed);
+    if (!loop.all.empty()) {
+      EXPECT_EQ(&*std::prev(walk.end()), loop.all.back());
+    }
+    const auto last_picked = std::find_if(std::make_reverse_iterator(walk.end()),
+                                          std::make_reverse_iterator(walk.begin()), Picked);
+    EXPECT_EQ(last_picked == std::make_reverse_iterator(walk.begin()) ? nullptr : &*last_picked,
+              loop.picked.empty() ? nullptr : loop.picked.back());
+#ifdef RANGES_TEST_VIEWS
+    Nodes viewed;
+    for (const Node& node : walk | std::views::reverse) viewed.push_back(&node);
+    EXPECT_EQ(viewed, reversed);
+#endif
+  }
 
 #if __cplusplus >= 202002L
   EXPECT_EQ(NodeAt(std::ranges::find_if(walk, Picked), walk), loop.FirstPicked());
@@ -268,6 +291,20 @@ static_assert(AllOrdersModelTheWalkConcepts<const Node*, const Node>());
 // Another value type and allocator give walks of their own node type.
 static_assert(AllOrdersModelTheWalkConcepts<binary_tree::pmr::BinaryTree<std::int32_t>&, Node>());
 
+// In-order walks are bidirectional; the ancestors of a node are a forward
+// view of its parent links.
+static_assert(std::ranges::bidirectional_range<decltype(InOrder(std::declval<Tree&>()))>);
+static_assert(std::ranges::bidirectional_range<decltype(InOrder(std::declval<const Tree&>()))>);
+static_assert(std::ranges::bidirectional_range<decltype(InOrder(std::declval<const Node*>()))>);
+static_assert(std::bidirectional_iterator<binary_tree::InOrderWalk<std::int32_t>::const_iterator>);
+static_assert(std::ranges::forward_range<decltype(binary_tree::Ancestors(std::declval<Node*>()))>);
+static_assert(std::ranges::view<decltype(binary_tree::Ancestors(std::declval<const Node*>()))>);
+static_assert(
+    std::ranges::borrowed_range<decltype(binary_tree::Ancestors(std::declval<const Node*>()))>);
+static_assert(std::same_as<std::ranges::range_reference_t<
+                               decltype(binary_tree::Ancestors(std::declval<const Node*>()))>,
+                           const Node&>);
+
 static_assert(std::convertible_to<binary_tree::PreOrderWalk<std::int32_t>,
                                   binary_tree::ConstPreOrderWalk<std::int32_t>>);
 static_assert(!std::convertible_to<binary_tree::ConstPreOrderWalk<std::int32_t>,
@@ -292,6 +329,19 @@ TEST_F(RangesTest, FindIfOnATemporaryWalkReturnsAnIterator) {
   const auto one = std::ranges::find_if(InOrder(std::as_const(tree)), Picked);
   static_assert(std::is_same_v<decltype(*one), const Node&>);
   EXPECT_EQ(&*one, tree.root->left);  // in-order 3, then 1
+}
+
+TEST_F(RangesTest, RangeAlgorithmsOnTemporaryAncestorsAndReversedWalks) {
+  const Node* const four = tree.root->left->right;
+  const auto root = std::ranges::find(binary_tree::Ancestors(four), 0, &Node::value);
+  EXPECT_EQ(&*root, tree.root);
+  EXPECT_EQ(std::ranges::distance(binary_tree::Ancestors(four)), 2);
+  // The last in-order node with an even value: 6, found from the end.
+  const auto walk = InOrder(std::as_const(tree));
+  const auto last_even = std::ranges::find_if(std::make_reverse_iterator(walk.end()),
+                                              std::make_reverse_iterator(walk.begin()),
+                                              [](const Node& n) { return n.value % 2 == 0; });
+  EXPECT_EQ(&*last_even, tree.root->right->right);
 }
 
 #ifdef RANGES_TEST_VIEWS

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -21,12 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "small_stack.h"
 #include "tree_shapes.h"
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <pthread.h>
-#define WALKER_TEST_HAS_PTHREAD 1
-#endif
 
 namespace {
 
@@ -419,25 +414,9 @@ INSTANTIATE_TEST_SUITE_P(Table, WalkAcrossChangeTest,
 // operation, with a stack that a recursion a few thousand levels deep would
 // overflow.
 
-#if defined(WALKER_TEST_HAS_PTHREAD)
+#if defined(TESTS_HAVE_SMALL_STACK)
 
 constexpr std::int32_t kDeep = 10'000'000;
-constexpr std::size_t kSmallStack = std::size_t{256} * 1024;
-
-// Runs `work` on a thread with a stack of kSmallStack bytes and waits.
-void OnSmallStack(std::function<void()> work) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kSmallStack), 0);
-  pthread_t thread;
-  const auto run = [](void* argument) -> void* {
-    (*static_cast<std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attributes);
-}
 
 class DeepWalkerTest : public testing::TestWithParam<Shape> {};
 
@@ -450,7 +429,7 @@ TEST_P(DeepWalkerTest, EveryWholeTreeOperationOnASmallStack) {
   bool equal = false;
   bool copy_verified = false;
   std::int32_t copy_count = 0;
-  OnSmallStack([&] {
+  small_stack::Run([&] {
     Tree tree;
     tree_shapes::Build(tree, shape, kDeep);
     ForEach(PreOrder(std::as_const(tree)), [&](const Node&) { ++visits[0]; });

@@ -2,7 +2,8 @@
 // parent, with a working node, a node count and up to three owned auxiliary
 // lists. This is the library's chief header; it brings in the records, the
 // measures (node_algorithms.h), the walks (traversal.h, leaves.h,
-// level_order.h), the version macros (version.h) and, where the standard
+// level_order.h), navigation from a node (navigation.h), the Euler tour
+// (traverse.h), the version macros (version.h) and, where the standard
 // library has <memory_resource>, the pmr alias (pmr.h) too.
 //
 // Handles: a node handle (TreeNode<T>*) stays valid until the node is
@@ -44,8 +45,10 @@
 #include "binary_tree/leaves.h"
 #include "binary_tree/level_order.h"
 #include "binary_tree/linked_list.h"
+#include "binary_tree/navigation.h"
 #include "binary_tree/node_algorithms.h"
 #include "binary_tree/traversal.h"
+#include "binary_tree/traverse.h"
 #include "binary_tree/tree_node.h"
 #include "binary_tree/version.h"
 

@@ -20,6 +20,14 @@
 // climbs above the top. A walk from a null node handle is empty. Walks never
 // change `current` or `count`.
 //
+// In-order iterators are bidirectional: `--it` steps back, and from a walk's
+// end() onto its last node, as std::set's do (so std::prev(walk.end()) and
+// std::make_reverse_iterator work); pre- and post-order ones are forward.
+// `walk.iterator_to(node)` is the iterator of any walk standing on a node
+// of its subtree, O(1): `tree.Erase(PreOrder(tree).iterator_to(node))`.
+// Navigation from a node without a walk (Next, Prev, Ancestors,
+// LowestCommonAncestor) is in navigation.h, the Euler tour in traverse.h.
+//
 // Compiled as C++20, every walk is a std::ranges::view and a borrowed range
 // (its iterators refer to nodes, never to the range object), so it composes
 // with std::views and the range algorithms:
@@ -99,21 +107,27 @@ BINARY_TREE_NAMESPACE_BEGIN
 template <typename T, typename Allocator>
 class BinaryTree;
 
-// A forward iterator over the nodes of one walk. Holds, without owning, the
-// node it is on (none at the end) and the top of the walk. `NodeT` is
-// TreeNode<T> or const TreeNode<T>; `Steps` is one of the orders of
-// walk_steps.h.
+// An iterator over the nodes of one walk: bidirectional for an order that
+// walks backwards (in-order), forward for the others. Holds, without owning,
+// the node it is on (none at the end) and the top of the walk, which is how
+// `--` on the end finds the last node. `NodeT` is TreeNode<T> or const
+// TreeNode<T> (or any node record with left, right and parent links);
+// `Steps` is one of the orders of walk_steps.h.
 template <typename NodeT, typename Steps>
 class TreeIterator {
+  using Category = std::conditional_t<detail::kBackwards<Steps>, std::bidirectional_iterator_tag,
+                                      std::forward_iterator_tag>;
+
  public:
-  using iterator_category = std::forward_iterator_tag;
-  using iterator_concept = std::forward_iterator_tag;
+  using iterator_category = Category;
+  using iterator_concept = Category;
   using value_type = std::remove_const_t<NodeT>;
   using difference_type = std::ptrdiff_t;
   using pointer = NodeT*;
   using reference = NodeT&;
 
-  // The end of every walk of this order.
+  // The end of every walk of this order (equal to any walk's end; `--` on
+  // it is not allowed, as it knows no walk).
   TreeIterator() noexcept = default;
 
   // The walk below `top` (none: an empty walk), on its first node.
@@ -146,6 +160,29 @@ class TreeIterator {
     return before;
   }
 
+  // Backwards, in an order that walks backwards: from the end onto the
+  // last node (as std::set's iterators do), from any other node onto the
+  // one before it. O(height) worst, O(1) amortised over a whole walk.
+  // Before the first node is a debug check, as is the end of an empty walk
+  // or of a default-constructed iterator.
+  template <typename S = Steps, typename = std::enable_if_t<detail::kBackwards<S>>>
+  TreeIterator& operator--() noexcept {
+    if (node_ == nullptr) {
+      detail::Expects(top_ != nullptr, "decrement of an empty walk's end");
+      node_ = S::Last(top_);
+    } else {
+      node_ = S::Prev(node_, top_);
+      detail::Expects(node_ != nullptr, "decrement before a walk's first node");
+    }
+    return *this;
+  }
+  template <typename S = Steps, typename = std::enable_if_t<detail::kBackwards<S>>>
+  TreeIterator operator--(int) noexcept {
+    TreeIterator before = *this;
+    --*this;
+    return before;
+  }
+
   friend bool operator==(const TreeIterator& a, const TreeIterator& b) noexcept {
     return a.node_ == b.node_;
   }
@@ -159,6 +196,8 @@ class TreeIterator {
   // Erase reads and makes iterators of its own walks.
   template <typename, typename>
   friend class BinaryTree;
+  template <typename, typename>
+  friend class TreeWalk;
 
   TreeIterator(NodeT* node, NodeT* top) noexcept : node_(node), top_(top) {}
 
@@ -194,10 +233,29 @@ class TreeWalk {
   TreeWalk(const TreeWalk<Other, Steps>& other) noexcept : root_(other.root_), top_(other.top_) {}
 
   iterator begin() const noexcept { return iterator::Begin(Top()); }
-  iterator end() const noexcept { return iterator(); }
+  // Knows the walk's top, for `--` onto the last node; equal to every other
+  // end of this order.
+  iterator end() const noexcept { return iterator(nullptr, Top()); }
   const_iterator cbegin() const noexcept { return begin(); }
   const_iterator cend() const noexcept { return end(); }
   bool empty() const noexcept { return Top() == nullptr; }
+
+  // The iterator of this walk standing on `node`, which must lie in the
+  // walk's subtree (the whole tree, or the subtree below the walk's top):
+  // stepping it goes on as if the walk had reached `node` from begin().
+  // O(1). Debug checks, at O(1): `node` is not none, the walk is not empty,
+  // and `node` is the walk's top or has a parent. Not checked (it costs
+  // O(depth)): that `node` lies below the top; an iterator on a node
+  // outside walks on until a climb finds no parent, as a walk whose node was
+  // moved out from under its top does (see the top of this header).
+  iterator iterator_to(NodeT* node) const noexcept {
+    NodeT* const top = Top();
+    detail::Expects(node != nullptr, "iterator_to of no node");
+    detail::Expects(top != nullptr, "iterator_to on an empty walk");
+    detail::Expects(node == top || node->parent != nullptr,
+                    "iterator_to of a node outside the walk's subtree");
+    return iterator(node, top);
+  }
 
  private:
   template <typename, typename>

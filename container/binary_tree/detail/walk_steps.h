@@ -4,6 +4,8 @@
 #ifndef BINARY_TREE_DETAIL_WALK_STEPS_H_
 #define BINARY_TREE_DETAIL_WALK_STEPS_H_
 
+#include <type_traits>
+
 #include "binary_tree/detail/config.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
@@ -13,7 +15,8 @@ namespace detail {
 // after `node`, both staying within the subtree of `top`: every climb ends
 // at `top`, or at a node with no parent, where the walk ends (the rule for
 // walks whose node was moved out from under their top is stated once, in
-// traversal.h).
+// traversal.h). An order that can also walk backwards (in-order) supplies
+// Last and Prev too, and says so in kBackwards.
 struct PreOrderSteps {
   template <typename N>
   static N* First(N* top) noexcept {
@@ -46,6 +49,7 @@ struct PreOrderSteps {
 };
 
 struct InOrderSteps {
+  static constexpr bool kBackwards = true;
   template <typename N>
   static N* First(N* top) noexcept {
     return top == nullptr ? nullptr : Leftmost(top);
@@ -64,6 +68,28 @@ struct InOrderSteps {
   template <typename N>
   static N* Leftmost(N* node) noexcept {
     while (node->left != nullptr) node = node->left;
+    return node;
+  }
+  // The walk backwards, mirrored: the last node below `top`, and the node
+  // before `node` (none before the first), by the same climbing rule.
+  template <typename N>
+  static N* Last(N* top) noexcept {
+    return top == nullptr ? nullptr : Rightmost(top);
+  }
+  template <typename N>
+  static N* Prev(N* node, N* top) noexcept {
+    if (node->left != nullptr) return Rightmost(node->left);
+    // Climb until a node is right child: its parent comes before.
+    for (; node != top; node = node->parent) {
+      N* up = node->parent;
+      if (up == nullptr) return nullptr;
+      if (up->right == node) return up;
+    }
+    return nullptr;
+  }
+  template <typename N>
+  static N* Rightmost(N* node) noexcept {
+    while (node->right != nullptr) node = node->right;
     return node;
   }
   // The node after `node`'s whole subtree (its left subtree comes before
@@ -112,6 +138,12 @@ struct PostOrderSteps {
     return Next(node, top);
   }
 };
+
+// Whether the order `Steps` walks backwards too (has Last and Prev).
+template <typename Steps, typename = void>
+inline constexpr bool kBackwards = false;
+template <typename Steps>
+inline constexpr bool kBackwards<Steps, std::enable_if_t<Steps::kBackwards>> = true;
 
 }  // namespace detail
 BINARY_TREE_NAMESPACE_END

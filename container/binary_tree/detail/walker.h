@@ -169,63 +169,117 @@ bool InOrderVisit(N* top, Visit&& visit) {
   }
 }
 
-// Post-order, as PreOrderVisit. The record is the way back itself: each
-// ancestor of the current node, with its right child while that side is
-// still to walk. Climbing reads nothing from a parent before visiting it,
-// so the loads of several ancestors overlap as a recursion's returns do.
-// When ancestors were dropped, the climb reads the parent link and the
-// parent's links to choose.
-template <int kSize = kWayBackSize, typename N, typename Visit>
-bool PostOrderVisit(N* top, Visit&& visit) {
+// The events of a tour (Traverse's, traverse.h): entering a node, between
+// its two subtrees, and leaving it.
+enum class TourEvent { kEnter, kBetween, kLeave };
+// A tour visitor's answer: go on; skip the node's subtrees (to entering
+// only: its leaving comes next); end the tour.
+enum class TourAnswer { kContinue, kSkipChildren, kStop };
+
+// The Euler tour of the subtree below `top` (none: no call): calls
+// `visit(event, node, depth)` on entering each node, between its subtrees
+// (after the left one, also when a side is empty) and on leaving it, for the
+// events the three flags ask for; `depth` counts the links below `top`.
+// False when `visit` stopped the tour. Post-order is the tour that asks for
+// leaving alone, and costs what a walk of its own would.
+//
+// The record is the way back itself: each ancestor of the current node,
+// with its right child while that side is still to walk. Climbing reads
+// nothing from a parent before visiting it, so the loads of several
+// ancestors overlap as a recursion's returns do. When ancestors were
+// dropped, the climb reads the parent link and the parent's links to
+// choose. With kBetween, an ancestor whose left subtree is being walked and
+// that has no right child keeps itself as its right child: the mark that
+// its between event is still due.
+template <bool kEnter, bool kBetween, bool kLeave, int kSize = kWayBackSize, typename N,
+          typename Visit>
+bool TourVisit(N* top, Visit&& visit) {
   if (top == nullptr) return true;
   struct Pending {
     N* node;   // an ancestor of the current node
-    N* right;  // its right child while that side is still to walk
+    N* right;  // its right child (or itself, above) while that side is still to walk
   };
   WayBack<Pending, kSize> way_back;
   N* node = top;
+  std::size_t depth = 0;  // of `node` below `top`
   for (;;) {
-    // Down to the first leaf below `node` in post-order.
+    // Down to the first node below `node` with nothing left to descend.
     for (;;) {
       N* const left = node->left;
       N* const right = node->right;
+      if constexpr (kEnter) {
+        const TourAnswer answer = visit(TourEvent::kEnter, *node, depth);
+        if (answer == TourAnswer::kStop) return false;
+        if (answer == TourAnswer::kSkipChildren) break;
+      }
       if (left != nullptr) {
         Prefetch(right);
-        way_back.Push({node, right});
+        way_back.Push({node, kBetween && right == nullptr ? node : right});
         node = left;
-      } else if (right != nullptr) {
-        way_back.Push({node, nullptr});
-        node = right;
-      } else {
-        break;
+        ++depth;
+        continue;
       }
+      if constexpr (kBetween) {
+        if (visit(TourEvent::kBetween, *node, depth) == TourAnswer::kStop) return false;
+      }
+      if (right == nullptr) break;
+      way_back.Push({node, nullptr});
+      node = right;
+      ++depth;
     }
-    // Up, visiting, until an ancestor's right side is still to walk.
+    // Up, leaving, until an ancestor's right side is still to walk.
     for (;;) {
-      if (!visit(*node)) return false;
+      if constexpr (kLeave) {
+        if (visit(TourEvent::kLeave, *node, depth) == TourAnswer::kStop) return false;
+      }
       if (!way_back.empty()) {
         Pending& up = way_back.Last();
         if (up.right != nullptr) {
+          if constexpr (kBetween) {
+            if (visit(TourEvent::kBetween, *up.node, depth - 1) == TourAnswer::kStop) return false;
+            if (up.right == up.node) {
+              node = up.node;
+              way_back.Pop();
+              --depth;
+              continue;
+            }
+          }
           node = up.right;
           up.right = nullptr;
           break;
         }
         node = up.node;
         way_back.Pop();
+        --depth;
       } else if (way_back.dropped()) {
         N* const up = node->parent;
         Expects(up != nullptr, "walker climbed out of its tree");
-        if (up->left == node && up->right != nullptr) {
-          node = up->right;
-          break;
+        if (up->left == node) {
+          if constexpr (kBetween) {
+            if (visit(TourEvent::kBetween, *up, depth - 1) == TourAnswer::kStop) return false;
+          }
+          if (up->right != nullptr) {
+            node = up->right;
+            break;
+          }
         }
         node = up;
+        --depth;
         way_back.Found();
       } else {
         return true;
       }
     }
   }
+}
+
+// Calls `visit(node)` on each node below `top` in post-order while it
+// returns true, as PreOrderVisit: the tour that leaves only.
+template <int kSize = kWayBackSize, typename N, typename Visit>
+bool PostOrderVisit(N* top, Visit&& visit) {
+  return TourVisit<false, false, true, kSize>(top, [&visit](TourEvent, N& node, std::size_t) {
+    return visit(node) ? TourAnswer::kContinue : TourAnswer::kStop;
+  });
 }
 
 }  // namespace detail
