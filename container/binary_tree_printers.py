@@ -133,8 +133,14 @@ def _split_template(tag):
 
 def _tree_name(tag):
     """BinaryTree<T> for std::allocator, pmr::BinaryTree<T> for the
-    polymorphic allocator, BinaryTree<T, A> otherwise."""
+    polymorphic allocator, BinaryTree<T, A> otherwise; a tree with a summary
+    policy S is BinaryTree<T, A, S> (S without the library's namespace)."""
     arguments = [_tidy(argument) for argument in _split_template(tag)[1]]
+    if len(arguments) == 3:
+        value, allocator, summary = arguments
+        if summary != "binary_tree::NoSummary":
+            return "BinaryTree<%s, %s, %s>" % (value, allocator, _node_name(summary))
+        arguments = [value, allocator]
     if len(arguments) != 2:
         return _tidy(tag).replace("binary_tree::", "", 1)
     value, allocator = arguments
@@ -598,7 +604,8 @@ class BinaryTreePrinter:
 
 
 class TreeNodePrinter:
-    """Prints a TreeNode<T>: its links and the shape of its subtree."""
+    """Prints a TreeNode<T> or a SummaryNode<T, S>: its links (and summary)
+    and the shape of its subtree."""
 
     def __init__(self, value):
         self.value = value
@@ -619,6 +626,9 @@ class TreeNodePrinter:
             _address(node["left"]),
             _address(node["right"]),
         )
+        # A SummaryNode's summary, after its links.
+        if any(field.name == "summary" for field in _data_fields(node.type.strip_typedefs())):
+            text += ", summary %s" % _format(node["summary"])
         if node.address is None:
             return text
         problem = self._walks()[0].problem
@@ -750,6 +760,7 @@ class _Printers(gdb.printing.PrettyPrinter):
             [
                 _Printer("BinaryTree", "binary_tree::BinaryTree<>", BinaryTreePrinter),
                 _Printer("TreeNode", "binary_tree::TreeNode<>", TreeNodePrinter),
+                _Printer("SummaryNode", "binary_tree::SummaryNode<>", TreeNodePrinter),
                 _Printer("LinkedList", "binary_tree::LinkedList", LinkedListPrinter),
                 _Printer("ListEntry", "binary_tree::ListEntry", ListEntryPrinter),
                 _Printer("TreeIterator", "binary_tree::TreeIterator<>", TreeIteratorPrinter),

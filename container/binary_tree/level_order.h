@@ -33,11 +33,12 @@
 #include <vector>
 
 #include "binary_tree/detail/assertions.h"
+#include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-template <typename T, typename Allocator>
+template <typename T, typename Allocator, typename Summary>
 class BinaryTree;
 
 // One breadth-first walk: the whole tree whose root pointer it refers to
@@ -178,27 +179,27 @@ class LevelOrderWalk {
 // Top level first, each level left to right. A walk of a tree takes its
 // queue from the tree's allocator; a walk from a node handle from
 // `allocator` (default std::allocator).
-template <typename T, typename A>
-LevelOrderWalk<TreeNode<T>, A> LevelOrder(BinaryTree<T, A>& tree) noexcept {
-  return LevelOrderWalk<TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());
+template <typename T, typename A, typename S>
+LevelOrderWalk<typename BinaryTree<T, A, S>::Node, A> LevelOrder(
+    BinaryTree<T, A, S>& tree) noexcept {
+  return LevelOrderWalk<typename BinaryTree<T, A, S>::Node, A>::OfTree(&tree.root,
+                                                                       tree.get_allocator());
 }
-template <typename T, typename A>
-LevelOrderWalk<const TreeNode<T>, A> LevelOrder(const BinaryTree<T, A>& tree) noexcept {
-  return LevelOrderWalk<const TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());
+template <typename T, typename A, typename S>
+LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, A> LevelOrder(
+    const BinaryTree<T, A, S>& tree) noexcept {
+  return LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, A>::OfTree(&tree.root,
+                                                                             tree.get_allocator());
 }
-template <typename T, typename A = std::allocator<T>>
-LevelOrderWalk<TreeNode<T>, A> LevelOrder(TreeNode<T>* top, const A& allocator = A()) noexcept {
-  return LevelOrderWalk<TreeNode<T>, A>::OfSubtree(top, allocator);
-}
-template <typename T, typename A = std::allocator<T>>
-LevelOrderWalk<const TreeNode<T>, A> LevelOrder(const TreeNode<T>* top,
-                                                const A& allocator = A()) noexcept {
-  return LevelOrderWalk<const TreeNode<T>, A>::OfSubtree(top, allocator);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, typename A = std::allocator<detail::ValueOf<N>>, detail::IfNode<N> = 0>
+LevelOrderWalk<N, A> LevelOrder(N* top, const A& allocator = A()) noexcept {
+  return LevelOrderWalk<N, A>::OfSubtree(top, allocator);
 }
 
 // A walk of a temporary container would outlive its nodes.
-template <typename T, typename A>
-void LevelOrder(const BinaryTree<T, A>&&) = delete;
+template <typename T, typename A, typename S>
+void LevelOrder(const BinaryTree<T, A, S>&&) = delete;
 
 BINARY_TREE_NAMESPACE_END
 
