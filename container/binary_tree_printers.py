@@ -139,7 +139,9 @@ def _tree_name(tag):
     if len(arguments) == 3:
         value, allocator, summary = arguments
         if summary != "binary_tree::NoSummary":
-            return "BinaryTree<%s, %s, %s>" % (value, allocator, _node_name(summary))
+            if summary.startswith("binary_tree::"):
+                summary = summary[len("binary_tree::"):]
+            return "BinaryTree<%s, %s, %s>" % (value, allocator, summary)
         arguments = [value, allocator]
     if len(arguments) != 2:
         return _tidy(tag).replace("binary_tree::", "", 1)
@@ -152,7 +154,15 @@ def _tree_name(tag):
 
 
 def _node_name(tag):
-    return _tidy(tag).replace("binary_tree::", "", 1)
+    name = _tidy(tag).replace("binary_tree::", "", 1)
+    bare, arguments = _split_template(name)
+    if bare == "SummaryNode<>" and len(arguments) == 2:
+        # The policy without the library's namespace, as in the tree's name.
+        summary = arguments[1]
+        if summary.startswith("binary_tree::"):
+            summary = summary[len("binary_tree::"):]
+        return "SummaryNode<%s, %s>" % (arguments[0], summary)
+    return name
 
 
 class _Unfetched:

@@ -243,6 +243,14 @@ int main() try {
   auto post_on_root = binary_tree::PostOrder(std::as_const(small)).begin();
   while (&*post_on_root != small.root) ++post_on_root;
 
+  // A tree with a summary policy: the node type and its summaries show.
+  binary_tree::BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::OrderStatistics>
+      ranked;
+  ranked.CreateRoot(1);
+  ranked.InsertLeft(ranked.root, 2);
+  ranked.InsertRight(ranked.root, 3);
+  ranked.InsertRight(ranked.root->left, 4);
+
   Inspect();
 
   headless.head = headless_entry;
