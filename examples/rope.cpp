@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <random>
 #include <string>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   const long edits = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 20000;
   if (edits <= 0) {
     std::fprintf(stderr, "usage: rope [EDITS]\n");
@@ -51,4 +52,7 @@ int main(int argc, char** argv) {
   std::printf("text equals std::string: %s; Select and Rank agree: %s\n", same ? "yes" : "no",
               positions ? "yes" : "no");
   return same && positions ? 0 : 2;
+} catch (const std::exception& error) {
+  std::fprintf(stderr, "rope: %s\n", error.what());
+  return 3;
 }

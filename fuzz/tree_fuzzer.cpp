@@ -1661,7 +1661,7 @@ class SummarySession {
 
  private:
   void Apply(int op, Tree& tree, Tree& other, SummaryNode* node) {
-    const std::int32_t value = static_cast<std::int8_t>(input_.Byte());
+    const std::int32_t value = static_cast<std::int32_t>(input_.Byte()) - 128;
     switch (op) {
       case 0:
         (void)tree.CreateRoot(value);
@@ -1694,20 +1694,20 @@ class SummarySession {
       }
       case 6: {
         // Cut from one tree and grafted below a picked node of the other
-        // (given back if the graft is refused).
+        // (released if the graft is refused).
         Tree cut = tree.Extract(node);
         SummaryNode* const at = Pick(other);
         if (cut.root == nullptr) break;
         if (other.root == nullptr) {
           other = std::move(cut);
-        } else if (!((value & 1) ? other.AttachLeft(at, std::move(cut))
-                                 : other.AttachRight(at, std::move(cut)))) {
-          if (tree.root == nullptr) tree = std::move(cut);
+        } else {
+          (void)((value & 1) != 0 ? other.AttachLeft(at, std::move(cut))
+                                  : other.AttachRight(at, std::move(cut)));
         }
         break;
       }
       case 7:
-        (void)((value & 1) ? tree.RotateLeft(node) : tree.RotateRight(node));
+        (void)((value & 1) != 0 ? tree.RotateLeft(node) : tree.RotateRight(node));
         break;
       case 8:
         other = tree;

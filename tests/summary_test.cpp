@@ -284,7 +284,7 @@ TYPED_TEST(SummaryOperationsTest, EveryOperationKeepsEverySummary) {
       case 8: {
         // Copies: whole, assigned over a tree, and of a subtree.
         UnderFailures(tree, [&] {
-          const Tree copy(tree);
+          const Tree copy(tree);  // NOLINT(performance-unnecessary-copy-initialization): tested
           ASSERT_TRUE(SummariesHold(copy));
           Tree assigned;
           ASSERT_TRUE(assigned.CreateRoot(5));
