@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "alloc_hook.h"
+#include "summary_policies.h"
 
 namespace {
 
@@ -1576,47 +1577,9 @@ class Session {
 };
 
 // ----- Trees with a summary policy -------------------------------------------
-// A sum and a maximum per subtree, beside the ready OrderStatistics.
-struct SumMax {
-  struct summary_type {
-    std::int64_t sum = 0;
-    std::int32_t max = 0;
-    bool operator==(const summary_type& other) const noexcept {
-      return sum == other.sum && max == other.max;
-    }
-  };
-  static summary_type Summarize(const std::int32_t& value, const summary_type* left,
-                                const summary_type* right) noexcept {
-    summary_type out{value, value};
-    for (const summary_type* child : {left, right}) {
-      if (child == nullptr) continue;
-      out.sum += child->sum;
-      if (child->max > out.max) out.max = child->max;
-    }
-    return out;
-  }
-};
-
-// The member erase or Erase, erase_if or EraseIf, whichever the container
-// spells.
-struct Fallback {};
-struct Preferred : Fallback {};
-template <typename Tree, typename It>
-auto EraseAt(Tree& tree, It it, Preferred) -> decltype(tree.erase(it)) {
-  return tree.erase(it);
-}
-template <typename Tree, typename It>
-auto EraseAt(Tree& tree, It it, Fallback) -> decltype(tree.Erase(it)) {
-  return tree.Erase(it);
-}
-template <typename Tree, typename Pred>
-auto EraseWhere(Tree& tree, Pred pred, Preferred) -> decltype(erase_if(tree, pred)) {
-  return erase_if(tree, pred);
-}
-template <typename Tree, typename Pred>
-auto EraseWhere(Tree& tree, Pred pred, Fallback) -> decltype(EraseIf(tree, pred)) {
-  return EraseIf(tree, pred);
-}
+using summary_policies::EraseAt;
+using summary_policies::EraseWhere;
+using summary_policies::SumMax;
 
 // Two trees with the policy `Summary`, driven by the input until it ends or
 // chooses another mode: every operation that changes links, then the
@@ -1683,13 +1646,12 @@ class SummarySession {
         if (node != nullptr) {
           auto it = binary_tree::InOrder(tree).begin();
           while (&*it != node) ++it;
-          (void)EraseAt(tree, it, Preferred());
+          (void)EraseAt(tree, it);
         }
         break;
       case 5: {
         const int modulus = 2 + (value & 7);
-        (void)EraseWhere(
-            tree, [modulus](const SummaryNode& n) { return n.value % modulus == 0; }, Preferred());
+        (void)EraseWhere(tree, [modulus](const SummaryNode& n) { return n.value % modulus == 0; });
         break;
       }
       case 6: {

@@ -5,7 +5,6 @@
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/serialize.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cmath>
 #include <cstdint>
@@ -24,6 +23,7 @@
 
 #include "alloc_hook.h"
 #include "saved_trees.h"
+#include "small_stack.h"
 #include "test_allocators.h"
 #include "tree_shapes.h"
 
@@ -825,21 +825,7 @@ TEST(SavedFileTest, AWidthOfAnotherPlatformIsAClearError) {
 
 // ---- Depth ------------------------------------------------------------------------------------
 
-// Runs `body` on a thread whose stack is `bytes` long.
-template <typename Body>
-void OnSmallStack(std::size_t bytes, Body body) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    (*static_cast<Body*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &body), 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attributes);
-}
+using small_stack::OnSmallStack;
 
 class DeepSerializeTest : public testing::TestWithParam<Shape> {};
 

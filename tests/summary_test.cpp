@@ -7,7 +7,6 @@
 #include <binary_tree/dot.h>
 #include <binary_tree/serialize.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +20,8 @@
 #include <vector>
 
 #include "alloc_hook.h"
+#include "small_stack.h"
+#include "summary_policies.h"
 #include "tree_shapes.h"
 
 namespace {
@@ -30,26 +31,9 @@ using binary_tree::OrderStatistics;
 using binary_tree::SummaryNode;
 using binary_tree::TreeNode;
 
-// A sum and a maximum per subtree.
-struct SumMax {
-  struct summary_type {
-    std::int64_t sum = 0;
-    std::int32_t max = 0;
-    bool operator==(const summary_type& other) const {
-      return sum == other.sum && max == other.max;
-    }
-  };
-  static summary_type Summarize(const std::int32_t& value, const summary_type* left,
-                                const summary_type* right) noexcept {
-    summary_type out{value, value};
-    for (const summary_type* child : {left, right}) {
-      if (child == nullptr) continue;
-      out.sum += child->sum;
-      if (child->max > out.max) out.max = child->max;
-    }
-    return out;
-  }
-};
+using summary_policies::EraseAt;
+using summary_policies::EraseWhere;
+using summary_policies::SumMax;
 
 using CountTree = BinaryTree<std::int32_t, std::allocator<std::int32_t>, OrderStatistics>;
 using SumTree = BinaryTree<std::int32_t, std::allocator<std::int32_t>, SumMax>;
@@ -73,27 +57,6 @@ static_assert(offsetof(TreeNode<std::int32_t>, parent) == offsetof(PlainLayout, 
 static_assert(std::is_same_v<CountTree::Node, SummaryNode<std::int32_t, OrderStatistics>>);
 static_assert(std::is_same_v<decltype(CountTree::Node::summary), std::int32_t>);
 static_assert(sizeof(PlainTree) == sizeof(CountTree));
-
-// The member erase or Erase, and erase_if or EraseIf, whichever the
-// container spells.
-struct Fallback {};
-struct Preferred : Fallback {};
-template <typename Tree, typename It>
-auto EraseAt(Tree& tree, It it, Preferred) -> decltype(tree.erase(it)) {
-  return tree.erase(it);
-}
-template <typename Tree, typename It>
-auto EraseAt(Tree& tree, It it, Fallback) -> decltype(tree.Erase(it)) {
-  return tree.Erase(it);
-}
-template <typename Tree, typename Pred>
-auto EraseWhere(Tree& tree, Pred pred, Preferred) -> decltype(erase_if(tree, pred)) {
-  return erase_if(tree, pred);
-}
-template <typename Tree, typename Pred>
-auto EraseWhere(Tree& tree, Pred pred, Fallback) -> decltype(EraseIf(tree, pred)) {
-  return EraseIf(tree, pred);
-}
 
 // The summary of `node` computed by recursion from the values alone.
 template <typename Summary, typename N>
@@ -191,7 +154,15 @@ void UnderFailures(Tree& tree, Op op) {
 template <typename Tree>
 class SummaryOperationsTest : public testing::Test {};
 using PolicyTrees = testing::Types<CountTree, SumTree>;
-TYPED_TEST_SUITE(SummaryOperationsTest, PolicyTrees);
+// Named by their policy.
+struct PolicyName {
+  template <typename Tree>
+  static std::string GetName(int /*index*/) {
+    return std::is_same_v<typename Tree::summary_policy, OrderStatistics> ? "OrderStatistics"
+                                                                          : "SumMax";
+  }
+};
+TYPED_TEST_SUITE(SummaryOperationsTest, PolicyTrees, PolicyName);
 
 // Each step applies one operation at a random place, then checks every
 // summary; a run holds up to a few hundred nodes.
@@ -246,13 +217,12 @@ TYPED_TEST(SummaryOperationsTest, EveryOperationKeepsEverySummary) {
         auto walk = binary_tree::PostOrder(tree);
         auto it = walk.begin();
         for (std::size_t i = below(nodes.size()); i > 0; --i) ++it;
-        (void)EraseAt(tree, it, Preferred());
+        (void)EraseAt(tree, it);
         break;
       }
       case 4: {
         const std::int32_t cut = value();
-        (void)EraseWhere(
-            tree, [cut](const Node& n) { return n.value == cut; }, Preferred());
+        (void)EraseWhere(tree, [cut](const Node& n) { return n.value == cut; });
         break;
       }
       case 5: {
@@ -558,20 +528,7 @@ TEST(SummaryReadTest, FailedReadLeavesTheTree) {
   EXPECT_EQ(Describe(tree.root), before);
 }
 
-template <typename Body>
-void OnSmallStack(std::size_t bytes, Body body) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    (*static_cast<Body*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &body), 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attributes);
-}
+using small_stack::OnSmallStack;
 
 // Ten million nodes in a chain, read into an order-statistic tree (which
 // computes every count), then selected, ranked, cut and grafted, on a
