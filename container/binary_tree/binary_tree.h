@@ -322,8 +322,10 @@ class BinaryTree {
   // the root). None, or a node that is neither `root` nor has a parent,
   // gives an empty container and changes nothing. Every handle into the
   // subtree stays valid and now belongs to the returned container. Costs a
-  // walk of the subtree (its size); no allocation. The same debug check as
-  // Remove's runs after that walk.
+  // walk of the subtree (its size); with a policy that counts the nodes
+  // (OrderStatistics) the size is read from the summary instead, and the
+  // summaries above are recomputed: O(depth). No allocation. The same
+  // debug check as Remove's runs after that walk.
   BinaryTree Extract(Node* node) noexcept {
     BinaryTree cut(get_allocator());
     if (node == nullptr) return cut;
@@ -348,7 +350,8 @@ class BinaryTree {
   // container. Returns false, changing neither container, when `node` is
   // none or already has that child, `other` holds no tree or is this
   // container, the allocators are unequal, or the sum would overflow
-  // `count`. O(1), no allocation. `node` must belong to this container's
+  // `count`. O(1), no allocation; with a summary policy O(depth), for the
+  // summaries above `node`. `node` must belong to this container's
   // tree: a node of `other` would make a cycle, which a debug check finds by
   // climbing from `node` (O(its depth), the one check that climbs).
   bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
@@ -383,8 +386,8 @@ class BinaryTree {
   // Checks the invariants above with a walk of the whole tree: `root` has
   // no parent, each child's parent link names its parent, `count` equals
   // the nodes reached, `current` is none or one of them; with a summary
-  // policy, each node's summary equals Summarize of it (summary_type's ==). Meant for tests and
-  // fuzzing; the container itself never calls it. Stops as soon as it has
+  // policy, each node's summary equals Summarize of it (summary_type's
+  // ==). Meant for tests and fuzzing; the container itself never calls it. Stops as soon as it has
   // seen more nodes than `count`, so it ends even on a cycle (the count of
   // nodes seen is compared before it rises, so a `count` at its type's
   // maximum cannot overflow it).
