@@ -7,7 +7,10 @@
 #ifndef BENCH_BASELINE_H_
 #define BENCH_BASELINE_H_
 
+#include <binary_tree/binary_tree.h>
+
 #include <cstdint>
+#include <limits>
 
 namespace bench::baseline {
 
@@ -204,6 +207,97 @@ bool SameSubtrees(const N* a, const N* b) {
   }
   return true;
 }
+
+// The container's own link operations as they were before per-subtree
+// summaries, over the same library link algorithms (detail/links.h,
+// detail/subtree_algorithms.h): insertion, Remove, the rotations, the copy
+// and the release, with their refusals and bookkeeping, so that a tree
+// without a policy can be measured against them. Owns its nodes.
+template <typename T>
+class PlainContainer {
+ public:
+  using Node = binary_tree::TreeNode<T>;
+
+  PlainContainer() = default;
+  PlainContainer(const PlainContainer& other) {
+    if (other.root == nullptr) return;
+    std::int32_t made = 0;
+    const auto copy = binary_tree::detail::CloneSubtree<binary_tree::detail::kWayBackSize, Node>(
+        static_cast<const Node*>(other.root), other.current,
+        [&made](const Node& from) {
+          Node* node = new Node(from.value);
+          ++made;
+          return node;
+        },
+        [](Node* node) { delete node; });
+    root = copy.top;
+    current = copy.image;
+    count = made;
+  }
+  PlainContainer& operator=(const PlainContainer&) = delete;
+  ~PlainContainer() { ReleaseTree(); }
+
+  bool CreateRoot(const T& value) {
+    Node* fresh = new Node(value);
+    ReleaseTree();
+    root = current = fresh;
+    count = 1;
+    return true;
+  }
+  Node* EmplaceLeft(Node* node, const T& value) { return Emplace(node, &Node::left, value); }
+  Node* EmplaceRight(Node* node, const T& value) { return Emplace(node, &Node::right, value); }
+
+  bool Remove(Node* node) noexcept {
+    if (node == nullptr) return true;
+    Node* const parent = node->parent;
+    if (!binary_tree::detail::UnlinkSubtree(node, &root)) return false;
+    ReleaseSubtree(node);
+    current = parent;
+    return true;
+  }
+  bool RotateLeft(Node* node) noexcept { return Rotate(node, &Node::right, &Node::left); }
+  bool RotateRight(Node* node) noexcept { return Rotate(node, &Node::left, &Node::right); }
+
+  Node* current = nullptr;
+  Node* root = nullptr;
+  std::int32_t count = 0;
+
+ private:
+  Node* Emplace(Node* node, Node* Node::*slot, const T& value) {
+    if (node == nullptr || node->*slot != nullptr) return nullptr;
+    binary_tree::detail::Expects(node == root || node->parent != nullptr,
+                                 "insertion below a node that is neither root nor has a parent");
+    if (count == std::numeric_limits<std::int32_t>::max()) {
+      binary_tree::detail::ThrowLengthError("binary_tree: count would overflow");
+    }
+    Node* child = new Node(value);
+    binary_tree::detail::LinkChild(node, slot, child);
+    ++count;
+    current = child;
+    return child;
+  }
+  bool Rotate(Node* node, Node* Node::*up, Node* Node::*down) noexcept {
+    if (node == nullptr || node->*up == nullptr) return false;
+    if (node != root && node->parent == nullptr) return false;
+    binary_tree::detail::Rotate(node, up, down, &root);
+    return true;
+  }
+  void ReleaseSubtree(Node* top) noexcept {
+    binary_tree::detail::DisposeSubtree(top, [this](Node* node) {
+      delete node;
+      --count;
+    });
+  }
+  void ReleaseTree() noexcept {
+    if (root != nullptr) {
+      Node* const top = root;
+      root = nullptr;
+      ReleaseSubtree(top);
+    }
+    current = nullptr;
+    count = 0;
+  }
+};
 
 }  // namespace bench::baseline
 

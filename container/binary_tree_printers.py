@@ -137,8 +137,16 @@ def _split_template(tag):
 
 def _tree_name(tag):
     """BinaryTree<T> for std::allocator, pmr::BinaryTree<T> for the
-    polymorphic allocator, BinaryTree<T, A> otherwise."""
+    polymorphic allocator, BinaryTree<T, A> otherwise; a tree with a summary
+    policy S is BinaryTree<T, A, S> (S without the library's namespace)."""
     arguments = [_tidy(argument) for argument in _split_template(tag)[1]]
+    if len(arguments) == 3:
+        value, allocator, summary = arguments
+        if summary != "binary_tree::NoSummary":
+            if summary.startswith("binary_tree::"):
+                summary = summary[len("binary_tree::"):]
+            return "BinaryTree<%s, %s, %s>" % (value, allocator, summary)
+        arguments = [value, allocator]
     if len(arguments) != 2:
         return _tidy(tag).replace("binary_tree::", "", 1)
     value, allocator = arguments
@@ -150,7 +158,15 @@ def _tree_name(tag):
 
 
 def _node_name(tag):
-    return _tidy(tag).replace("binary_tree::", "", 1)
+    name = _tidy(tag).replace("binary_tree::", "", 1)
+    bare, arguments = _split_template(name)
+    if bare == "SummaryNode<>" and len(arguments) == 2:
+        # The policy without the library's namespace, as in the tree's name.
+        summary = arguments[1]
+        if summary.startswith("binary_tree::"):
+            summary = summary[len("binary_tree::"):]
+        return "SummaryNode<%s, %s>" % (arguments[0], summary)
+    return name
 
 
 class _Unfetched:
@@ -602,7 +618,8 @@ class BinaryTreePrinter:
 
 
 class TreeNodePrinter:
-    """Prints a TreeNode<T>: its links and the shape of its subtree."""
+    """Prints a TreeNode<T> or a SummaryNode<T, S>: its links (and summary)
+    and the shape of its subtree."""
 
     def __init__(self, value):
         self.value = value
@@ -623,6 +640,9 @@ class TreeNodePrinter:
             _address(node["left"]),
             _address(node["right"]),
         )
+        # A SummaryNode's summary, after its links.
+        if any(field.name == "summary" for field in _data_fields(node.type.strip_typedefs())):
+            text += ", summary %s" % _format(node["summary"])
         if node.address is None:
             return text
         problem = self._walks()[0].problem
@@ -836,6 +856,7 @@ class _Printers(gdb.printing.PrettyPrinter):
             [
                 _Printer("BinaryTree", "binary_tree::BinaryTree<>", BinaryTreePrinter),
                 _Printer("TreeNode", "binary_tree::TreeNode<>", TreeNodePrinter),
+                _Printer("SummaryNode", "binary_tree::SummaryNode<>", TreeNodePrinter),
                 _Printer("LinkedList", "binary_tree::LinkedList", LinkedListPrinter),
                 _Printer("ListEntry", "binary_tree::ListEntry", ListEntryPrinter),
                 _Printer("TreeIterator", "binary_tree::TreeIterator<>", TreeIteratorPrinter),

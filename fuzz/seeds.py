@@ -305,6 +305,42 @@ SEEDS = {
                                      DEFAULT)),
 }
 
+# The summary sessions (a mode of 5: OrderStatistics, 6: a sum and maximum):
+# each step is an operation byte, a pick byte and a value byte (a graft picks
+# in the other tree too), operations numbered as in SummarySession::Apply.
+(S_CREATE_ROOT, S_INSERT_LEFT, S_EMPLACE_RIGHT, S_REMOVE, S_ERASE, S_ERASE_IF, S_GRAFT, S_ROTATE,
+ S_COPY_ASSIGN, S_COPY_SUBTREE, S_COPY_MOVE, S_SWAP, S_READ, S_REFRESH, S_CLEAR, S_FAIL,
+ S_CUT_BACK) = range(17)
+
+
+def summary_step(kind, pick, value, tree=0, other_pick=None):
+    step = bytes([kind << 1 | tree, pick, value & 255])
+    return step + (bytes([other_pick]) if other_pick is not None else b"")
+
+
+def summary_session(policy):
+    rng = random.Random(policy)
+    data = mode(policy) + summary_step(S_CREATE_ROOT, 0, 50) + summary_step(S_CREATE_ROOT, 0, 9, 1)
+    for i in range(40):
+        data += summary_step(S_INSERT_LEFT if i % 2 else S_EMPLACE_RIGHT, rng.randrange(40),
+                             rng.randrange(256), tree=i % 3 == 0)
+    for kind in range(S_REMOVE, S_CUT_BACK + 1):
+        for tree in (0, 1):
+            if kind in (S_INSERT_LEFT, S_COPY_ASSIGN, S_COPY_SUBTREE, S_COPY_MOVE, S_READ):
+                data += summary_step(S_FAIL, 0, rng.randrange(8), tree)
+            data += summary_step(kind, rng.randrange(30), rng.randrange(256), tree,
+                                 rng.randrange(30) if kind == S_GRAFT else None)
+            data += summary_step(S_INSERT_LEFT, rng.randrange(30), rng.randrange(256), tree)
+    for _ in range(3):
+        data += summary_step(S_FAIL, 0, rng.randrange(4)) + summary_step(S_INSERT_LEFT, 1, 7)
+        data += summary_step(S_FAIL, 0, rng.randrange(16)) + summary_step(S_COPY_ASSIGN, 0, 0)
+        data += summary_step(S_FAIL, 0, rng.randrange(16), 1) + summary_step(S_READ, 0, 0, 1)
+    return data
+
+
+SEEDS["summary_counts"] = summary_session(5)
+SEEDS["summary_sums"] = summary_session(6)
+
 
 def main():
     folder = pathlib.Path(__file__).resolve().parent / "corpus"

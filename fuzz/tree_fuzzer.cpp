@@ -4,6 +4,7 @@
 // The containers run over the default allocator or over a counting one,
 // shared or distinct, propagating or not, as the input chooses.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/serialize.h>
 
 #include <array>
 #include <cstddef>
@@ -13,6 +14,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "alloc_hook.h"
+#include "summary_policies.h"
 
 namespace {
 
@@ -1713,9 +1717,216 @@ class Session {
   std::int64_t fail_at_ = -1;  // none armed
 };
 
-// The allocator modes kAllocatorMode chooses from.
+// ----- Trees with a summary policy -------------------------------------------
+using summary_policies::EraseAt;
+using summary_policies::EraseWhere;
+using summary_policies::SumMax;
+
+// Two trees with the policy `Summary`, driven by the input until it ends or
+// chooses another mode: every operation that changes links, then the
+// summaries checked whole (Verify, a recomputation from the values with an
+// explicit stack and, for the counts, Select and Rank against the in-order
+// sequence). A failure armed by the input makes the next allocating
+// operation fail there; the tree it ran on must then be as before,
+// summaries included.
+template <typename Summary>
+class SummarySession {
+  using Tree = BinaryTree<std::int32_t, std::allocator<std::int32_t>, Summary>;
+  using SummaryNode = typename Tree::Node;
+
+ public:
+  explicit SummarySession(Input& input) : input_(input) {}
+
+  std::optional<int> Run() {
+    for (int step = 0; step < kMaxOperations && !input_.Done(); ++step) {
+      const std::uint8_t byte = input_.Byte();
+      const int t = byte & 1;
+      const int op = (byte >> 1) % 18;
+      if (op == 17) return input_.Byte();  // another mode
+      Tree& tree = trees_[t];
+      Tree& other = trees_[1 - t];
+      SummaryNode* const node = Pick(tree);
+      const std::string before = Snapshot(tree);
+      if (fail_at_ >= 0) alloc_hook::FailAfter(fail_at_);
+      bool failed = false;
+      try {
+        Apply(op, tree, other, node);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      alloc_hook::NeverFail();
+      fail_at_ = -1;
+      if (failed) FUZZ_CHECK(Snapshot(tree) == before);
+      Check(trees_[0]);
+      Check(trees_[1]);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  void Apply(int op, Tree& tree, Tree& other, SummaryNode* node) {
+    const std::int32_t value = static_cast<std::int32_t>(input_.Byte()) - 128;
+    switch (op) {
+      case 0:
+        (void)tree.CreateRoot(value);
+        break;
+      case 1:
+      case 2:
+        if (tree.count < static_cast<std::int32_t>(kMaxNodes)) {
+          if (op == 1) {
+            (void)tree.InsertLeft(node, value);
+          } else {
+            (void)tree.EmplaceRight(node, value);
+          }
+        }
+        break;
+      case 3:
+        (void)tree.Remove(node);
+        break;
+      case 4:
+        if (node != nullptr) {
+          auto it = binary_tree::InOrder(tree).begin();
+          while (&*it != node) ++it;
+          (void)EraseAt(tree, it);
+        }
+        break;
+      case 5: {
+        const int modulus = 2 + (value & 7);
+        (void)EraseWhere(tree, [modulus](const SummaryNode& n) { return n.value % modulus == 0; });
+        break;
+      }
+      case 6: {
+        // Cut from one tree and grafted below a picked node of the other
+        // (released if the graft is refused).
+        Tree cut = tree.Extract(node);
+        SummaryNode* const at = Pick(other);
+        if (cut.root == nullptr) break;
+        if (other.root == nullptr) {
+          other = std::move(cut);
+        } else {
+          (void)((value & 1) != 0 ? other.AttachLeft(at, std::move(cut))
+                                  : other.AttachRight(at, std::move(cut)));
+        }
+        break;
+      }
+      case 7:
+        (void)((value & 1) != 0 ? tree.RotateLeft(node) : tree.RotateRight(node));
+        break;
+      case 8:
+        other = tree;
+        break;
+      case 9:
+        other = tree.CopySubtree(node);
+        break;
+      case 10: {
+        Tree copy(tree);
+        other = std::move(copy);
+        break;
+      }
+      case 11:
+        std::swap(tree, other);
+        break;
+      case 12: {
+        std::stringstream bytes;
+        Write(bytes, other);
+        binary_tree::Read(bytes, tree);
+        break;
+      }
+      case 13:
+        if (node != nullptr) {
+          node->value = value;
+          tree.Refresh(node);
+        }
+        break;
+      case 14:
+        tree.clear();
+        break;
+      case 15:
+        fail_at_ = value & 15;
+        break;
+      default:
+        if (node != nullptr && node->parent != nullptr) {
+          // Cut and put back in the same place.
+          SummaryNode* const parent = node->parent;
+          const bool left = parent->left == node;
+          Tree cut = tree.Extract(node);
+          FUZZ_CHECK(left ? tree.AttachLeft(parent, std::move(cut))
+                          : tree.AttachRight(parent, std::move(cut)));
+        }
+        break;
+    }
+  }
+
+  // A node of `tree` by pre-order index, or none.
+  SummaryNode* Pick(Tree& tree) {
+    const std::uint8_t byte = input_.Byte();
+    if (tree.count == 0 || byte == 255) return nullptr;
+    std::int32_t index = byte % tree.count;
+    for (SummaryNode& n : binary_tree::PreOrder(tree)) {
+      if (index-- == 0) return &n;
+    }
+    return nullptr;
+  }
+
+  static std::string Snapshot(const Tree& tree) {
+    std::string out;
+    for (const SummaryNode& n : binary_tree::PreOrder(tree)) {
+      out += std::to_string(n.value) + (n.left ? "L" : "") + (n.right ? "R" : "") + ":" +
+             Describe(n.summary) + " ";
+    }
+    return out + std::to_string(tree.count);
+  }
+  static std::string Describe(std::int32_t count) { return std::to_string(count); }
+  static std::string Describe(const SumMax::summary_type& s) {
+    return std::to_string(s.sum) + "/" + std::to_string(s.max);
+  }
+
+  static void Check(const Tree& tree) {
+    FUZZ_CHECK(tree.Verify());
+    // Recomputed from the values, children before parents, on a heap stack.
+    std::unordered_map<const SummaryNode*, typename Summary::summary_type> made;
+    std::vector<std::pair<const SummaryNode*, bool>> stack;
+    if (tree.root != nullptr) stack.emplace_back(tree.root, false);
+    while (!stack.empty()) {
+      auto [n, children_done] = stack.back();
+      stack.pop_back();
+      if (!children_done) {
+        stack.emplace_back(n, true);
+        if (n->right != nullptr) stack.emplace_back(n->right, false);
+        if (n->left != nullptr) stack.emplace_back(n->left, false);
+        continue;
+      }
+      const auto* left = n->left != nullptr ? &made.at(n->left) : nullptr;
+      const auto* right = n->right != nullptr ? &made.at(n->right) : nullptr;
+      const auto summary = Summary::Summarize(n->value, left, right);
+      FUZZ_CHECK(n->summary == summary);
+      made.emplace(n, summary);
+    }
+    if constexpr (std::is_same_v<Summary, binary_tree::OrderStatistics>) {
+      std::int32_t k = 0;
+      for (const SummaryNode& n : binary_tree::InOrder(tree)) {
+        FUZZ_CHECK(binary_tree::Select(tree, k) == &n);
+        FUZZ_CHECK(binary_tree::Rank(tree, &n) == k);
+        ++k;
+      }
+      FUZZ_CHECK(k == tree.count);
+      FUZZ_CHECK(binary_tree::Select(tree, k) == nullptr);
+    }
+  }
+
+  Input& input_;
+  Tree trees_[2];
+  std::int64_t fail_at_ = -1;
+};
+
+// The allocator modes kAllocatorMode chooses from, and the two summary
+// sessions.
 std::optional<int> RunSession(int mode, Input& input) {
-  switch (mode % 5) {
+  switch (mode % 7) {
+    case 5:
+      return SummarySession<binary_tree::OrderStatistics>(input).Run();
+    case 6:
+      return SummarySession<SumMax>(input).Run();
     case 1:
       return Session<CountingAllocator<Value, false>>(input, true).Run();
     case 2:

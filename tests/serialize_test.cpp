@@ -5,7 +5,6 @@
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/serialize.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +30,7 @@
 
 #include "alloc_hook.h"
 #include "saved_trees.h"
+#include "small_stack.h"
 #include "test_allocators.h"
 #include "tree_shapes.h"
 
@@ -1083,21 +1083,6 @@ TEST(SavedFileTest, AWidthOfAnotherPlatformIsAClearError) {
 
 // ---- Depth ------------------------------------------------------------------------------------
 
-// Runs `body` on a thread whose stack is `bytes` long.
-template <typename Body>
-void OnSmallStack(std::size_t bytes, Body body) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    (*static_cast<Body*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &body), 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attributes);
-}
 
 class DeepSerializeTest : public testing::TestWithParam<Shape> {};
 
@@ -1109,7 +1094,7 @@ TEST_P(DeepSerializeTest, ChainWritesAndReadsOnASmallStack) {
   const std::int64_t live = alloc_hook::Live();
   bool same = false;
   bool same_bytes = false;
-  OnSmallStack(std::size_t{256} * 1024, [&] {
+  small_stack::Run([&] {
     std::stringstream io;
     Write(io, tree);
     const std::string bytes = io.str();

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <functional>
 
-#if defined(__unix__) || defined(__APPLE__)
+#if __has_include(<pthread.h>)
 #include <pthread.h>
 #define TESTS_HAVE_SMALL_STACK 1
 

@@ -26,6 +26,13 @@ if grep -q 'ERROR OCCURRED' "$log"; then
   echo "a serialize benchmark's own check failed"
   exit 1
 fi
+echo "-- the summary benchmarks once: the rope at 10k edits, Select and Rank"
+build/bench/bench/summary_bench --benchmark_filter='rope/.*/10000/|select|rank|pbds' \
+  --benchmark_min_time=0.01 | tee "$log"
+if grep -q 'ERROR OCCURRED' "$log"; then
+  echo "a summary benchmark's own check failed"
+  exit 1
+fi
 echo "-- memory helper modes"
 build/bench/bench/bench --sizes
 build/bench/bench/bench --peak-rss tree 1000

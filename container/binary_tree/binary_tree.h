@@ -47,6 +47,7 @@
 #include "binary_tree/linked_list.h"
 #include "binary_tree/navigation.h"
 #include "binary_tree/node_algorithms.h"
+#include "binary_tree/summary.h"
 #include "binary_tree/traversal.h"
 #include "binary_tree/traverse.h"
 #include "binary_tree/tree_node.h"
@@ -69,10 +70,19 @@ BINARY_TREE_NAMESPACE_BEGIN
 // The fields are public pointers with pointer semantics: a const container
 // still hands out mutable nodes and lists through them. Const operations
 // (walks of a const tree, Verify, ==, CopySubtree) never change the tree.
-template <typename T, typename Allocator = std::allocator<T>>
+//
+// With a summary policy (summary.h) the nodes are SummaryNode<T, Summary>,
+// and every operation that changes links also keeps each node's `summary`
+// equal to Summarize of its value and its children's summaries: insertion,
+// removal, Extract and Attach on the path to the root (O(depth)), rotations
+// on the two nodes that move (O(1)); copies copy the summaries, Read
+// recomputes them. Without one (NoSummary, the default) the nodes are
+// TreeNode<T> and nothing of this is compiled in.
+template <typename T, typename Allocator = std::allocator<T>, typename Summary = NoSummary>
 class BinaryTree {
  public:
-  using Node = TreeNode<T>;
+  using Node = typename detail::NodeFor<T, Summary>::type;
+  using summary_policy = Summary;
   using value_type = T;
   using allocator_type = Allocator;
   using size_type = std::int32_t;
@@ -91,6 +101,7 @@ class BinaryTree {
       NodeTraits::propagate_on_container_copy_assignment::value;
   static constexpr bool kSwapPropagates = NodeTraits::propagate_on_container_swap::value;
   static constexpr bool kAlwaysEqual = NodeTraits::is_always_equal::value;
+  static constexpr bool kSummaries = !std::is_same_v<Summary, NoSummary>;
 
  public:
   BinaryTree() noexcept(std::is_nothrow_default_constructible_v<Allocator>)
@@ -181,6 +192,7 @@ class BinaryTree {
     static_assert(
         std::is_nothrow_destructible_v<T>,
         "BinaryTree releases nodes in noexcept operations: T's destructor must not throw");
+    if constexpr (kSummaries) static_assert(detail::CheckPolicy<Summary, T>());
     ReleaseAll();
   }
 
@@ -293,6 +305,7 @@ class BinaryTree {
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return false;
+    SummarizeUp(parent);
     ReleaseSubtree(node);
     ExpectCountLeft(count, "Remove of a node that was not of this tree");
     current = parent;
@@ -318,15 +331,18 @@ class BinaryTree {
   // the root). None, or a node that is neither `root` nor has a parent,
   // gives an empty container and changes nothing. Every handle into the
   // subtree stays valid and now belongs to the returned container. Costs a
-  // walk of the subtree (its size); no allocation. The same debug check as
-  // Remove's runs after that walk.
+  // walk of the subtree (its size); with a policy that counts the nodes
+  // (OrderStatistics) the size is read from the summary instead, and the
+  // summaries above are recomputed: O(depth). No allocation. The same
+  // debug check as Remove's runs after that walk.
   BinaryTree Extract(Node* node) noexcept {
     BinaryTree cut(get_allocator());
     if (node == nullptr) return cut;
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return cut;
-    const size_type size = SubtreeSize(node);
+    SummarizeUp(parent);
+    const size_type size = SizeOfCut(node);
     ExpectCountLeft(count - size, "Extract of a node that was not of this tree");
     count -= size;
     current = parent;
@@ -343,7 +359,8 @@ class BinaryTree {
   // container. Returns false, changing neither container, when `node` is
   // none or already has that child, `other` holds no tree or is this
   // container, the allocators are unequal, or the sum would overflow
-  // `count`. O(1), no allocation. `node` must belong to this container's
+  // `count`. O(1), no allocation; with a summary policy O(depth), for the
+  // summaries above `node`. `node` must belong to this container's
   // tree: a node of `other` would make a cycle, which a debug check finds by
   // climbing from `node` (O(its depth), the one check that climbs).
   bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
@@ -377,8 +394,9 @@ class BinaryTree {
 
   // Checks the invariants above with a walk of the whole tree: `root` has
   // no parent, each child's parent link names its parent, `count` equals
-  // the nodes reached, `current` is none or one of them. Meant for tests and
-  // fuzzing; the container itself never calls it. Stops as soon as it has
+  // the nodes reached, `current` is none or one of them; with a summary
+  // policy, each node's summary equals Summarize of it (summary_type's
+  // ==). Meant for tests and fuzzing; the container itself never calls it. Stops as soon as it has
   // seen more nodes than `count`, so it ends even on a cycle (the count of
   // nodes seen is compared before it rises, so a `count` at its type's
   // maximum cannot overflow it).
@@ -391,6 +409,15 @@ class BinaryTree {
   // true. Throws only what writing to `why` throws.
   bool Verify(std::ostream& why) const {
     return CheckInvariants([&why](const auto&... parts) { (why << ... << parts) << '\n'; });
+  }
+
+  // Recomputes the summaries of `node` and of its ancestors, the lowest
+  // first: after `node->value` was changed in place. None is a no-op, and
+  // so is every call on a tree without a summary policy. `node` must belong
+  // to this container's tree. O(depth), no allocation.
+  void Refresh(Node* node) noexcept {
+    if (node != nullptr) ExpectInThisTree(node, "Refresh of a node outside this tree");
+    SummarizeUp(node);
   }
 
   // ----- The standard containers' basics -----------------------------------
@@ -474,6 +501,7 @@ class BinaryTree {
     detail::LinkChild(node, slot, child);
     ++count;
     current = child;
+    SummarizeUp(node);
     return child;
   }
 
@@ -489,6 +517,7 @@ class BinaryTree {
     ExpectNotBelow(node, other.root);
     Node* const top = other.root;
     detail::LinkChild(node, slot, top);
+    SummarizeUp(node);
     count += other.count;
     current = top;
     other.root = nullptr;
@@ -577,6 +606,13 @@ class BinaryTree {
       if (node.right != nullptr && node.right->parent != &node) {
         return linked = child_of("right", node.right, &node);
       }
+      if constexpr (kSummaries) {
+        if (!bool(node.summary == detail::SummaryOf<Summary>(node))) {
+          report("summary of node ", at(&node),
+                 " is not Summarize of its value and its children's summaries");
+          return linked = false;
+        }
+      }
       return true;
     });
     if (!linked) return false;
@@ -606,8 +642,51 @@ class BinaryTree {
   bool Rotate(Node* node, Node* Node::*up, Node* Node::*down) noexcept {
     if (node == nullptr || node->*up == nullptr) return false;
     if (node != root && node->parent == nullptr) return false;
+    Node* const pivot = node->*up;
     detail::Rotate(node, up, down, &root);
+    SummarizeRotated(node, pivot);
     return true;
+  }
+
+  // ----- Summaries: each a no-op without a policy ---------------------------
+  // After a change of links below `node` (none: nothing): `node` and its
+  // ancestors. O(depth).
+  void SummarizeUp(Node* node) noexcept {
+    if constexpr (kSummaries) {
+      detail::ResummarizeUp<Summary>(node);
+    } else {
+      (void)node;
+    }
+  }
+  // After a rotation: `lower` (the node rotated down) first, then `upper`
+  // (its former child, now its parent), whose summary covers it. O(1).
+  static void SummarizeRotated(Node* lower, Node* upper) noexcept {
+    if constexpr (kSummaries) {
+      detail::Resummarize<Summary>(lower);
+      detail::Resummarize<Summary>(upper);
+    } else {
+      (void)lower;
+      (void)upper;
+    }
+  }
+  // A copied node's summary is its source's: the subtree below is the same.
+  template <typename SourceNode>
+  static void CopySummary(Node* to, const SourceNode& from) noexcept {
+    if constexpr (kSummaries) {
+      to->summary = from.summary;
+    } else {
+      (void)to;
+      (void)from;
+    }
+  }
+  // The nodes of a subtree Extract cuts out: read from its summary when the
+  // policy counts them, otherwise walked.
+  static size_type SizeOfCut(const Node* top) noexcept {
+    if constexpr (detail::CountsNodes<Summary>::value) {
+      return static_cast<size_type>(Summary::SubtreeCount(top->summary));
+    } else {
+      return detail::CountNodes(top);
+    }
   }
 
   // Releases a subtree already unlinked from its parent, in post-order,
@@ -646,6 +725,7 @@ class BinaryTree {
           } else {
             node = MakeNode(from.value);
           }
+          CopySummary(node, from);
           ++made;
           return node;
         },
@@ -709,15 +789,15 @@ class BinaryTree {
 // (T's ==) at every position; `current`, `count`, the lists and the
 // allocators take no part. One walk of both trees side by side, constant
 // stack.
-template <typename T, typename A>
-bool operator==(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
-  using Node = TreeNode<T>;
+template <typename T, typename A, typename S>
+bool operator==(const BinaryTree<T, A, S>& a, const BinaryTree<T, A, S>& b) {
+  using Node = typename BinaryTree<T, A, S>::Node;
   return detail::SameSubtrees(
       static_cast<const Node*>(a.root), static_cast<const Node*>(b.root),
       [](const Node& x, const Node& y) { return bool(x.value == y.value); });
 }
-template <typename T, typename A>
-bool operator!=(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
+template <typename T, typename A, typename S>
+bool operator!=(const BinaryTree<T, A, S>& a, const BinaryTree<T, A, S>& b) {
   return !(a == b);
 }
 
@@ -727,9 +807,9 @@ bool operator!=(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
 // `current` ends on the former parent of the last top removed, and is
 // unchanged when nothing is). Returns the number of nodes removed. Constant
 // stack, no allocation; a throw from `pred` leaves the removals made so far.
-template <typename T, typename A, typename Predicate>
-typename BinaryTree<T, A>::size_type EraseIf(BinaryTree<T, A>& tree, Predicate pred) {
-  const typename BinaryTree<T, A>::size_type before = tree.count;
+template <typename T, typename A, typename S, typename Predicate>
+typename BinaryTree<T, A, S>::size_type EraseIf(BinaryTree<T, A, S>& tree, Predicate pred) {
+  const typename BinaryTree<T, A, S>::size_type before = tree.count;
   const auto walk = PreOrder(tree);
   for (auto it = walk.begin(); it != walk.end();) {
     if (pred(std::as_const(*it))) {

@@ -373,10 +373,9 @@ class DotLabelBuf : public std::streambuf {
 // Writes the digraph of the subtree below `top`, marking `mark`, with the
 // labels `label` writes. Returns the state bits to set on `out`; sets none
 // itself, so that WriteDot decides what is thrown.
-template <typename T, typename Label>
-std::ios_base::iostate WriteDotOf(std::ostream& out, const TreeNode<T>* top,
-                                  const TreeNode<T>* mark, Label& label) {
-  using Node = TreeNode<T>;
+template <typename Node, typename Label>
+std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node* mark,
+                                  Label& label) {
   DotSink sink(out.rdbuf());
   DotLabelBuf label_buf(sink);
   // The label stream formats as `out` does; copyfmt() would also copy
@@ -440,9 +439,8 @@ std::ios_base::iostate WriteDotOf(std::ostream& out, const TreeNode<T>* top,
   return sink.Flush() ? std::ios_base::goodbit : std::ios_base::badbit;
 }
 
-template <typename T, typename Label>
-std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark,
-                       Label& label) {
+template <typename Node, typename Label>
+std::ostream& WriteDot(std::ostream& out, const Node* top, const Node* mark, Label& label) {
   const std::ostream::sentry ready(out);
   if (!ready) return out;
   std::ios_base::iostate state = std::ios_base::goodbit;
@@ -484,26 +482,29 @@ struct StreamValue {
 // of a node holding `value` to `text`, a stream that escapes it on its way
 // to `out` and formats as `out` does (flags, precision, fill, locale); what
 // it returns is ignored. Without one, a label is `text << value`.
-template <typename T, typename A, typename Label>
-std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
-  const TreeNode<T>* const top = tree.root;
-  return detail::WriteDot(out, top, static_cast<const TreeNode<T>*>(tree.current), label);
+template <typename T, typename A, typename S, typename Label>
+std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  const Node* const top = tree.root;
+  return detail::WriteDot(out, top, static_cast<const Node*>(tree.current), label);
 }
-template <typename T, typename A>
-std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A>& tree) {
+template <typename T, typename A, typename S>
+std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree) {
   static_assert(detail::HasStreamOutput<T>::value,
                 "WriteDot: T has no operator<<; pass a label function, "
                 "WriteDot(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
   return WriteDot(out, tree, detail::StreamValue());
 }
 
-// The subtree below `top` (none: an empty digraph), nothing marked.
-template <typename T, typename Label>
-std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top, Label label) {
-  return detail::WriteDot(out, top, static_cast<const TreeNode<T>*>(nullptr), label);
+// The subtree below `top` (none: an empty digraph), nothing marked; `top`
+// is a TreeNode or a SummaryNode.
+template <typename N, typename Label, detail::IfNode<N> = 0>
+std::ostream& WriteDot(std::ostream& out, const N* top, Label label) {
+  return detail::WriteDot(out, top, static_cast<const N*>(nullptr), label);
 }
-template <typename T>
-std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top) {
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& WriteDot(std::ostream& out, const N* top) {
+  using T = detail::ValueOf<N>;
   static_assert(detail::HasStreamOutput<T>::value,
                 "WriteDot: T has no operator<<; pass a label function, "
                 "WriteDot(out, node, [](std::ostream& text, const T& value) { text << ...; })");

@@ -12,6 +12,7 @@
 #define BINARY_TREE_LEAVES_H_
 
 #include "binary_tree/detail/leaf_steps.h"
+#include "binary_tree/summary.h"
 #include "binary_tree/traversal.h"
 #include "binary_tree/tree_node.h"
 
@@ -23,26 +24,25 @@ template <typename T>
 using ConstLeavesWalk = TreeWalk<const TreeNode<T>, detail::LeafSteps>;
 
 // The leaves of the tree, or of the subtree below `top`, left to right.
-template <typename T, typename A>
-LeavesWalk<T> Leaves(BinaryTree<T, A>& tree) noexcept {
-  return LeavesWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<typename BinaryTree<T, A, S>::Node, detail::LeafSteps> Leaves(
+    BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<typename BinaryTree<T, A, S>::Node, detail::LeafSteps>::OfTree(&tree.root);
 }
-template <typename T, typename A>
-ConstLeavesWalk<T> Leaves(const BinaryTree<T, A>& tree) noexcept {
-  return ConstLeavesWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::LeafSteps> Leaves(
+    const BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::LeafSteps>::OfTree(&tree.root);
 }
-template <typename T>
-LeavesWalk<T> Leaves(TreeNode<T>* top) noexcept {
-  return LeavesWalk<T>::OfSubtree(top);
-}
-template <typename T>
-ConstLeavesWalk<T> Leaves(const TreeNode<T>* top) noexcept {
-  return ConstLeavesWalk<T>::OfSubtree(top);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, detail::IfNode<N> = 0>
+TreeWalk<N, detail::LeafSteps> Leaves(N* top) noexcept {
+  return TreeWalk<N, detail::LeafSteps>::OfSubtree(top);
 }
 
 // A walk of a temporary container would outlive its nodes.
-template <typename T, typename A>
-void Leaves(const BinaryTree<T, A>&&) = delete;
+template <typename T, typename A, typename S>
+void Leaves(const BinaryTree<T, A, S>&&) = delete;
 
 BINARY_TREE_NAMESPACE_END
 

@@ -44,11 +44,12 @@
 
 #include "binary_tree/detail/assertions.h"
 #include "binary_tree/detail/exceptions.h"
+#include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-template <typename T, typename Allocator>
+template <typename T, typename Allocator, typename Summary>
 class BinaryTree;
 
 // One breadth-first walk: the whole tree whose root pointer it refers to
@@ -190,30 +191,29 @@ class LevelOrderWalk {
 // Top level first, each level left to right; the queue from `allocator`
 // (std::allocator unless one is passed), whether the walk is of a tree or
 // below a node handle.
-template <typename T, typename A, typename QueueAllocator = std::allocator<T>>
-LevelOrderWalk<TreeNode<T>, QueueAllocator> LevelOrder(
-    BinaryTree<T, A>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {
-  return LevelOrderWalk<TreeNode<T>, QueueAllocator>::OfTree(&tree.root, allocator);
+template <typename T, typename A, typename S, typename QueueAllocator = std::allocator<T>>
+LevelOrderWalk<typename BinaryTree<T, A, S>::Node, QueueAllocator> LevelOrder(
+    BinaryTree<T, A, S>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {
+  return LevelOrderWalk<typename BinaryTree<T, A, S>::Node, QueueAllocator>::OfTree(&tree.root,
+                                                                                   allocator);
 }
-template <typename T, typename A, typename QueueAllocator = std::allocator<T>>
-LevelOrderWalk<const TreeNode<T>, QueueAllocator> LevelOrder(
-    const BinaryTree<T, A>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {
-  return LevelOrderWalk<const TreeNode<T>, QueueAllocator>::OfTree(&tree.root, allocator);
+template <typename T, typename A, typename S, typename QueueAllocator = std::allocator<T>>
+LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, QueueAllocator> LevelOrder(
+    const BinaryTree<T, A, S>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {
+  return LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, QueueAllocator>::OfTree(
+      &tree.root, allocator);
 }
-template <typename T, typename QueueAllocator = std::allocator<T>>
-LevelOrderWalk<TreeNode<T>, QueueAllocator> LevelOrder(
-    TreeNode<T>* top, const QueueAllocator& allocator = QueueAllocator()) noexcept {
-  return LevelOrderWalk<TreeNode<T>, QueueAllocator>::OfSubtree(top, allocator);
-}
-template <typename T, typename QueueAllocator = std::allocator<T>>
-LevelOrderWalk<const TreeNode<T>, QueueAllocator> LevelOrder(
-    const TreeNode<T>* top, const QueueAllocator& allocator = QueueAllocator()) noexcept {
-  return LevelOrderWalk<const TreeNode<T>, QueueAllocator>::OfSubtree(top, allocator);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, typename QueueAllocator = std::allocator<detail::ValueOf<N>>,
+          detail::IfNode<N> = 0>
+LevelOrderWalk<N, QueueAllocator> LevelOrder(
+    N* top, const QueueAllocator& allocator = QueueAllocator()) noexcept {
+  return LevelOrderWalk<N, QueueAllocator>::OfSubtree(top, allocator);
 }
 
 // A walk of a temporary container would outlive its nodes.
-template <typename T, typename A, typename QueueAllocator = std::allocator<T>>
-void LevelOrder(const BinaryTree<T, A>&&, const QueueAllocator& = QueueAllocator()) = delete;
+template <typename T, typename A, typename S, typename QueueAllocator = std::allocator<T>>
+void LevelOrder(const BinaryTree<T, A, S>&&, const QueueAllocator& = QueueAllocator()) = delete;
 
 BINARY_TREE_NAMESPACE_END
 

@@ -9,30 +9,32 @@
 
 #include "binary_tree/detail/assertions.h"
 #include "binary_tree/detail/subtree_algorithms.h"
+#include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
 
 // The nodes in `node`'s subtree, `node` included; 0 for none.
-template <typename T>
-std::int32_t SubtreeSize(const TreeNode<T>* node) noexcept {
+// Each measure takes a TreeNode or a SummaryNode.
+template <typename N, detail::IfNode<N> = 0>
+std::int32_t SubtreeSize(const N* node) noexcept {
   return detail::CountNodes(node);
 }
 
 // The links from `node` up to the top of its tree: 0 for a root. `node`
 // must not be none.
-template <typename T>
-std::int32_t Depth(const TreeNode<T>* node) noexcept {
+template <typename N, detail::IfNode<N> = 0>
+std::int32_t Depth(const N* node) noexcept {
   detail::Expects(node != nullptr, "Depth of no node");
   std::int32_t depth = 0;
-  for (const TreeNode<T>* up = node->parent; up != nullptr; up = up->parent) ++depth;
+  for (const N* up = node->parent; up != nullptr; up = up->parent) ++depth;
   return depth;
 }
 
 // The links on the longest downward path from `node`: 0 for a leaf, -1 for
 // none.
-template <typename T>
-std::int32_t Height(const TreeNode<T>* node) noexcept {
+template <typename N, detail::IfNode<N> = 0>
+std::int32_t Height(const N* node) noexcept {
   return detail::SubtreeHeight(node);
 }
 

@@ -334,8 +334,9 @@ class Shape {
   std::size_t bit_bytes() const noexcept { return (static_cast<std::size_t>(count) + 3) / 4; }
   const unsigned char* values() const noexcept { return values_.get(); }
 
-  template <bool kGatherValues, typename T>
-  bool Measure(const TreeNode<T>* top, const TreeNode<T>* mark_node, std::size_t expected) {
+  template <bool kGatherValues, typename Node>
+  bool Measure(const Node* top, const Node* mark_node, std::size_t expected) {
+    using T = ValueOf<Node>;
     // Sized for `expected` nodes up front (the tree's count; a subtree's
     // size is not known), grown by doubling past it.
     constexpr std::size_t kWidth = kGatherValues ? sizeof(T) : 0;
@@ -343,7 +344,7 @@ class Shape {
     bits_ = std::make_unique<unsigned char[]>(capacity / 4 + 1);
     if constexpr (kGatherValues) values_.reset(new unsigned char[capacity * kWidth]);
     std::uint32_t n = 0;
-    for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+    for (const Node* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
       // A hand-linked tree may hold more nodes than any count can.
       if (n == static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return false;
       if (n == capacity) {
@@ -400,8 +401,8 @@ inline void PutList(Sink& sink, const LinkedList* list) {
 // one in a second walk. Failure shows in the stream's state, as for a
 // formatted output operation: badbit, and an exception rethrown only when
 // out.exceptions() asks for badbit.
-template <typename T, typename Writer>
-std::ostream& WriteFormat(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark,
+template <typename T, typename Writer, typename Node>
+std::ostream& WriteFormat(std::ostream& out, const Node* top, const Node* mark,
                           std::size_t expected, const LinkedList* const (&lists)[3],
                           Writer* writer) {
   const std::ostream::sentry sentry(out);
@@ -430,7 +431,7 @@ std::ostream& WriteFormat(std::ostream& out, const TreeNode<T>* top, const TreeN
     } else {
       // A writer's values go to the stream itself, after the bytes held so
       // far.
-      for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+      for (const Node* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
         sink.Flush();
         if (!sink.ok()) break;
         (*writer)(out, node->value);
@@ -558,9 +559,9 @@ class ReaderValues {
 
 // The node at pre-order index `index` (below the count) of the subtree below
 // `top`.
-template <typename T>
-TreeNode<T>* NodeAt(TreeNode<T>* top, std::uint32_t index) noexcept {
-  TreeNode<T>* node = top;
+template <typename Node>
+Node* NodeAt(Node* top, std::uint32_t index) noexcept {
+  Node* node = top;
   for (std::uint32_t i = 0; i < index; ++i) node = PreOrderSteps::Next(node, top);
   return node;
 }
@@ -570,10 +571,10 @@ TreeNode<T>* NodeAt(TreeNode<T>* top, std::uint32_t index) noexcept {
 // `tree` holds an ordinary partial tree, which its destructor releases.
 // `pending` holds the nodes whose right child comes after their left
 // subtree; it lives on the heap, so the call stack stays constant.
-template <typename T, typename A, typename Values>
-void BuildTree(BinaryTree<T, A>& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
+template <typename Tree, typename Values>
+void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
                Values& values) {
-  using Node = TreeNode<T>;
+  using Node = typename Tree::Node;
   std::vector<Node*> pending;
   Node* parent = nullptr;
   Node* Node::*slot = &Node::left;
@@ -654,10 +655,11 @@ inline std::unique_ptr<LinkedList> TakeList(CountingSource& source, int index) {
 // Reads the whole format into a tree with `allocator`. MakeValues(source, count)
 // gives the object whose Next(index) makes each value. On any throw the
 // stream is left failed (with eofbit too when the input ran out) and
-// nothing read so far is kept.
-template <typename T, typename A, typename MakeValues>
-BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char kind,
-                            unsigned char width, MakeValues make_values) {
+// nothing read so far is kept. A tree with a summary policy has its
+// summaries computed from the values read (the format holds none).
+template <typename Tree, typename MakeValues>
+Tree ReadFormat(std::istream& in, const typename Tree::allocator_type& allocator,
+                unsigned char kind, unsigned char width, MakeValues make_values) {
   const std::istream::sentry sentry(in, true);
   if (!sentry) throw FormatError("the stream is not ready to read from", 0);
   CountingSource source(in.rdbuf());
@@ -701,11 +703,13 @@ BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char 
     }
     const std::vector<unsigned char> bits = TakeShape(source, count);
 
-    BinaryTree<T, A> tree(allocator);
+    Tree tree(allocator);
     {
       auto values = make_values(source, count);
       BuildTree(tree, bits, count, values);
     }
+    using Summary = typename Tree::summary_policy;
+    if constexpr (!std::is_same_v<Summary, NoSummary>) ResummarizeSubtree<Summary>(tree.root);
     const std::uint32_t mark = TakeIndex(source, count, "current position", "the current position");
     if (mark != kNone) tree.current = NodeAt(tree.root, mark);
 
@@ -725,9 +729,10 @@ BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char 
   }
 }
 
-template <typename T, typename A>
-BinaryTree<T, A> ReadArithmetic(std::istream& in, const A& allocator) {
-  return ReadFormat<T, A>(in, allocator, KindOf<T>(), sizeof(T),
+template <typename Tree>
+Tree ReadArithmetic(std::istream& in, const typename Tree::allocator_type& allocator) {
+  using T = typename Tree::value_type;
+  return ReadFormat<Tree>(in, allocator, KindOf<T>(), sizeof(T),
                           [](CountingSource& source, std::uint32_t count) {
                             return ArithmeticValues<T>(source, count);
                           });
@@ -742,8 +747,8 @@ BinaryTree<T, A> ReadArithmetic(std::istream& in, const A& allocator) {
 // operator<<. Constant stack; one walk gathers the shape and the values
 // first (the shape comes before the values), which costs a quarter byte
 // and sizeof(T) bytes per node while it writes.
-template <typename T, typename A>
-std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree) {
+template <typename T, typename A, typename S>
+std::ostream& Write(std::ostream& out, const BinaryTree<T, A, S>& tree) {
   namespace f = detail::format;
   const LinkedList* const lists[3] = {tree.auxList1, tree.auxList2, tree.auxList3};
   return f::WriteFormat<T, void>(out, tree.root, tree.current, static_cast<std::size_t>(tree.count),
@@ -751,29 +756,33 @@ std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree) {
 }
 
 // Writes the subtree below `top` (none: an empty tree) as a tree of its own,
-// with no `current` and no lists.
-template <typename T>
-std::ostream& Write(std::ostream& out, const TreeNode<T>* top) {
+// with no `current` and no lists; `top` is a TreeNode or a SummaryNode.
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& Write(std::ostream& out, const N* top) {
   namespace f = detail::format;
   const LinkedList* const lists[3] = {nullptr, nullptr, nullptr};
-  return f::WriteFormat<T, void>(out, top, nullptr, 0, lists, nullptr);
+  return f::WriteFormat<detail::ValueOf<N>, void>(out, top, static_cast<const N*>(nullptr), 0,
+                                                  lists, nullptr);
 }
 
 // The same for any T: writer(out, value) writes each value in pre-order
 // and signals failure through the stream's state; whatever it writes is the
 // value's bytes, which the reader given to Read must take back exactly.
-template <typename T, typename A, typename Writer>
-std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree, Writer&& writer) {
+template <typename T, typename A, typename S, typename Writer>
+std::ostream& Write(std::ostream& out, const BinaryTree<T, A, S>& tree, Writer&& writer) {
   namespace f = detail::format;
+  using Node = typename BinaryTree<T, A, S>::Node;
   const LinkedList* const lists[3] = {tree.auxList1, tree.auxList2, tree.auxList3};
-  return f::WriteFormat(out, tree.root, tree.current, static_cast<std::size_t>(tree.count), lists,
-                        &writer);
+  return f::WriteFormat<T>(out, static_cast<const Node*>(tree.root),
+                           static_cast<const Node*>(tree.current),
+                           static_cast<std::size_t>(tree.count), lists, &writer);
 }
-template <typename T, typename Writer>
-std::ostream& Write(std::ostream& out, const TreeNode<T>* top, Writer&& writer) {
+template <typename N, typename Writer, detail::IfNode<N> = 0>
+std::ostream& Write(std::ostream& out, const N* top, Writer&& writer) {
   namespace f = detail::format;
   const LinkedList* const lists[3] = {nullptr, nullptr, nullptr};
-  return f::WriteFormat(out, top, nullptr, 0, lists, &writer);
+  return f::WriteFormat<detail::ValueOf<N>>(out, top, static_cast<const N*>(nullptr), 0, lists,
+                                            &writer);
 }
 
 // Reads one tree that Write wrote, of arithmetic T, with nodes from
@@ -785,11 +794,11 @@ std::ostream& Write(std::ostream& out, const TreeNode<T>* top, Writer&& writer) 
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
 BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
-  return detail::format::ReadArithmetic<T, A>(in, allocator);
+  return detail::format::ReadArithmetic<BinaryTree<T, A>>(in, allocator);
 }
 template <typename T>
 BinaryTree<T> Read(std::istream& in) {
-  return detail::format::ReadArithmetic<T>(in, std::allocator<T>());
+  return detail::format::ReadArithmetic<BinaryTree<T>>(in, std::allocator<T>());
 }
 
 // The same for any T: reader(stream) -> std::optional<T> takes one value's
@@ -802,7 +811,7 @@ BinaryTree<T> Read(std::istream& in) {
 template <typename T, typename A, typename Reader>
 BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
   namespace f = detail::format;
-  return f::ReadFormat<T, A>(
+  return f::ReadFormat<BinaryTree<T, A>>(
       in, allocator, f::kWritten, 0, [&](f::CountingSource& source, std::uint32_t /*count*/) {
         return f::ReaderValues<T, std::remove_reference_t<Reader>>(source, in, reader);
       });
@@ -811,6 +820,29 @@ template <typename T, typename Reader,
           typename = std::enable_if_t<std::is_invocable_v<Reader&, std::istream&>>>
 BinaryTree<T> Read(std::istream& in, Reader&& reader) {
   return Read<T>(in, std::allocator<T>(), std::forward<Reader>(reader));
+}
+
+// Reads one tree as Read does into `tree`, of any summary policy, with
+// nodes from its allocator: on success `tree` holds the tree, `current` and
+// lists read, and what it held before is released; on a throw `tree` is
+// unchanged. A policy's summaries are computed from the values read (the
+// format holds none, whatever policy wrote it). The second form takes a
+// reader, as above.
+template <typename T, typename A, typename S>
+void Read(std::istream& in, BinaryTree<T, A, S>& tree) {
+  BinaryTree<T, A, S> read =
+      detail::format::ReadArithmetic<BinaryTree<T, A, S>>(in, tree.get_allocator());
+  tree.swap(read);
+}
+template <typename T, typename A, typename S, typename Reader>
+void Read(std::istream& in, BinaryTree<T, A, S>& tree, Reader&& reader) {
+  namespace f = detail::format;
+  BinaryTree<T, A, S> read = f::ReadFormat<BinaryTree<T, A, S>>(
+      in, tree.get_allocator(), f::kWritten, 0,
+      [&](f::CountingSource& source, std::uint32_t /*count*/) {
+        return f::ReaderValues<T, std::remove_reference_t<Reader>>(source, in, reader);
+      });
+  tree.swap(read);
 }
 
 BINARY_TREE_NAMESPACE_END

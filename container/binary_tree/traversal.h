@@ -96,6 +96,7 @@
 #include "binary_tree/detail/assertions.h"
 #include "binary_tree/detail/walk_steps.h"
 #include "binary_tree/detail/walker.h"
+#include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
 #if __cplusplus >= 202002L
@@ -104,7 +105,7 @@
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-template <typename T, typename Allocator>
+template <typename T, typename Allocator, typename Summary>
 class BinaryTree;
 
 // An iterator over the nodes of one walk: bidirectional for an order that
@@ -194,7 +195,7 @@ class TreeIterator {
   template <typename, typename>
   friend class TreeIterator;
   // Erase reads and makes iterators of its own walks.
-  template <typename, typename>
+  template <typename, typename, typename>
   friend class BinaryTree;
   template <typename, typename>
   friend class TreeWalk;
@@ -284,58 +285,58 @@ template <typename T>
 using ConstPostOrderWalk = TreeWalk<const TreeNode<T>, detail::PostOrderSteps>;
 
 // Node before its subtrees, left subtree before right.
-template <typename T, typename A>
-PreOrderWalk<T> PreOrder(BinaryTree<T, A>& tree) noexcept {
-  return PreOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps> PreOrder(
+    BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps>::OfTree(&tree.root);
 }
-template <typename T, typename A>
-ConstPreOrderWalk<T> PreOrder(const BinaryTree<T, A>& tree) noexcept {
-  return ConstPreOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps> PreOrder(
+    const BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps>::OfTree(
+      &tree.root);
 }
-template <typename T>
-PreOrderWalk<T> PreOrder(TreeNode<T>* top) noexcept {
-  return PreOrderWalk<T>::OfSubtree(top);
-}
-template <typename T>
-ConstPreOrderWalk<T> PreOrder(const TreeNode<T>* top) noexcept {
-  return ConstPreOrderWalk<T>::OfSubtree(top);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, detail::IfNode<N> = 0>
+TreeWalk<N, detail::PreOrderSteps> PreOrder(N* top) noexcept {
+  return TreeWalk<N, detail::PreOrderSteps>::OfSubtree(top);
 }
 
 // Left subtree, then the node, then the right subtree.
-template <typename T, typename A>
-InOrderWalk<T> InOrder(BinaryTree<T, A>& tree) noexcept {
-  return InOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<typename BinaryTree<T, A, S>::Node, detail::InOrderSteps> InOrder(
+    BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<typename BinaryTree<T, A, S>::Node, detail::InOrderSteps>::OfTree(&tree.root);
 }
-template <typename T, typename A>
-ConstInOrderWalk<T> InOrder(const BinaryTree<T, A>& tree) noexcept {
-  return ConstInOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::InOrderSteps> InOrder(
+    const BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::InOrderSteps>::OfTree(
+      &tree.root);
 }
-template <typename T>
-InOrderWalk<T> InOrder(TreeNode<T>* top) noexcept {
-  return InOrderWalk<T>::OfSubtree(top);
-}
-template <typename T>
-ConstInOrderWalk<T> InOrder(const TreeNode<T>* top) noexcept {
-  return ConstInOrderWalk<T>::OfSubtree(top);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, detail::IfNode<N> = 0>
+TreeWalk<N, detail::InOrderSteps> InOrder(N* top) noexcept {
+  return TreeWalk<N, detail::InOrderSteps>::OfSubtree(top);
 }
 
 // Left subtree, then right subtree, then the node: the order Remove
 // releases nodes in.
-template <typename T, typename A>
-PostOrderWalk<T> PostOrder(BinaryTree<T, A>& tree) noexcept {
-  return PostOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps> PostOrder(
+    BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps>::OfTree(&tree.root);
 }
-template <typename T, typename A>
-ConstPostOrderWalk<T> PostOrder(const BinaryTree<T, A>& tree) noexcept {
-  return ConstPostOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps> PostOrder(
+    const BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps>::OfTree(
+      &tree.root);
 }
-template <typename T>
-PostOrderWalk<T> PostOrder(TreeNode<T>* top) noexcept {
-  return PostOrderWalk<T>::OfSubtree(top);
-}
-template <typename T>
-ConstPostOrderWalk<T> PostOrder(const TreeNode<T>* top) noexcept {
-  return ConstPostOrderWalk<T>::OfSubtree(top);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, detail::IfNode<N> = 0>
+TreeWalk<N, detail::PostOrderSteps> PostOrder(N* top) noexcept {
+  return TreeWalk<N, detail::PostOrderSteps>::OfSubtree(top);
 }
 
 // Calls `f(node)` on each node of `walk` (a PreOrder, InOrder or PostOrder
@@ -364,12 +365,12 @@ F ForEach(TreeWalk<NodeT, Steps> walk, F f) {
 }
 
 // A walk of a temporary container would outlive its nodes.
-template <typename T, typename A>
-void PreOrder(const BinaryTree<T, A>&&) = delete;
-template <typename T, typename A>
-void InOrder(const BinaryTree<T, A>&&) = delete;
-template <typename T, typename A>
-void PostOrder(const BinaryTree<T, A>&&) = delete;
+template <typename T, typename A, typename S>
+void PreOrder(const BinaryTree<T, A, S>&&) = delete;
+template <typename T, typename A, typename S>
+void InOrder(const BinaryTree<T, A, S>&&) = delete;
+template <typename T, typename A, typename S>
+void PostOrder(const BinaryTree<T, A, S>&&) = delete;
 
 BINARY_TREE_NAMESPACE_END
 

@@ -150,3 +150,7 @@ set max-value-size unlimited
 set print static-members off
 print/r small
 print/r *listed.auxList1
+# A tree with a summary policy, and its nodes with their summaries.
+print ranked
+print *ranked.root
+print *ranked.root->left

@@ -260,6 +260,14 @@ int main() try {
   [[maybe_unused]] const auto empty_walk = binary_tree::PostOrder(empty);
   [[maybe_unused]] const binary_tree::PreOrderWalk<std::int32_t> no_walk;
 
+  // A tree with a summary policy: the node type and its summaries show.
+  binary_tree::BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::OrderStatistics>
+      ranked;
+  ranked.CreateRoot(1);
+  ranked.InsertLeft(ranked.root, 2);
+  ranked.InsertRight(ranked.root, 3);
+  ranked.InsertRight(ranked.root->left, 4);
+
   Inspect();
 
   headless.head = headless_entry;
