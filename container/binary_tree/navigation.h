@@ -23,42 +23,24 @@
 #include "binary_tree/detail/assertions.h"
 #include "binary_tree/detail/config.h"
 #include "binary_tree/detail/walk_steps.h"
+#include "binary_tree/summary.h"
 
 #if __cplusplus >= 202002L
 #include <ranges>
 #endif
 
 BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
-
-// Whether `N` is a node record: one with `left`, `right` and `parent` links
-// to its own type. Keeps these function templates to node pointers.
-template <typename N, typename = void>
-inline constexpr bool kIsNode = false;
-template <typename N>
-inline constexpr bool kIsNode<
-    N,
-    std::enable_if_t<std::is_same_v<decltype(std::declval<N&>().left), std::remove_cv_t<N>*> &&
-                     std::is_same_v<decltype(std::declval<N&>().right), std::remove_cv_t<N>*> &&
-                     std::is_same_v<decltype(std::declval<N&>().parent), std::remove_cv_t<N>*>>> =
-    true;
-
-template <typename N>
-using IfNode = std::enable_if_t<kIsNode<N>>;
-
-}  // namespace detail
-
 // The node after `node` in in-order in its whole tree (none after the
 // last), and the node before it (none before the first). O(height) worst,
 // O(1) amortised over a whole walk. `node` must not be none (a debug check;
 // a release build answers none).
-template <typename N, typename = detail::IfNode<N>>
+template <typename N, detail::IfNode<N> = 0>
 N* Next(N* node) noexcept {
   detail::Expects(node != nullptr, "Next of no node");
   if (node == nullptr) return nullptr;
   return detail::InOrderSteps::Next(node, static_cast<N*>(nullptr));
 }
-template <typename N, typename = detail::IfNode<N>>
+template <typename N, detail::IfNode<N> = 0>
 N* Prev(N* node) noexcept {
   detail::Expects(node != nullptr, "Prev of no node");
   if (node == nullptr) return nullptr;
@@ -133,7 +115,7 @@ class AncestorRange {
 // `node`'s parent, its parent's parent, ... up to the top of its tree; empty
 // for a root, and for none. `node` itself is not in it. O(1) to make, one
 // parent link per step.
-template <typename N, typename = detail::IfNode<N>>
+template <typename N, detail::IfNode<N> = 0>
 AncestorRange<N> Ancestors(N* node) noexcept {
   return AncestorRange<N>(node);
 }
@@ -142,7 +124,7 @@ AncestorRange<N> Ancestors(N* node) noexcept {
 // its own subtree, so `a` when `b` lies below `a`); none when they are in
 // different trees or either is none. O(depth a + depth b), no allocation:
 // the deeper node climbs to the other's depth, then both climb together.
-template <typename N, typename = detail::IfNode<N>>
+template <typename N, detail::IfNode<N> = 0>
 N* LowestCommonAncestor(N* a, N* b) noexcept {
   if (a == nullptr || b == nullptr) return nullptr;
   std::size_t depth_a = 0;

@@ -58,17 +58,17 @@ class SummaryNode {
   // The uses-allocator twins, as TreeNode's.
   template <typename Alloc, typename... Args>
   SummaryNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
-      : value(detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)),
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)),
         summary(Leaf(value)) {}
   template <typename Alloc>
   SummaryNode(std::allocator_arg_t, const Alloc& allocator)
-      : value(detail::MakeUsingAllocator<T>(allocator)), summary(Leaf(value)) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator)), summary(Leaf(value)) {}
   template <typename Alloc>
   SummaryNode(std::allocator_arg_t, const Alloc& allocator, const T& initial)
-      : value(detail::MakeUsingAllocator<T>(allocator, initial)), summary(Leaf(value)) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator, initial)), summary(Leaf(value)) {}
   template <typename Alloc>
   SummaryNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
-      : value(detail::MakeUsingAllocator<T>(allocator, std::move(initial))), summary(Leaf(value)) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))), summary(Leaf(value)) {}
 
   // As TreeNode: a copy would claim links that do not know it.
   SummaryNode(const SummaryNode&) = delete;

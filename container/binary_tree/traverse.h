@@ -65,7 +65,7 @@ static_assert(static_cast<int>(Visit::kContinue) == static_cast<int>(TourAnswer:
 // kLeave is a debug check (a release build goes on). Returns false when the
 // visitor stopped the tour, true otherwise. A throw from the visitor ends
 // the tour and propagates.
-template <typename N, typename Visitor, typename = detail::IfNode<N>>
+template <typename N, typename Visitor, detail::IfNode<N> = 0>
 bool Traverse(N* top, Visitor&& visitor) {
   using Answer = decltype(visitor(*top, TraverseEvent::kEnter, std::size_t{0}));
   static_assert(std::is_same_v<Answer, Visit> || std::is_void_v<Answer>,
@@ -92,7 +92,7 @@ bool Traverse(N* top, Visitor&& visitor) {
 // and a `Node` type), as above from its root; nodes are const when the tree
 // is. An empty tree visits nothing.
 template <typename Tree, typename Visitor,
-          typename = std::enable_if_t<detail::kIsNode<typename Tree::Node>>>
+          detail::IfNode<typename Tree::Node> = 0>
 bool Traverse(Tree& tree, Visitor&& visitor) {
   using NodeT =
       std::conditional_t<std::is_const_v<Tree>, const typename Tree::Node, typename Tree::Node>;
