@@ -6,6 +6,8 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 execute_process(COMMAND ${EMULATOR} "${PROGRAM}" WORKING_DIRECTORY "${WORK_DIR}"
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+# A Windows build run under Wine ends its lines with \r\n.
+string(REPLACE "\r\n" "\n" out "${out}")
 if(NOT status STREQUAL "0")
   message(FATAL_ERROR "exit status ${status}\nstdout:\n${out}\nstderr:\n${err}")
 endif()
