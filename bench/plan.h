@@ -241,7 +241,7 @@ inline void PrepareHeap(std::size_t bytes) {
 }
 
 // Reads a buffer twice the size of the last-level cache (32 MiB on the
-// machine of the README's figures), so that a timed operation that follows
+// machine of the manual's figures, docs/performance.md), so that a timed operation that follows
 // finds none of its nodes in the caches, whatever ran before it. Reading,
 // not writing: the lines it leaves are clean, so the operation timed next
 // pays no write-back of them. Trees of fewer than kColdFrom nodes are left

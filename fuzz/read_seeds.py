@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus, fuzz/read_corpus/, for the Read fuzz target in read_fuzzer.cpp.
 
-The files are made here from the format's description in README.md ("Saving and loading a
+The files are made here from the format's description in docs/saving.md ("Saving and loading a
 tree"), apart from the library: valid files of every shape (int32 values, with current and
 lists) and of the other value kinds the target reads (bool, double, uint8, strings), and one
 file of each malformed kind Read must refuse. Run from the repository root after changing the

@@ -1,4 +1,4 @@
-// The misuse table of the README, one row per misuse: what a build with the
+// The misuse table of the manual (docs/debugging.md), one row per misuse: what a build with the
 // debug checks does (aborts with the message here, before anything changes
 // or, for Remove and Extract, right after the walk of the subtree), and what
 // a build without them does where that is defined (a refusal).

@@ -6,11 +6,12 @@
 # expected text still says which addresses are the same.
 #
 # Then it runs gdb once more without the safe path, in a home folder of its
-# own, and checks that README.md quotes the lines of gdb's refusal that say
+# own, and checks that the manual's debugging page (MANUAL) quotes the lines
+# of gdb's refusal that say
 # what to add where (for the installed printer file and /home/you).
 #
 # cmake -DGDB=... -DPROGRAM=... -DPRINTERS=<the printer file> -DCOMMANDS=... -DEXPECTED=...
-#       -DREADME=... -P check_printers.cmake
+#       -DMANUAL=docs/debugging.md -P check_printers.cmake
 if(NOT GDB OR NOT EXISTS "${GDB}")
   if(DEFINED ENV{CI})
     message(FATAL_ERROR "gdb not found; CI must install the gdb package")
@@ -76,16 +77,16 @@ string(REGEX MATCH "To enable execution of this file add\n[^\n]*\n[^\n]*" refusa
 if(NOT refusal)
   message(FATAL_ERROR "gdb did not refuse the printers without a safe path:\n${output}${errors}")
 endif()
-# As README.md shows it: the installed printer file, a home of /home/you, no
+# As the manual shows it: the installed printer file, a home of /home/you, no
 # indentation.
 string(REPLACE "${PRINTERS}" "/opt/binary_tree/include/binary_tree/binary_tree_printers.py"
   quoted "${refusal}")
 string(REPLACE "${home}" "/home/you" quoted "${quoted}")
 string(REGEX REPLACE "\n[ \t]+" "\n" quoted "${quoted}")
-file(READ "${README}" readme)
+file(READ "${MANUAL}" readme)
 string(REGEX REPLACE "\n[ \t]+" "\n" readme "${readme}")
 string(FIND "${readme}" "${quoted}" at)
 if(at EQUAL -1)
-  message(FATAL_ERROR "README.md does not quote gdb's refusal:\n${quoted}")
+  message(FATAL_ERROR "${MANUAL} does not quote gdb's refusal:\n${quoted}")
 endif()
-message(STATUS "README.md quotes gdb's refusal")
+message(STATUS "${MANUAL} quotes gdb's refusal")
