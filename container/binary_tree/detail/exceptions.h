@@ -35,6 +35,24 @@ decltype(auto) UndoingOnThrow(Step&& step, Undo&& undo) {
 #endif
 }
 
+// Runs `step`; if it throws, runs `handle` inside the handler, where a
+// plain `throw;` passes the exception on (for the stream functions that
+// throw again only when the stream's exceptions() asks). Without exceptions
+// `handle` never runs.
+template <typename Step, typename Handle>
+void HandlingThrow(Step&& step, Handle&& handle) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    std::forward<Step>(step)();
+  } catch (...) {
+    std::forward<Handle>(handle)();
+  }
+#else
+  (void)handle;
+  std::forward<Step>(step)();
+#endif
+}
+
 // std::length_error with `message`; without exceptions, the message and
 // std::abort.
 [[noreturn]] inline void ThrowLengthError(const char* message) {
