@@ -3,7 +3,11 @@
 // value kind, malformed input with offsets, lines and columns, streams, and
 // allocation failures while reading.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/level_order_text.h>
 #include <binary_tree/text.h>
+#if BINARY_TREE_TEST_JSON
+#include <binary_tree/json.h>
+#endif
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -25,8 +29,10 @@ namespace {
 
 using binary_tree::BinaryTree;
 using binary_tree::FirstDifference;
+using binary_tree::ReadLevelOrder;
 using binary_tree::ReadText;
 using binary_tree::TextFormatError;
+using binary_tree::WriteLevelOrder;
 using binary_tree::WriteText;
 using tree_shapes::Shape;
 using Tree = tree_shapes::Tree;
@@ -54,6 +60,20 @@ template <typename T>
 BinaryTree<T> FromText(const std::string& text) {
   std::istringstream in(text);
   return ReadText<T>(in);
+}
+
+template <typename T, typename A>
+std::string LevelsOf(const BinaryTree<T, A>& tree) {
+  std::ostringstream out;
+  WriteLevelOrder(out, tree);
+  EXPECT_TRUE(out.good());
+  return out.str();
+}
+
+template <typename T>
+BinaryTree<T> FromLevels(const std::string& text) {
+  std::istringstream in(text);
+  return ReadLevelOrder<T>(in);
 }
 
 TEST(BracketFormTest, ExactStrings) {
@@ -91,6 +111,12 @@ TEST(BracketFormTest, RoundTripsOverShapesAndRandomTrees) {
       EXPECT_EQ(read.count, tree.count);
       EXPECT_TRUE(read.Verify());
       EXPECT_EQ(TextOf(read), text);
+      const std::string levels = LevelsOf(tree);
+      const Tree from_levels = FromLevels<std::int32_t>(levels);
+      EXPECT_EQ(from_levels, tree) << tree_shapes::Name(shape);
+      EXPECT_EQ(from_levels.count, tree.count);
+      EXPECT_TRUE(from_levels.Verify());
+      EXPECT_EQ(LevelsOf(from_levels), levels);
     }
   }
 }
@@ -104,6 +130,10 @@ void ExpectRoundTrip(const std::vector<T>& values) {
   const BinaryTree<T> read = FromText<T>(text);
   EXPECT_EQ(read, tree) << text;
   EXPECT_EQ(TextOf(read), text);
+  const std::string levels = LevelsOf(tree);
+  const BinaryTree<T> from_levels = FromLevels<T>(levels);
+  EXPECT_EQ(from_levels, tree) << levels;
+  EXPECT_EQ(LevelsOf(from_levels), levels);
 }
 
 TEST(BracketFormTest, RoundTripsOverValueKinds) {
@@ -230,6 +260,74 @@ TEST(BracketFormTest, StreamStates) {
   EXPECT_TRUE(loud.bad());
 }
 
+// ---- The level-order list ------------------------------------------------------------------
+
+TEST(LevelOrderTextTest, ExactStrings) {
+  EXPECT_EQ(LevelsOf(Example()), "[1,2,3,null,4]");
+  EXPECT_EQ(LevelsOf(Tree()), "[]");
+  EXPECT_EQ(FromLevels<std::int32_t>("[1,2,3,null,4]"), Example());
+  EXPECT_TRUE(FromLevels<std::int32_t>("[]").empty());
+  EXPECT_TRUE(FromLevels<std::int32_t>("[ ]").empty());
+  // Trailing nulls and white space are read, and not written.
+  EXPECT_EQ(FromLevels<std::int32_t>("[1, 2, 3, null, 4, null, null]\n"), Example());
+  EXPECT_EQ(LevelsOf(FromText<std::int32_t>("(1 () (2 (3) ()))")), "[1,null,2,3]");
+  const Tree example = Example();
+  std::ostringstream subtree;
+  WriteLevelOrder(subtree, example.root->left);
+  EXPECT_EQ(subtree.str(), "[2,null,4]");
+  const Tree read = FromLevels<std::int32_t>("[5,6]");
+  EXPECT_EQ(read.current, read.root);
+  EXPECT_TRUE(read.Verify());
+}
+
+TEST(LevelOrderTextTest, ReadsExactlyOneListAndLeavesTheRest) {
+  std::istringstream in("[1,2][3] [4,null,5]rest");
+  EXPECT_EQ(LevelsOf(ReadLevelOrder<std::int32_t>(in)), "[1,2]");
+  EXPECT_EQ(LevelsOf(ReadLevelOrder<std::int32_t>(in)), "[3]");
+  EXPECT_EQ(in.get(), ' ');
+  EXPECT_EQ(LevelsOf(ReadLevelOrder<std::int32_t>(in)), "[4,null,5]");
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, "rest");
+}
+
+// A stream of commas and nulls that claims billions of nodes: refused at
+// the first item past the open child slots, with nothing allocated for the
+// claim.
+TEST(LevelOrderTextTest, HostileListsCostOnlyWhatWasRead) {
+  std::string nulls = "[1";
+  for (int i = 0; i < 1000; ++i) nulls += ",null";
+  std::istringstream in(nulls);
+  const std::int64_t made = alloc_hook::Made();
+  EXPECT_THROW((void)ReadLevelOrder<std::int32_t>(in), TextFormatError);
+  EXPECT_LT(alloc_hook::Made() - made, 16);
+
+  std::istringstream commas(std::string("[1") + std::string(1'000'000, ','));
+  EXPECT_THROW((void)ReadLevelOrder<std::int32_t>(commas), TextFormatError);
+  EXPECT_EQ(commas.tellg(), -1);  // failed
+}
+
+TEST(LevelOrderTextTest, AllocationFailureLeaksNothing) {
+  const std::string text = "[1,2,3,null,4,5,null,6]";
+  for (std::int64_t k = 0;; ++k) {
+    std::istringstream in(text);
+    const std::int64_t live = alloc_hook::Live();
+    alloc_hook::FailAfter(k);
+    bool failed = false;
+    try {
+      const Tree tree = ReadLevelOrder<std::int32_t>(in);
+      alloc_hook::NeverFail();
+      EXPECT_EQ(LevelsOf(tree), text);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    alloc_hook::NeverFail();
+    EXPECT_EQ(alloc_hook::Live(), live);
+    if (!failed) break;
+    EXPECT_TRUE(in.fail());
+  }
+}
+
 // ---- operator<< and GoogleTest --------------------------------------------------------------
 
 TEST(PrintedTextTest, CutPastTheLimit) {
@@ -314,48 +412,90 @@ TEST(GoogleTestPrintingTest, FailedEqualityShowsBothTreesAndTheFirstDifference) 
 
 // ---- Malformed text -------------------------------------------------------------------------
 
+enum class Reader { kBracket, kLevelOrder, kJson };
+
 struct Malformed {
+  Reader reader;
   std::string text;
-  std::uint64_t offset;
+  std::uint64_t offset;  // of the fault; for an accepted text, of what stays unread
   std::uint64_t line;
   std::uint64_t column;
-  const char* message;  // a part of what()
+  const char* message;  // a part of what(); empty: accepted
   bool ended;           // the input ran out: eofbit too
 };
 
-TEST(BracketFormTest, MalformedTextOffsetsLinesAndColumns) {
+// Reads one tree of int32 with `reader`; its count, or a throw.
+std::int32_t ReadWith(Reader reader, std::istream& in) {
+  switch (reader) {
+    case Reader::kBracket:
+      return ReadText<std::int32_t>(in).count;
+    case Reader::kLevelOrder:
+      return ReadLevelOrder<std::int32_t>(in).count;
+    case Reader::kJson:
+#if BINARY_TREE_TEST_JSON
+      return binary_tree::ReadJson<std::int32_t>(in).count;
+#else
+      break;
+#endif
+  }
+  return -1;
+}
+
+// Every reader's faults: the byte offset, line and column each reports, a
+// part of its message, and whether the input ran out.
+TEST(TextFormsTest, MalformedInputOffsetsLinesAndColumns) {
+  constexpr Reader kB = Reader::kBracket;
+  constexpr Reader kL = Reader::kLevelOrder;
   const Malformed cases[] = {
-      {"", 0, 1, 1, "ends where '(' to open the tree", true},
-      {"x", 0, 1, 1, "expected '(' to open the tree, found 'x'", false},
-      {" ()", 0, 1, 1, "found ' '", false},
-      {"(", 1, 1, 2, "ends where a value", true},
-      {"((", 1, 1, 2, "expected a value, found '('", false},
-      {"(1", 2, 1, 3, "ends where ')' or ' '", true},
-      {"(1 ", 3, 1, 4, "ends where '(' to open a child", true},
-      {"(1 (2)", 6, 1, 7, "ends where ' ' before the right child", true},
-      {"(1 () ())", 8, 1, 9, "a leaf is written (v)", false},
-      {"(1  (2) ())", 3, 1, 4, "found ' '", false},
-      {"(1 (2) ()", 9, 1, 10, "ends where ')' to close the node", true},
-      {"(1 (2) () )", 9, 1, 10, "expected ')' to close the node, found ' '", false},
-      {"(1 (2 (3) ()) (4)))", 18, 1, 19, "", false},  // read fine, the last ')' left
-      {"(99999999999)", 1, 1, 2, "the value here is not readable", false},
-      {"(-2147483649)", 1, 1, 2, "not readable", false},
-      {"(01)", 1, 1, 2, "not readable", false},
-      {"(-0)", 1, 1, 2, "not readable", false},
-      {"(+1)", 1, 1, 2, "expected a value, found '+'", false},
-      {"(1\n(2))", 2, 1, 3, "found byte 0x0A", false},
-      {"(1 (2\n", 5, 1, 6, "expected ')' or ' ' after the value, found byte 0x0A", false},
-      {std::string("(1 (\0))", 7), 4, 1, 5, "expected a value, found byte 0x00", false},
+      {kB, "", 0, 1, 1, "ends where '(' to open the tree", true},
+      {kB, "x", 0, 1, 1, "expected '(' to open the tree, found 'x'", false},
+      {kB, " ()", 0, 1, 1, "found ' '", false},
+      {kB, "(", 1, 1, 2, "ends where a value", true},
+      {kB, "((", 1, 1, 2, "expected a value, found '('", false},
+      {kB, "(1", 2, 1, 3, "ends where ')' or ' '", true},
+      {kB, "(1 ", 3, 1, 4, "ends where '(' to open a child", true},
+      {kB, "(1 (2)", 6, 1, 7, "ends where ' ' before the right child", true},
+      {kB, "(1 () ())", 8, 1, 9, "a leaf is written (v)", false},
+      {kB, "(1  (2) ())", 3, 1, 4, "found ' '", false},
+      {kB, "(1 (2) ()", 9, 1, 10, "ends where ')' to close the node", true},
+      {kB, "(1 (2) () )", 9, 1, 10, "expected ')' to close the node, found ' '", false},
+      {kB, "(1 (2 (3) ()) (4)))", 18, 1, 19, "", false},
+      {kB, "(99999999999)", 1, 1, 2, "the value here is not readable", false},
+      {kB, "(-2147483649)", 1, 1, 2, "not readable", false},
+      {kB, "(01)", 1, 1, 2, "not readable", false},
+      {kB, "(-0)", 1, 1, 2, "not readable", false},
+      {kB, "(+1)", 1, 1, 2, "expected a value, found '+'", false},
+      {kB, "(1\n(2))", 2, 1, 3, "found byte 0x0A", false},
+      {kB, "(1 (2\n", 5, 1, 6, "expected ')' or ' ' after the value, found byte 0x0A", false},
+      {kB, std::string("(1 (\0))", 7), 4, 1, 5, "expected a value, found byte 0x00", false},
+      {kL, "", 0, 1, 1, "ends where '[' to open the list", true},
+      {kL, "1,2]", 0, 1, 1, "expected '[' to open the list, found '1'", false},
+      {kL, "[", 1, 1, 2, "ends where a value", true},
+      {kL, "[null]", 1, 1, 2, "the root is null; the empty tree is []", false},
+      {kL, "[1,", 3, 1, 4, "ends where a value", true},
+      {kL, "[1 2]", 3, 1, 4, "expected ',' or ']', found '2'", false},
+      {kL, "[1,,2]", 3, 1, 4, "expected a value, found ','", false},
+      {kL, "[1,nul]", 6, 1, 7, "expected a value or null, found ']'", false},
+      {kL, "[1,null,null,3]", 13, 1, 14, "more items than the nodes before them have child slots",
+       false},
+      {kL, "[1,\n 2,\n  x]", 10, 3, 3, "expected a value, found 'x'", false},
+      {kL, "[1,2,3]]", 7, 1, 8, "", false},
+      {kL, "[ 1 , null ,2 ]x", 15, 1, 16, "", false},
+      {kL, "[4294967296]", 1, 1, 2, "not readable", false},
+      {kL, "[1,2\r\n,3", 8, 2, 3, "ends where ',' or ']'", true},
   };
   for (const auto& c : cases) {
+#if !BINARY_TREE_TEST_JSON
+    if (c.reader == Reader::kJson) continue;
+#endif
     std::istringstream in(c.text);
     if (std::string(c.message).empty()) {
-      EXPECT_NO_THROW((void)ReadText<std::int32_t>(in));
-      EXPECT_EQ(in.get(), ')');
+      EXPECT_GT(ReadWith(c.reader, in), 0) << c.text;
+      EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(c.offset)) << c.text;
       continue;
     }
     try {
-      (void)ReadText<std::int32_t>(in);
+      (void)ReadWith(c.reader, in);
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const TextFormatError& error) {
       EXPECT_EQ(error.offset(), c.offset) << c.text;
