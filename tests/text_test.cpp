@@ -446,6 +446,7 @@ std::int32_t ReadWith(Reader reader, std::istream& in) {
 TEST(TextFormsTest, MalformedInputOffsetsLinesAndColumns) {
   constexpr Reader kB = Reader::kBracket;
   constexpr Reader kL = Reader::kLevelOrder;
+  constexpr Reader kJ = Reader::kJson;
   const Malformed cases[] = {
       {kB, "", 0, 1, 1, "ends where '(' to open the tree", true},
       {kB, "x", 0, 1, 1, "expected '(' to open the tree, found 'x'", false},
@@ -483,6 +484,17 @@ TEST(TextFormsTest, MalformedInputOffsetsLinesAndColumns) {
       {kL, "[ 1 , null ,2 ]x", 15, 1, 16, "", false},
       {kL, "[4294967296]", 1, 1, 2, "not readable", false},
       {kL, "[1,2\r\n,3", 8, 2, 3, "ends where ',' or ']'", true},
+      {kJ, "", 0, 1, 1, "malformed JSON", true},
+      {kJ, "[1]", 1, 1, 2, "an array where a tree node", false},
+      {kJ, "{\"value\":1,\n\"x\":2}", 15, 2, 4, "the unknown key \"x\"", false},
+      {kJ, "{\"value\":1,\"value\":2}", 18, 1, 19, "repeated or out of the order", false},
+      {kJ, "{\"left\":null}", 13, 1, 14, "has no \"value\"", false},
+      {kJ, "{}", 2, 1, 3, "a tree node without \"value\"", false},
+      {kJ, "{\"value\":1,\"left\":5}", 20, 1, 21, "neither an object nor null", false},
+      {kJ, "{\"value\":99999999999}", 21, 1, 22, "does not convert", false},
+      {kJ, "{\"value\":1", 10, 1, 11, "malformed JSON", true},
+      {kJ, "{\"value\":1}}", 11, 1, 12, "", false},
+      {kJ, "nul", 3, 1, 4, "malformed JSON", true},
   };
   for (const auto& c : cases) {
 #if !BINARY_TREE_TEST_JSON

@@ -53,6 +53,24 @@ void HandlingThrow(Step&& step, Handle&& handle) {
 #endif
 }
 
+// Runs `step` and returns what it returns; an exception of type E that it
+// throws is handed to `translate`, which throws another in its place.
+// Without exceptions nothing leaves `step` but its result.
+template <typename E, typename Step, typename Translate>
+decltype(auto) TranslatingThrow(Step&& step, Translate&& translate) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    return std::forward<Step>(step)();
+  } catch (const E& error) {
+    std::forward<Translate>(translate)(error);
+    throw;  // for a `translate` that did not throw
+  }
+#else
+  (void)translate;
+  return std::forward<Step>(step)();
+#endif
+}
+
 // std::length_error with `message`; without exceptions, the message and
 // std::abort.
 [[noreturn]] inline void ThrowLengthError(const char* message) {
