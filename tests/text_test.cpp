@@ -388,6 +388,7 @@ TEST(FirstDifferenceTest, LongRunsAreFolded) {
   tree_shapes::Build(a, Shape::kLeftChain, 10);
   Tree b(a);
   auto* node = b.root;
+  ASSERT_NE(node, nullptr);
   while (node->left != nullptr) node = node->left;
   node->value = -1;
   EXPECT_EQ(FirstDifference(a, b), "root.left*9: 9 vs -1");
@@ -416,12 +417,12 @@ enum class Reader { kBracket, kLevelOrder, kJson };
 
 struct Malformed {
   Reader reader;
+  bool ended;  // the input ran out: eofbit too
   std::string text;
   std::uint64_t offset;  // of the fault; for an accepted text, of what stays unread
   std::uint64_t line;
   std::uint64_t column;
   const char* message;  // a part of what(); empty: accepted
-  bool ended;           // the input ran out: eofbit too
 };
 
 // Reads one tree of int32 with `reader`; its count, or a throw.
@@ -448,53 +449,53 @@ TEST(TextFormsTest, MalformedInputOffsetsLinesAndColumns) {
   constexpr Reader kL = Reader::kLevelOrder;
   constexpr Reader kJ = Reader::kJson;
   const Malformed cases[] = {
-      {kB, "", 0, 1, 1, "ends where '(' to open the tree", true},
-      {kB, "x", 0, 1, 1, "expected '(' to open the tree, found 'x'", false},
-      {kB, " ()", 0, 1, 1, "found ' '", false},
-      {kB, "(", 1, 1, 2, "ends where a value", true},
-      {kB, "((", 1, 1, 2, "expected a value, found '('", false},
-      {kB, "(1", 2, 1, 3, "ends where ')' or ' '", true},
-      {kB, "(1 ", 3, 1, 4, "ends where '(' to open a child", true},
-      {kB, "(1 (2)", 6, 1, 7, "ends where ' ' before the right child", true},
-      {kB, "(1 () ())", 8, 1, 9, "a leaf is written (v)", false},
-      {kB, "(1  (2) ())", 3, 1, 4, "found ' '", false},
-      {kB, "(1 (2) ()", 9, 1, 10, "ends where ')' to close the node", true},
-      {kB, "(1 (2) () )", 9, 1, 10, "expected ')' to close the node, found ' '", false},
-      {kB, "(1 (2 (3) ()) (4)))", 18, 1, 19, "", false},
-      {kB, "(99999999999)", 1, 1, 2, "the value here is not readable", false},
-      {kB, "(-2147483649)", 1, 1, 2, "not readable", false},
-      {kB, "(01)", 1, 1, 2, "not readable", false},
-      {kB, "(-0)", 1, 1, 2, "not readable", false},
-      {kB, "(+1)", 1, 1, 2, "expected a value, found '+'", false},
-      {kB, "(1\n(2))", 2, 1, 3, "found byte 0x0A", false},
-      {kB, "(1 (2\n", 5, 1, 6, "expected ')' or ' ' after the value, found byte 0x0A", false},
-      {kB, std::string("(1 (\0))", 7), 4, 1, 5, "expected a value, found byte 0x00", false},
-      {kL, "", 0, 1, 1, "ends where '[' to open the list", true},
-      {kL, "1,2]", 0, 1, 1, "expected '[' to open the list, found '1'", false},
-      {kL, "[", 1, 1, 2, "ends where a value", true},
-      {kL, "[null]", 1, 1, 2, "the root is null; the empty tree is []", false},
-      {kL, "[1,", 3, 1, 4, "ends where a value", true},
-      {kL, "[1 2]", 3, 1, 4, "expected ',' or ']', found '2'", false},
-      {kL, "[1,,2]", 3, 1, 4, "expected a value, found ','", false},
-      {kL, "[1,nul]", 6, 1, 7, "expected a value or null, found ']'", false},
-      {kL, "[1,null,null,3]", 13, 1, 14, "more items than the nodes before them have child slots",
-       false},
-      {kL, "[1,\n 2,\n  x]", 10, 3, 3, "expected a value, found 'x'", false},
-      {kL, "[1,2,3]]", 7, 1, 8, "", false},
-      {kL, "[ 1 , null ,2 ]x", 15, 1, 16, "", false},
-      {kL, "[4294967296]", 1, 1, 2, "not readable", false},
-      {kL, "[1,2\r\n,3", 8, 2, 3, "ends where ',' or ']'", true},
-      {kJ, "", 0, 1, 1, "malformed JSON", true},
-      {kJ, "[1]", 1, 1, 2, "an array where a tree node", false},
-      {kJ, "{\"value\":1,\n\"x\":2}", 15, 2, 4, "the unknown key \"x\"", false},
-      {kJ, "{\"value\":1,\"value\":2}", 18, 1, 19, "repeated or out of the order", false},
-      {kJ, "{\"left\":null}", 13, 1, 14, "has no \"value\"", false},
-      {kJ, "{}", 2, 1, 3, "a tree node without \"value\"", false},
-      {kJ, "{\"value\":1,\"left\":5}", 20, 1, 21, "neither an object nor null", false},
-      {kJ, "{\"value\":99999999999}", 21, 1, 22, "does not convert", false},
-      {kJ, "{\"value\":1", 10, 1, 11, "malformed JSON", true},
-      {kJ, "{\"value\":1}}", 11, 1, 12, "", false},
-      {kJ, "nul", 3, 1, 4, "malformed JSON", true},
+      {kB, true, "", 0, 1, 1, "ends where '(' to open the tree"},
+      {kB, false, "x", 0, 1, 1, "expected '(' to open the tree, found 'x'"},
+      {kB, false, " ()", 0, 1, 1, "found ' '"},
+      {kB, true, "(", 1, 1, 2, "ends where a value"},
+      {kB, false, "((", 1, 1, 2, "expected a value, found '('"},
+      {kB, true, "(1", 2, 1, 3, "ends where ')' or ' '"},
+      {kB, true, "(1 ", 3, 1, 4, "ends where '(' to open a child"},
+      {kB, true, "(1 (2)", 6, 1, 7, "ends where ' ' before the right child"},
+      {kB, false, "(1 () ())", 8, 1, 9, "a leaf is written (v)"},
+      {kB, false, "(1  (2) ())", 3, 1, 4, "found ' '"},
+      {kB, true, "(1 (2) ()", 9, 1, 10, "ends where ')' to close the node"},
+      {kB, false, "(1 (2) () )", 9, 1, 10, "expected ')' to close the node, found ' '"},
+      {kB, false, "(1 (2 (3) ()) (4)))", 18, 1, 19, ""},
+      {kB, false, "(99999999999)", 1, 1, 2, "the value here is not readable"},
+      {kB, false, "(-2147483649)", 1, 1, 2, "not readable"},
+      {kB, false, "(01)", 1, 1, 2, "not readable"},
+      {kB, false, "(-0)", 1, 1, 2, "not readable"},
+      {kB, false, "(+1)", 1, 1, 2, "expected a value, found '+'"},
+      {kB, false, "(1\n(2))", 2, 1, 3, "found byte 0x0A"},
+      {kB, false, "(1 (2\n", 5, 1, 6, "expected ')' or ' ' after the value, found byte 0x0A"},
+      {kB, false, std::string("(1 (\0))", 7), 4, 1, 5, "expected a value, found byte 0x00"},
+      {kL, true, "", 0, 1, 1, "ends where '[' to open the list"},
+      {kL, false, "1,2]", 0, 1, 1, "expected '[' to open the list, found '1'"},
+      {kL, true, "[", 1, 1, 2, "ends where a value"},
+      {kL, false, "[null]", 1, 1, 2, "the root is null; the empty tree is []"},
+      {kL, true, "[1,", 3, 1, 4, "ends where a value"},
+      {kL, false, "[1 2]", 3, 1, 4, "expected ',' or ']', found '2'"},
+      {kL, false, "[1,,2]", 3, 1, 4, "expected a value, found ','"},
+      {kL, false, "[1,nul]", 6, 1, 7, "expected a value or null, found ']'"},
+      {kL, false, "[1,null,null,3]", 13, 1, 14,
+       "more items than the nodes before them have child slots"},
+      {kL, false, "[1,\n 2,\n  x]", 10, 3, 3, "expected a value, found 'x'"},
+      {kL, false, "[1,2,3]]", 7, 1, 8, ""},
+      {kL, false, "[ 1 , null ,2 ]x", 15, 1, 16, ""},
+      {kL, false, "[4294967296]", 1, 1, 2, "not readable"},
+      {kL, true, "[1,2\r\n,3", 8, 2, 3, "ends where ',' or ']'"},
+      {kJ, true, "", 0, 1, 1, "malformed JSON"},
+      {kJ, false, "[1]", 1, 1, 2, "an array where a tree node"},
+      {kJ, false, "{\"value\":1,\n\"x\":2}", 15, 2, 4, "the unknown key \"x\""},
+      {kJ, false, "{\"value\":1,\"value\":2}", 18, 1, 19, "repeated or out of the order"},
+      {kJ, false, "{\"left\":null}", 13, 1, 14, "has no \"value\""},
+      {kJ, false, "{}", 2, 1, 3, "a tree node without \"value\""},
+      {kJ, false, "{\"value\":1,\"left\":5}", 20, 1, 21, "neither an object nor null"},
+      {kJ, false, "{\"value\":99999999999}", 21, 1, 22, "does not convert"},
+      {kJ, true, "{\"value\":1", 10, 1, 11, "malformed JSON"},
+      {kJ, false, "{\"value\":1}}", 11, 1, 12, ""},
+      {kJ, true, "nul", 3, 1, 4, "malformed JSON"},
   };
   for (const auto& c : cases) {
 #if !BINARY_TREE_TEST_JSON

@@ -78,7 +78,7 @@ struct formatter<binary_tree::BinaryTree<T, A>> {
   char form = 't';
 
   constexpr auto parse(format_parse_context& context) -> decltype(context.begin()) {
-    auto at = binary_tree::detail::text::ParseForm(context.begin(), context.end(), form);
+    const auto* at = binary_tree::detail::text::ParseForm(context.begin(), context.end(), form);
     if (at != context.end() && *at != '}') {
       throw format_error("a BinaryTree takes {}, {:d} (drawn) or {:l} (level order)");
     }
