@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "text_forms.h"
 #include "tree_shapes.h"
 
 namespace {
@@ -21,14 +22,9 @@ using binary_tree::BinaryTree;
 using binary_tree::Draw;
 using binary_tree::DrawOptions;
 using binary_tree::ReadText;
+using text_forms::FromText;
 using tree_shapes::Shape;
 using Tree = tree_shapes::Tree;
-
-template <typename T>
-BinaryTree<T> FromText(const std::string& text) {
-  std::istringstream in(text);
-  return ReadText<T>(in);
-}
 
 std::string Drawn(const Tree& tree, const DrawOptions& options) {
   std::ostringstream out;

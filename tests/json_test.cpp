@@ -16,6 +16,7 @@
 
 #include "alloc_hook.h"
 #include "shapes_for.h"
+#include "text_forms.h"
 #include "tree_shapes.h"
 
 namespace {
@@ -24,14 +25,9 @@ using binary_tree::BinaryTree;
 using binary_tree::ReadJson;
 using binary_tree::TextFormatError;
 using binary_tree::WriteJson;
+using text_forms::FromText;
 using tree_shapes::Shape;
 using Tree = tree_shapes::Tree;
-
-template <typename T>
-BinaryTree<T> FromText(const std::string& text) {
-  std::istringstream in(text);
-  return binary_tree::ReadText<T>(in);
-}
 
 template <typename T, typename A>
 std::string JsonOf(const BinaryTree<T, A>& tree) {
@@ -138,24 +134,9 @@ TEST(JsonTest, KeyOrdersAndMissingChildren) {
 // and nlohmann's destructor of a DOM allocates (it ends the program when
 // that fails), so only the streamed path is tried here.
 TEST(JsonTest, AllocationFailureLeaksNothing) {
-  const std::string text = R"({"value":1,"left":{"value":2},"right":{"value":3,"right":null}})";
-  for (std::int64_t k = 0;; ++k) {
-    std::istringstream in(text);
-    const std::int64_t live = alloc_hook::Live();
-    alloc_hook::FailAfter(k);
-    bool failed = false;
-    try {
-      const Tree tree = ReadJson<std::int32_t>(in);
-      alloc_hook::NeverFail();
-      EXPECT_EQ(tree.count, 3);
-    } catch (const std::bad_alloc&) {
-      failed = true;
-    }
-    alloc_hook::NeverFail();
-    EXPECT_EQ(alloc_hook::Live(), live);
-    if (!failed) break;
-    EXPECT_TRUE(in.fail());
-  }
+  text_forms::ExpectNoLeakOnAllocationFailure(
+      R"({"value":1,"left":{"value":2},"right":{"value":3,"right":null}})", 3,
+      [](std::istream& in) { return ReadJson<std::int32_t>(in); });
 }
 
 TEST(JsonTest, HostileInput) {

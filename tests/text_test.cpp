@@ -23,6 +23,7 @@
 #include "alloc_hook.h"
 #include "shapes_for.h"
 #include "test_allocators.h"
+#include "text_forms.h"
 #include "tree_shapes.h"
 
 namespace {
@@ -34,6 +35,10 @@ using binary_tree::ReadText;
 using binary_tree::TextFormatError;
 using binary_tree::WriteLevelOrder;
 using binary_tree::WriteText;
+using text_forms::FromLevels;
+using text_forms::FromText;
+using text_forms::LevelsOf;
+using text_forms::TextOf;
 using tree_shapes::Shape;
 using Tree = tree_shapes::Tree;
 
@@ -46,34 +51,6 @@ Tree Example() {
   EXPECT_NE(tree.EmplaceRight(two, 4), nullptr);
   EXPECT_NE(tree.EmplaceRight(tree.root, 3), nullptr);
   return tree;
-}
-
-template <typename T, typename A>
-std::string TextOf(const BinaryTree<T, A>& tree) {
-  std::ostringstream out;
-  WriteText(out, tree);
-  EXPECT_TRUE(out.good());
-  return out.str();
-}
-
-template <typename T>
-BinaryTree<T> FromText(const std::string& text) {
-  std::istringstream in(text);
-  return ReadText<T>(in);
-}
-
-template <typename T, typename A>
-std::string LevelsOf(const BinaryTree<T, A>& tree) {
-  std::ostringstream out;
-  WriteLevelOrder(out, tree);
-  EXPECT_TRUE(out.good());
-  return out.str();
-}
-
-template <typename T>
-BinaryTree<T> FromLevels(const std::string& text) {
-  std::istringstream in(text);
-  return ReadLevelOrder<T>(in);
 }
 
 TEST(BracketFormTest, ExactStrings) {
@@ -206,27 +183,9 @@ TEST(BracketFormTest, AllocatorOverload) {
   EXPECT_EQ(ledger.Live(), 4);
 }
 
-// Each prefix of a valid text ends early; each failing allocation while
-// reading leaks nothing and leaves the stream failed.
 TEST(BracketFormTest, AllocationFailureLeaksNothing) {
-  const std::string text = "(1 (2 () (4)) (3 (5) ()))";
-  for (std::int64_t k = 0;; ++k) {
-    std::istringstream in(text);
-    const std::int64_t live = alloc_hook::Live();
-    alloc_hook::FailAfter(k);
-    bool failed = false;
-    try {
-      const Tree tree = ReadText<std::int32_t>(in);
-      alloc_hook::NeverFail();
-      EXPECT_EQ(TextOf(tree), text);
-    } catch (const std::bad_alloc&) {
-      failed = true;
-    }
-    alloc_hook::NeverFail();
-    EXPECT_EQ(alloc_hook::Live(), live);
-    if (!failed) break;
-    EXPECT_TRUE(in.fail());
-  }
+  text_forms::ExpectNoLeakOnAllocationFailure(
+      "(1 (2 () (4)) (3 (5) ()))", 5, [](std::istream& in) { return ReadText<std::int32_t>(in); });
 }
 
 TEST(BracketFormTest, StreamStates) {
@@ -308,24 +267,9 @@ TEST(LevelOrderTextTest, HostileListsCostOnlyWhatWasRead) {
 }
 
 TEST(LevelOrderTextTest, AllocationFailureLeaksNothing) {
-  const std::string text = "[1,2,3,null,4,5,null,6]";
-  for (std::int64_t k = 0;; ++k) {
-    std::istringstream in(text);
-    const std::int64_t live = alloc_hook::Live();
-    alloc_hook::FailAfter(k);
-    bool failed = false;
-    try {
-      const Tree tree = ReadLevelOrder<std::int32_t>(in);
-      alloc_hook::NeverFail();
-      EXPECT_EQ(LevelsOf(tree), text);
-    } catch (const std::bad_alloc&) {
-      failed = true;
-    }
-    alloc_hook::NeverFail();
-    EXPECT_EQ(alloc_hook::Live(), live);
-    if (!failed) break;
-    EXPECT_TRUE(in.fail());
-  }
+  text_forms::ExpectNoLeakOnAllocationFailure("[1,2,3,null,4,5,null,6]", 6, [](std::istream& in) {
+    return ReadLevelOrder<std::int32_t>(in);
+  });
 }
 
 // ---- operator<< and GoogleTest --------------------------------------------------------------
