@@ -21,8 +21,9 @@
 // right children). nlohmann's own DOM parser and destructor are iterative
 // too, but its dump() (and so `out << j`) recurses once per level of
 // nesting: a JSON document of a deep tree is printed only up to the depth
-// the call stack allows (on an 8 MiB stack, about 40,000 levels with g++
-// -O0; fewer in sanitized builds). WriteJson and ReadJson have no such
+// the call stack allows (measured on an 8 MiB stack with nlohmann 3.11.2 and
+// g++ 12: a chain of 30,000 nodes prints and 35,000 overflows at -O0,
+// 40,000 prints and 80,000 overflows at -O2; fewer in sanitized builds). WriteJson and ReadJson have no such
 // bound: a ten-million-deep chain streams both ways.
 //
 // ReadJson takes exactly one JSON value (a tree) from the stream and leaves
