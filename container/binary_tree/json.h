@@ -19,12 +19,16 @@
 // Depth: to_json, from_json, WriteJson and ReadJson walk the tree at
 // constant stack (to_json and from_json keep a heap vector of the pending
 // right children). nlohmann's own DOM parser and destructor are iterative
-// too, but its dump() (and so `out << j`) recurses once per level of
-// nesting: a JSON document of a deep tree is printed only up to the depth
-// the call stack allows (measured on an 8 MiB stack with nlohmann 3.11.2 and
-// g++ 12: a chain of 30,000 nodes prints and 35,000 overflows at -O0,
-// 40,000 prints and 80,000 overflows at -O2; fewer in sanitized builds). WriteJson and ReadJson have no such
-// bound: a ten-million-deep chain streams both ways.
+// too (the destructor allocates a stack of its own: an allocation failure
+// there ends the program), but its dump() (and so `out << j`) recurses once
+// per level of nesting: a JSON document of a deep tree is printed only up
+// to the depth the call stack allows (measured on an 8 MiB stack with
+// nlohmann 3.11.2 and g++ 12: a chain of 30,000 nodes prints and 35,000
+// overflows at -O0, 40,000 prints and 80,000 overflows at -O2; fewer in
+// sanitized builds). WriteJson and ReadJson have no such bound: a
+// ten-million-deep chain streams both ways, and gather a DOM only for a
+// node object out of the usual key order or a value that is an array or
+// an object.
 //
 // ReadJson takes exactly one JSON value (a tree) from the stream and leaves
 // what follows. The usual order, `"value"` first and then `"left"` and
