@@ -433,6 +433,8 @@ TEST(TextFormsTest, MalformedInputOffsetsLinesAndColumns) {
       {kJ, false, "[1]", 1, 1, 2, "an array where a tree node"},
       {kJ, false, "{\"value\":1,\n\"x\":2}", 15, 2, 4, "the unknown key \"x\""},
       {kJ, false, "{\"value\":1,\"value\":2}", 18, 1, 19, "repeated or out of the order"},
+      {kJ, false, "{\"value\":1,\"right\":null,\"right\":null}", 31, 1, 32, "\"right\" repeated"},
+      {kJ, false, "{\"value\":1,\"right\":null,\"left\":null}", 30, 1, 31, "\"left\" repeated"},
       {kJ, false, "{\"left\":null}", 13, 1, 14, "has no \"value\""},
       {kJ, false, "{}", 2, 1, 3, "a tree node without \"value\""},
       {kJ, false, "{\"value\":1,\"left\":5}", 20, 1, 21, "neither an object nor null"},
