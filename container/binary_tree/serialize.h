@@ -735,11 +735,11 @@ std::ostream& Write(std::ostream& out, const TreeNode<T>* top, Writer&& writer) 
 // allocated; what allocating or making a value throws passes out as it is.
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
-BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
+[[nodiscard]] BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
   return detail::format::ReadArithmetic<T, A>(in, allocator);
 }
 template <typename T>
-BinaryTree<T> Read(std::istream& in) {
+[[nodiscard]] BinaryTree<T> Read(std::istream& in) {
   return detail::format::ReadArithmetic<T>(in, std::allocator<T>());
 }
 
@@ -749,7 +749,7 @@ BinaryTree<T> Read(std::istream& in) {
 // stream, for bytes it refuses, which Read reports as a FormatError at the
 // value's first byte.
 template <typename T, typename A, typename Reader>
-BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
+[[nodiscard]] BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
   namespace f = detail::format;
   return f::ReadFormat<T, A>(
       in, allocator, f::kWritten, 0, [&](f::CountingSource& source, std::uint32_t /*count*/) {
@@ -758,7 +758,7 @@ BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
 }
 template <typename T, typename Reader,
           typename = std::enable_if_t<std::is_invocable_v<Reader&, std::istream&>>>
-BinaryTree<T> Read(std::istream& in, Reader&& reader) {
+[[nodiscard]] BinaryTree<T> Read(std::istream& in, Reader&& reader) {
   return Read<T>(in, std::allocator<T>(), std::forward<Reader>(reader));
 }
 

@@ -31,7 +31,7 @@ class NoExceptionsDeathTest : public testing::Test {
 TEST_F(NoExceptionsDeathTest, CountOverflowEndsTheProgramWithAMessage) {
   EXPECT_DEATH(
       {
-        tree.count = std::numeric_limits<Tree::size_type>::max();
+        tree.count = std::numeric_limits<std::int32_t>::max();
         tree.InsertRight(tree.root, "one too many");
       },
       "binary_tree: count would overflow");
