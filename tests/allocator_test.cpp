@@ -525,6 +525,55 @@ TYPED_TEST(AllocatorKindTest, EachAllocatorFailureLeavesTheContainersUnchanged) 
   }
 }
 
+// A value that, when destroyed, notes the roots of two trees at that moment.
+struct Witness {
+  using Tree = binary_tree::pmr::BinaryTree<Witness>;
+  using Roots = std::pair<const void*, const void*>;  // the target's, the source's
+  Witness(const Tree* target_tree, const Tree* source_tree, std::vector<Roots>* notes) noexcept
+      : target(target_tree), source(source_tree), seen(notes) {}
+  Witness(const Witness&) = delete;
+  Witness& operator=(const Witness&) = delete;
+  Witness(Witness&& other) noexcept
+      : target(other.target), source(other.source), seen(std::exchange(other.seen, nullptr)) {}
+  Witness& operator=(Witness&&) = delete;
+  ~Witness() {
+    if (seen != nullptr) seen->emplace_back(target->root, source->root);  // capacity reserved
+  }
+  const Tree* target;
+  const Tree* source;
+  std::vector<Roots>* seen;
+};
+
+// Move assignment takes the source's tree first and then releases the
+// nodes the destination held (the order that lets the source live inside
+// one of their values): as each old value is destroyed, the source is
+// already empty and, between equal allocators, the destination already
+// holds the source's root. Between unequal ones the values have moved into
+// nodes that the destination takes once its old ones are gone.
+TEST(PmrTest, MoveAssignmentTakesTheSourceBeforeReleasingTheOldNodes) {
+  for (const bool equal : {true, false}) {
+    SCOPED_TRACE(equal ? "equal allocators" : "unequal allocators");
+    CountingResource one;
+    CountingResource two;
+    std::vector<Witness::Roots> seen;
+    seen.reserve(4);
+    Witness::Tree target(&one);
+    Witness::Tree source(equal ? &one : &two);
+    ASSERT_NE(target.EmplaceRoot(&target, &source, &seen), nullptr);
+    ASSERT_NE(target.EmplaceLeft(target.root, &target, &source, &seen), nullptr);
+    ASSERT_NE(source.EmplaceRoot(&target, &source, nullptr), nullptr);
+    const void* const moved_root = source.root;
+
+    target = std::move(source);
+    const Witness::Roots expected(equal ? moved_root : nullptr, nullptr);
+    EXPECT_EQ(seen, std::vector<Witness::Roots>(2, expected));
+    ASSERT_EQ(target.count, 1);
+    EXPECT_EQ(target.root == moved_root, equal);
+    EXPECT_EQ(one.ledger.Live(), 1);
+    EXPECT_EQ(two.ledger.Live(), 0);
+  }
+}
+
 // Move-only values are moved, not copied, into the nodes of the other allocator.
 TEST(PmrTest, UnequalMoveAssignmentMovesMoveOnlyValues) {
   using Tree = binary_tree::pmr::BinaryTree<std::unique_ptr<int>>;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -338,6 +340,22 @@ TEST(BasicsTest, EmptySizeAndClear) {
     tree.clear();  // again: nothing to release
     EXPECT_TRUE(tree.Verify());
   }
+}
+
+// size_type is std::size_t, as for the standard containers; `count` stays
+// the record's std::int32_t, and size() converts it whole, up to its maximum.
+TEST(BasicsTest, SizeTypeIsTheStandardOne) {
+  static_assert(std::is_same_v<Tree::size_type, std::size_t>);
+  static_assert(std::is_same_v<decltype(Tree::count), std::int32_t>);
+  Tree tree;
+  tree_shapes::Build(tree, Shape::kComplete, 3);
+  EXPECT_EQ(tree.size(), 3U);
+  const std::int32_t real = tree.count;
+  for (const std::int32_t count : {70'000, std::numeric_limits<std::int32_t>::max()}) {
+    tree.count = count;  // by hand: size() only reads it
+    EXPECT_EQ(tree.size(), static_cast<std::size_t>(count));
+  }
+  tree.count = real;
 }
 
 }  // namespace
