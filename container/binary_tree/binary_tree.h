@@ -421,11 +421,12 @@ class BinaryTree {
   // (the walk's end if there is none). Other iterators into the removed
   // subtree become invalid. The end is a debug check; a node that is
   // neither `root` nor has a parent is too, and in a release build is
-  // refused: nothing changes and the end comes back. Finding the next node
-  // climbs as the walk's own steps would after the subtree, so a walk that
-  // erases as it goes costs O(1) a node, amortised; one erase costs up to
-  // the node's depth (a deep leaf whose ancestors have no later subtree),
-  // besides the release.
+  // refused: nothing changes and the end comes back; a node of another
+  // tree is Remove's bounded debug check, with a message of its own.
+  // Finding the next node climbs as the walk's own steps would after the
+  // subtree, so a walk that erases as it goes costs O(1) a node, amortised;
+  // one erase costs up to the node's depth (a deep leaf whose ancestors
+  // have no later subtree), besides the release.
   template <typename Steps>
   [[nodiscard]] TreeIterator<Node, Steps> erase(TreeIterator<Node, Steps> position) noexcept {
     static_assert(std::is_same_v<Steps, detail::PreOrderSteps> ||
