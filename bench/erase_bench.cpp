@@ -27,7 +27,7 @@ void EraseTheDeepestLeaf(benchmark::State& state) {
   Node* parent = tree.root;
   while (parent->right->right != nullptr) parent = parent->right;
   const auto walk = PreOrder(tree);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     auto it = walk.begin();
     while (&*it != parent->right) ++it;
     const auto start = Clock::now();
@@ -47,7 +47,7 @@ void EraseTheDeepestLeaf(benchmark::State& state) {
 template <bool kErasing>
 void WalkOfARandomTree(benchmark::State& state) {
   const auto n = static_cast<std::int32_t>(state.range(0));
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     Tree tree;
     tree_shapes::Build(tree, tree_shapes::Shape::kRandom, n, 7);
     const auto walk = PreOrder(tree);

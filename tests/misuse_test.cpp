@@ -20,13 +20,15 @@ using Node = tree_shapes::Node;
 // 1(2(3, 4), 5) and beside it another tree of the same shape.
 struct Scene {
   Scene() {
-    for (Tree* t : {&tree, &other}) {
-      EXPECT_TRUE(t->CreateRoot(1));
-      EXPECT_TRUE(t->InsertLeft(t->root, 2));
-      EXPECT_TRUE(t->InsertLeft(t->root->left, 3));
-      EXPECT_TRUE(t->InsertRight(t->root->left, 4));
-      EXPECT_TRUE(t->InsertRight(t->root, 5));
-    }
+    Fill(tree);
+    Fill(other);
+  }
+  static void Fill(Tree& t) {
+    Node* const one = t.EmplaceRoot(1);
+    Node* const two = t.EmplaceLeft(one, 2);
+    EXPECT_NE(t.EmplaceLeft(two, 3), nullptr);
+    EXPECT_NE(t.EmplaceRight(two, 4), nullptr);
+    EXPECT_NE(t.EmplaceRight(one, 5), nullptr);
   }
   Tree tree;
   Tree other;
