@@ -92,8 +92,7 @@ void BuildTree(Tree& tree, const Plan& plan, std::vector<Node*>& handles) {
   for (std::size_t i = 1; i < n; ++i) {
     Node* parent = handles[static_cast<std::size_t>(plan.parent[i])];
     const auto value = static_cast<std::int32_t>(i);
-    plan.left[i] ? tree.InsertLeft(parent, value) : tree.InsertRight(parent, value);
-    handles[i] = tree.current;
+    handles[i] = plan.left[i] ? tree.EmplaceLeft(parent, value) : tree.EmplaceRight(parent, value);
   }
 }
 

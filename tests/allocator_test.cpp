@@ -88,7 +88,7 @@ void Fill(Tree& tree, std::int32_t n) {
     while ((label >> bit) == 0) --bit;
     typename Tree::Node* node = tree.root;
     for (--bit; bit > 0; --bit) node = ((label >> bit) & 1U) != 0 ? node->right : node->left;
-    (label & 1U) != 0 ? tree.InsertRight(node, i) : tree.InsertLeft(node, i);
+    EXPECT_TRUE((label & 1U) != 0 ? tree.InsertRight(node, i) : tree.InsertLeft(node, i));
   }
 }
 

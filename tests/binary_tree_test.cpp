@@ -157,7 +157,7 @@ class RemoveTest : public testing::Test {
 
   void Add(std::int32_t parent, std::int32_t value, bool left) {
     Node* p = parent == 0 ? tree.root : nodes.at(parent);
-    left ? tree.InsertLeft(p, value) : tree.InsertRight(p, value);
+    EXPECT_TRUE(left ? tree.InsertLeft(p, value) : tree.InsertRight(p, value));
     nodes[value] = tree.current;
   }
 

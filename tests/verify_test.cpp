@@ -77,7 +77,8 @@ struct Scene {
     Add(5, 6, true);
   }
   void Add(int parent, int position, bool left) {
-    left ? tree.InsertLeft(At(parent), position) : tree.InsertRight(At(parent), position);
+    EXPECT_TRUE(left ? tree.InsertLeft(At(parent), position)
+                     : tree.InsertRight(At(parent), position));
     nodes[static_cast<std::size_t>(position)] = tree.current;
   }
   Node* At(int i) const { return i == 0 ? tree.root : nodes[static_cast<std::size_t>(i)]; }

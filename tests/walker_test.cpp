@@ -171,7 +171,7 @@ void BuildSearchTree(Tree& tree, std::int32_t n, unsigned seed) {
       if (next == nullptr) break;
       at = next;
     }
-    key < at->value ? tree.InsertLeft(at, key) : tree.InsertRight(at, key);
+    EXPECT_TRUE(key < at->value ? tree.InsertLeft(at, key) : tree.InsertRight(at, key));
   }
 }
 
@@ -192,8 +192,8 @@ void BuildComb(Tree& tree, std::int32_t length, bool spine_left) {
   EXPECT_TRUE(tree.CreateRoot(0));
   Node* at = tree.root;
   for (std::int32_t i = 1; i < length; ++i) {
-    spine_left ? tree.InsertRight(at, -i) : tree.InsertLeft(at, -i);
-    spine_left ? tree.InsertLeft(at, i) : tree.InsertRight(at, i);
+    EXPECT_TRUE(spine_left ? tree.InsertRight(at, -i) : tree.InsertLeft(at, -i));
+    EXPECT_TRUE(spine_left ? tree.InsertLeft(at, i) : tree.InsertRight(at, i));
     at = tree.current;
   }
 }
