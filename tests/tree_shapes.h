@@ -57,9 +57,8 @@ template <typename AnyTree, typename Make>
 void BuildWith(AnyTree& tree, Shape shape, std::int32_t n, Make make, unsigned seed = 1) {
   using Node = typename AnyTree::Node;
   if (shape == Shape::kEmpty || n <= 0) return;
-  tree.EmplaceRoot(make(0));
+  Node* last = tree.EmplaceRoot(make(0));
   if (shape == Shape::kOne) return;
-  Node* last = tree.root;
   switch (shape) {
     case Shape::kLeftChain:
     case Shape::kRightChain:
