@@ -564,7 +564,7 @@ TEST_P(DotLongLabelTest, DotReadsAndRendersItWhole) {
   // The last line's break draws nothing.
   if (shown.back() == '\n') shown.pop_back();
   StringTree tree;
-  tree.CreateRoot(value);
+  ASSERT_TRUE(tree.CreateRoot(value));
   tree.current = nullptr;
   const std::string dot = Dot(tree);
   for (const char* options : {"", "-Nshape=record"}) {
@@ -705,9 +705,9 @@ TEST(DotEscapeTest, LongLabelIsSplitBetweenEscapesIntoStringsDotJoins) {
     value += "\xE6\x97\xA5\x01&\"x\\";
     escaped += "\xE6\x97\xA5\\\\x01&amp;\\\"x\\\\";
   }
-  tree.CreateRoot(value);
-  tree.InsertLeft(tree.root, "x" + value);
-  tree.InsertRight(tree.root, "short");
+  ASSERT_TRUE(tree.CreateRoot(value));
+  ASSERT_TRUE(tree.InsertLeft(tree.root, "x" + value));
+  ASSERT_TRUE(tree.InsertRight(tree.root, "short"));
   const auto labels = LabelPieces(Dot(tree));
   ASSERT_EQ(labels.size(), 3U);
   EXPECT_EQ(labels[2], std::vector<std::string>{"short"});

@@ -676,9 +676,9 @@ class ReaderTakingTest : public testing::TestWithParam<Taking> {};
 // Every offset after a value counts exactly the bytes its reader kept.
 TEST_P(ReaderTakingTest, OffsetsCountWhatTheReaderKept) {
   BinaryTree<std::string> tree;
-  tree.CreateRoot("first");
-  tree.InsertLeft(tree.root, "second");
-  tree.InsertRight(tree.root, std::string(2000, 'x'));
+  ASSERT_TRUE(tree.CreateRoot("first"));
+  ASSERT_TRUE(tree.InsertLeft(tree.root, "second"));
+  ASSERT_TRUE(tree.InsertRight(tree.root, std::string(2000, 'x')));
   tree.current = tree.root->left;
   const std::string bytes = StringBytes(tree);
   const Taking how = GetParam();
@@ -747,9 +747,9 @@ TEST(SerializeReaderTest, TheReadersStreamHasInsFlagsAndLocale) {
     std::string do_grouping() const override { return "\3"; }
   };
   Tree tree;
-  tree.CreateRoot(0x1234567);
-  tree.InsertLeft(tree.root, 255);
-  tree.InsertRight(tree.root, 10);
+  ASSERT_TRUE(tree.CreateRoot(0x1234567));
+  ASSERT_TRUE(tree.InsertLeft(tree.root, 255));
+  ASSERT_TRUE(tree.InsertRight(tree.root, 10));
   const auto writer = [](std::ostream& out, std::int32_t value) { out << value << ' '; };
   const auto reader = [](std::istream& in) -> std::optional<std::int32_t> {
     std::int32_t value = 0;

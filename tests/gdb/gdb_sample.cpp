@@ -269,10 +269,10 @@ int main() try {
   // A tree with a summary policy: the node type and its summaries show.
   binary_tree::BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::OrderStatistics>
       ranked;
-  ranked.CreateRoot(1);
-  ranked.InsertLeft(ranked.root, 2);
-  ranked.InsertRight(ranked.root, 3);
-  ranked.InsertRight(ranked.root->left, 4);
+  Must(ranked.CreateRoot(1));
+  Must(ranked.InsertLeft(ranked.root, 2));
+  Must(ranked.InsertRight(ranked.root, 3));
+  Must(ranked.InsertRight(ranked.root->left, 4));
 
   Inspect();
 
