@@ -1,5 +1,5 @@
-// Removing while walking: Erase takes the node the walk stands on and returns
-// the walk's next node; EraseIf removes every subtree whose top matches.
+// Removing while walking: erase takes the node the walk stands on and returns
+// the walk's next node; erase_if removes every subtree whose top matches.
 #include <binary_tree/binary_tree.h>
 
 #include <iostream>
@@ -11,12 +11,12 @@ int main() {
   auto walk = PreOrder(tree);
   for (auto it = walk.begin(); it != walk.end();) {
     if (it->value == 2) {
-      it = tree.Erase(it);  // on 3 now; count 2, current the root
-      std::cout << "after Erase: on " << it->value << ", count " << tree.count << '\n';
+      it = tree.erase(it);  // on 3 now; count 2, current the root
+      std::cout << "after erase: on " << it->value << ", count " << tree.count << '\n';
     } else {
       ++it;
     }
   }
-  auto removed = EraseIf(tree, [](const binary_tree::TreeNode<int>& node) { return node.value > 2; });
-  std::cout << "EraseIf removed " << removed << ", count " << tree.count << '\n';
+  auto removed = erase_if(tree, [](const binary_tree::TreeNode<int>& node) { return node.value > 2; });
+  std::cout << "erase_if removed " << removed << ", count " << tree.count << '\n';
 }
