@@ -1,31 +1,32 @@
-// BinaryTree: a tree of TreeNode records linked to their children and their
-// parent, with a working node, a node count and up to three owned auxiliary
-// lists. This is the library's chief header; it brings in the records, the
-// measures (node_algorithms.h), the walks (traversal.h, leaves.h,
-// level_order.h), navigation from a node (navigation.h), the Euler tour
-// (traverse.h), the version macros (version.h) and, where the standard
-// library has <memory_resource>, the pmr alias (pmr.h) too.
-//
-// Handles: a node handle (TreeNode<T>*) stays valid until the node is
-// released: by Remove of it or of an ancestor, by CreateRoot or EmplaceRoot
-// on a container that held a tree, by the container's destruction or
-// assignment, or by a move out of it into a container whose allocator is
-// unequal and does not propagate (the values then move into new nodes).
-// Insertions, rotations and grafting (Extract, AttachLeft, AttachRight)
-// leave every handle valid; a graft, and a move between equal or
-// propagating allocators, hands the nodes, and the handles to them, to the
-// other container.
-//
-// Threads: any number of threads may call const operations (walks of a
-// const tree, Verify, ==, the measures, copying from it, WriteDot) on one
-// container at the same time; every non-const operation needs exclusive access to the
-// container. Distinct containers are independent: the library keeps no
-// shared state of its own. No const operation allocates from the tree's
-// allocator unless the caller passes it (LevelOrder's queue, level_order.h);
-// a copy's nodes come from the copy's allocator, the tree's
-// select_on_container_copy_construction() (for a pmr tree the default
-// resource), so a resource made for one thread serves a pmr tree read from
-// many.
+/// @file
+/// BinaryTree: a tree of TreeNode records linked to their children and their
+/// parent, with a working node, a node count and up to three owned auxiliary
+/// lists. This is the library's chief header; it brings in the records, the
+/// measures (node_algorithms.h), the walks (traversal.h, leaves.h,
+/// level_order.h), navigation from a node (navigation.h), the Euler tour
+/// (traverse.h), the version macros (version.h) and, where the standard
+/// library has `<memory_resource>`, the pmr alias (pmr.h) too.
+///
+/// Handles: a node handle (TreeNode<T>*) stays valid until the node is
+/// released: by Remove of it or of an ancestor, by CreateRoot or EmplaceRoot
+/// on a container that held a tree, by the container's destruction or
+/// assignment, or by a move out of it into a container whose allocator is
+/// unequal and does not propagate (the values then move into new nodes).
+/// Insertions, rotations and grafting (Extract, AttachLeft, AttachRight)
+/// leave every handle valid; a graft, and a move between equal or
+/// propagating allocators, hands the nodes, and the handles to them, to the
+/// other container.
+///
+/// Threads: any number of threads may call const operations (walks of a
+/// const tree, Verify, ==, the measures, copying from it, WriteDot) on one
+/// container at the same time; every non-const operation needs exclusive access to the
+/// container. Distinct containers are independent: the library keeps no
+/// shared state of its own. No const operation allocates from the tree's
+/// allocator unless the caller passes it (LevelOrder's queue, level_order.h);
+/// a copy's nodes come from the copy's allocator, the tree's
+/// select_on_container_copy_construction() (for a pmr tree the default
+/// resource), so a resource made for one thread serves a pmr tree read from
+/// many.
 #ifndef BINARY_TREE_BINARY_TREE_H_
 #define BINARY_TREE_BINARY_TREE_H_
 
@@ -56,38 +57,44 @@
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-// Owns every node reachable from `root` and each list that `auxList1`,
-// `auxList2` and `auxList3` refer to, and releases all of them when
-// destroyed. Nodes come from the container's allocator (Allocator rebound
-// to TreeNode<T>); lists are allocated with `new LinkedList`. `current` is a
-// non-owning handle into the tree, or none.
-//
-// Invariants, as long as the tree changes only through its operations:
-// `root` has no parent; every other node's `parent` is the node whose `left`
-// or `right` refers to it; `count` is the number of nodes reachable from
-// `root`. Callers may also link nodes directly, keeping these true; such
-// nodes must come from this container's allocator (NewNode gives one).
-//
-// The fields are public pointers with pointer semantics: a const container
-// still hands out mutable nodes and lists through them. Const operations
-// (walks of a const tree, Verify, ==, CopySubtree) never change the tree.
-//
-// With a summary policy (summary.h) the nodes are SummaryNode<T, Summary>,
-// and every operation that changes links also keeps each node's `summary`
-// equal to Summarize of its value and its children's summaries: insertion,
-// removal, Extract and Attach on the path to the root (O(depth)), rotations
-// on the two nodes that move (O(1)); copies copy the summaries, Read
-// recomputes them. Without one (NoSummary, the default) the nodes are
-// TreeNode<T> and nothing of this is compiled in.
+/// Owns every node reachable from `root` and each list that `auxList1`,
+/// `auxList2` and `auxList3` refer to, and releases all of them when
+/// destroyed. Nodes come from the container's allocator (Allocator rebound
+/// to TreeNode<T>); lists are allocated with `new LinkedList`. `current` is a
+/// non-owning handle into the tree, or none.
+///
+/// Invariants, as long as the tree changes only through its operations:
+/// `root` has no parent; every other node's `parent` is the node whose `left`
+/// or `right` refers to it; `count` is the number of nodes reachable from
+/// `root`. Callers may also link nodes directly, keeping these true; such
+/// nodes must come from this container's allocator (NewNode gives one).
+///
+/// The fields are public pointers with pointer semantics: a const container
+/// still hands out mutable nodes and lists through them. Const operations
+/// (walks of a const tree, Verify, ==, CopySubtree) never change the tree.
+///
+/// With a summary policy (summary.h) the nodes are SummaryNode<T, Summary>,
+/// and every operation that changes links also keeps each node's `summary`
+/// equal to Summarize of its value and its children's summaries: insertion,
+/// removal, Extract and Attach on the path to the root (O(depth)), rotations
+/// on the two nodes that move (O(1)); copies copy the summaries, Read
+/// recomputes them. Without one (NoSummary, the default) the nodes are
+/// TreeNode<T> and nothing of this is compiled in.
 template <typename T, typename Allocator = std::allocator<T>, typename Summary = NoSummary>
 class BinaryTree {
  public:
+  /// The node type: TreeNode<T>, or SummaryNode<T, Summary> with a summary policy.
   using Node = typename detail::NodeFor<T, Summary>::type;
+  /// The summary policy (NoSummary: none).
   using summary_policy = Summary;
+  ///@{
+  /// The standard container types. `size_type` is what size() returns; `count` stays a
+  /// std::int32_t.
   using value_type = T;
   using allocator_type = Allocator;
-  // As for the standard containers; `count` itself is the record's
-  // std::int32_t, and size() converts it.
+  /// As for the standard containers; `count` itself is the record's
+  ///@}
+  /// std::int32_t, and size() converts it.
   using size_type = std::size_t;
 
  private:
@@ -107,19 +114,22 @@ class BinaryTree {
   static constexpr bool kSummaries = !std::is_same_v<Summary, NoSummary>;
 
  public:
+  ///@{
+  /// An empty tree (no root, no lists), with a default-constructed allocator or the one given.
   BinaryTree() noexcept(std::is_nothrow_default_constructible_v<Allocator>)
       : BinaryTree(Allocator()) {}
   explicit BinaryTree(const Allocator& allocator) noexcept : allocator_(allocator) {}
+  ///@}
 
-  // A deep copy: the same shape, values and `count`; `current` on the
-  // copy's node at the position of the other's `current` (none if that was
-  // none); each list of `auxList1..3` copied (LinkedList's copy). The
-  // allocator is the other's select_on_container_copy_construction().
-  // Throws what allocating or copying a value throws, leaking nothing.
+  /// A deep copy: the same shape, values and `count`; `current` on the
+  /// copy's node at the position of the other's `current` (none if that was
+  /// none); each list of `auxList1..3` copied (LinkedList's copy). The
+  /// allocator is the other's select_on_container_copy_construction().
+  /// Throws what allocating or copying a value throws, leaking nothing.
   BinaryTree(const BinaryTree& other)
       : BinaryTree(other,
                    AllocTraits::select_on_container_copy_construction(other.get_allocator())) {}
-  // The same deep copy, with nodes from `allocator`.
+  /// The same deep copy, with nodes from `allocator`.
   BinaryTree(const BinaryTree& other, const Allocator& allocator) : BinaryTree(allocator) {
     // This delegating constructor has completed, so the destructor releases
     // whatever was copied before a throw.
@@ -127,17 +137,17 @@ class BinaryTree {
     CopyListsFrom(other);
   }
 
-  // Takes the other container's tree, lists and allocator and leaves it
-  // empty.
+  /// Takes the other container's tree, lists and allocator and leaves it
+  /// empty.
   BinaryTree(BinaryTree&& other) noexcept : allocator_(std::move(other.allocator_)) {
     TakeFrom(other);
   }
-  // Takes the other's tree when `allocator` equals its allocator; otherwise
-  // moves each value into a node from `allocator` (copies it when T's move
-  // may throw and T can be copied) and releases the other's nodes. Either
-  // way the other ends empty and its lists are taken. If a node cannot be
-  // made, the other keeps its tree, though values already moved from are
-  // left as T's move leaves them.
+  /// Takes the other's tree when `allocator` equals its allocator; otherwise
+  /// moves each value into a node from `allocator` (copies it when T's move
+  /// may throw and T can be copied) and releases the other's nodes. Either
+  /// way the other ends empty and its lists are taken. If a node cannot be
+  /// made, the other keeps its tree, though values already moved from are
+  /// left as T's move leaves them.
   BinaryTree(BinaryTree&& other, const Allocator& allocator) : BinaryTree(allocator) {
     if constexpr (!kAlwaysEqual) {
       if (allocator_ != other.allocator_) {
@@ -150,9 +160,9 @@ class BinaryTree {
     TakeFrom(other);
   }
 
-  // Strong guarantee: the copy is made first, then replaces this
-  // container's tree and lists (which are released). The allocator
-  // propagates when propagate_on_container_copy_assignment says so.
+  /// Strong guarantee: the copy is made first, then replaces this
+  /// container's tree and lists (which are released). The allocator
+  /// propagates when propagate_on_container_copy_assignment says so.
   BinaryTree& operator=(const BinaryTree& other) {
     if (this != &other) {
       BinaryTree copy(other, kCopyAssignPropagates ? other.get_allocator() : get_allocator());
@@ -163,14 +173,14 @@ class BinaryTree {
     return *this;
   }
 
-  // Takes the other's tree and lists, then releases what this container
-  // held: in that order, so that the other may live inside a value of this
-  // tree (`tree = std::move(tree.root->value.children)`), where releasing
-  // first would destroy the source before it is taken. When the allocators
-  // differ and do not propagate, the other's values are moved into nodes
-  // from this container's allocator first (which may throw, leaving this
-  // container unchanged), then the old nodes and the other's are released.
-  // NOLINTNEXTLINE(performance-noexcept-move-constructor): may move values, as documented
+  /// Takes the other's tree and lists, then releases what this container
+  /// held: in that order, so that the other may live inside a value of this
+  /// tree (`tree = std::move(tree.root->value.children)`), where releasing
+  /// first would destroy the source before it is taken. When the allocators
+  /// differ and do not propagate, the other's values are moved into nodes
+  /// from this container's allocator first (which may throw, leaving this
+  /// container unchanged), then the old nodes and the other's are released.
+  /// NOLINTNEXTLINE(performance-noexcept-move-constructor): may move values, as documented
   BinaryTree& operator=(BinaryTree&& other) noexcept(kMoveAssignPropagates || kAlwaysEqual) {
     if (this == &other) return *this;
     if constexpr (!kMoveAssignPropagates && !kAlwaysEqual) {
@@ -188,8 +198,8 @@ class BinaryTree {
     return *this;
   }
 
-  // Releases the tree, children before parents, then auxList1, auxList2 and
-  // auxList3 in that order. Constant stack at any depth.
+  /// Releases the tree, children before parents, then auxList1, auxList2 and
+  /// auxList3 in that order. Constant stack at any depth.
   ~BinaryTree() {
     // Checked here rather than at class scope, so that a T may hold a
     // BinaryTree<T> of its own (T is still incomplete there).
@@ -200,9 +210,10 @@ class BinaryTree {
     ReleaseAll();
   }
 
-  // Exchanges everything the two containers hold, lists included. The
-  // allocators are exchanged when propagate_on_container_swap says so;
-  // otherwise they must be equal.
+  ///@{
+  /// Exchanges everything the two containers hold, lists included. The
+  /// allocators are exchanged when propagate_on_container_swap says so;
+  /// otherwise they must be equal.
   void swap(BinaryTree& other) noexcept {
     if constexpr (detail::kAssertions && !kSwapPropagates && !kAlwaysEqual) {
       detail::Expects(allocator_ == other.allocator_,
@@ -220,15 +231,18 @@ class BinaryTree {
     std::swap(auxList3, other.auxList3);
   }
   friend void swap(BinaryTree& a, BinaryTree& b) noexcept { a.swap(b); }
+  ///@}
 
+  /// A copy of the allocator the nodes come from.
   Allocator get_allocator() const noexcept { return Allocator(allocator_); }
 
-  // Makes a one-node tree holding a copy of `value` (or `value` moved, or a
-  // value constructed in place from `args`), which becomes `root` and
-  // `current`, with `count` 1. A tree held before is released after the new
-  // node has been obtained: if allocating it or making the value throws,
-  // the container is unchanged. CreateRoot returns true; EmplaceRoot the
-  // new node.
+  ///@{
+  /// Makes a one-node tree holding a copy of `value` (or `value` moved, or a
+  /// value constructed in place from `args`), which becomes `root` and
+  /// `current`, with `count` 1. A tree held before is released after the new
+  /// node has been obtained: if allocating it or making the value throws,
+  /// the container is unchanged. CreateRoot returns true; EmplaceRoot the
+  /// new node.
   [[nodiscard]] bool CreateRoot(const T& value) { return EmplaceRoot(value) != nullptr; }
   [[nodiscard]] bool CreateRoot(T&& value) { return EmplaceRoot(std::move(value)) != nullptr; }
   template <typename... Args>
@@ -240,15 +254,17 @@ class BinaryTree {
     count = 1;
     return fresh;
   }
+  ///@}
 
-  // Adds a new node holding a copy of `value` (or `value` moved) as the
-  // left (right) child of `node`, and makes it `current`; `count` rises by
-  // one. Returns false, changing nothing, when `node` is none or already has
-  // that child. Throws, with the container unchanged, what allocating the
-  // node or making the value throws, and std::length_error when `count`
-  // already holds its type's maximum. `node` must belong to this
-  // container's tree: a debug check climbs a bounded way up from it and
-  // aborts when it reaches another tree's root (ExpectInThisTree).
+  ///@{
+  /// Adds a new node holding a copy of `value` (or `value` moved) as the
+  /// left (right) child of `node`, and makes it `current`; `count` rises by
+  /// one. Returns false, changing nothing, when `node` is none or already has
+  /// that child. Throws, with the container unchanged, what allocating the
+  /// node or making the value throws, and std::length_error when `count`
+  /// already holds its type's maximum. `node` must belong to this
+  /// container's tree: a debug check climbs a bounded way up from it and
+  /// aborts when it reaches another tree's root (ExpectInThisTree).
   [[nodiscard]] bool InsertLeft(Node* node, const T& value) {
     return EmplaceLeft(node, value) != nullptr;
   }
@@ -261,9 +277,11 @@ class BinaryTree {
   [[nodiscard]] bool InsertRight(Node* node, T&& value) {
     return EmplaceRight(node, std::move(value)) != nullptr;
   }
-  // As InsertLeft (InsertRight), with the value constructed in place from
-  // `args`. Returns the new node, or none (constructing nothing) on the
-  // same refusals.
+  ///@}
+  ///@{
+  /// As InsertLeft (InsertRight), with the value constructed in place from
+  /// `args`. Returns the new node, or none (constructing nothing) on the
+  /// same refusals.
   template <typename... Args>
   [[nodiscard]] Node* EmplaceLeft(Node* node, Args&&... args) {
     return Emplace(node, &Node::left, std::forward<Args>(args)...);
@@ -272,9 +290,11 @@ class BinaryTree {
   [[nodiscard]] Node* EmplaceRight(Node* node, Args&&... args) {
     return Emplace(node, &Node::right, std::forward<Args>(args)...);
   }
+  ///@}
 
-  // Navigation reads; `node` must not be none. A const node gives const
-  // nodes.
+  ///@{
+  /// Navigation reads; `node` must not be none. A const node gives const
+  /// nodes.
   Node* Parent(Node* node) const noexcept {
     detail::Expects(node != nullptr, "Parent of no node");
     return node->parent;
@@ -299,19 +319,20 @@ class BinaryTree {
     detail::Expects(node != nullptr, "RightChild of no node");
     return node->right;
   }
+  ///@}
 
-  // Releases `node` and its whole subtree: left subtree before right, each
-  // child unlinked from its parent and released after its own subtree.
-  // Clears the one link of the parent that referred to `node`, lowers
-  // `count` by the subtree's size and leaves `current` on the former parent
-  // (none when `node` was the root). Handles into the subtree dangle after.
-  // Returns true; none is removed as a no-op. Returns false, changing
-  // nothing, for a node that is neither `root` nor has a parent. `node` must
-  // belong to this container's tree: a debug check climbs a bounded way up
-  // from it first (as for an insertion), and one after the release aborts
-  // when `count` has fallen below zero, or to zero with a root left (which
-  // also sees some nodes deeper than that climb). To remove the node a walk
-  // stands on, use erase. Constant stack, no allocation.
+  /// Releases `node` and its whole subtree: left subtree before right, each
+  /// child unlinked from its parent and released after its own subtree.
+  /// Clears the one link of the parent that referred to `node`, lowers
+  /// `count` by the subtree's size and leaves `current` on the former parent
+  /// (none when `node` was the root). Handles into the subtree dangle after.
+  /// Returns true; none is removed as a no-op. Returns false, changing
+  /// nothing, for a node that is neither `root` nor has a parent. `node` must
+  /// belong to this container's tree: a debug check climbs a bounded way up
+  /// from it first (as for an insertion), and one after the release aborts
+  /// when `count` has fallen below zero, or to zero with a root left (which
+  /// also sees some nodes deeper than that climb). To remove the node a walk
+  /// stands on, use erase. Constant stack, no allocation.
   [[nodiscard]] bool Remove(Node* node) noexcept {
     if (node == nullptr) return true;
     Node* const parent = node->parent;
@@ -324,29 +345,29 @@ class BinaryTree {
     return true;
   }
 
-  // A deep copy of `node`'s subtree as a container of its own: `root` and
-  // `current` the copy of `node`, `count` the subtree's size, no lists, the
-  // allocator this container's select_on_container_copy_construction().
-  // None gives an empty container. Throws what allocating or copying a
-  // value throws, leaking nothing; this container is never changed.
+  /// A deep copy of `node`'s subtree as a container of its own: `root` and
+  /// `current` the copy of `node`, `count` the subtree's size, no lists, the
+  /// allocator this container's select_on_container_copy_construction().
+  /// None gives an empty container. Throws what allocating or copying a
+  /// value throws, leaking nothing; this container is never changed.
   [[nodiscard]] BinaryTree CopySubtree(const Node* node) const {
     BinaryTree copy(AllocTraits::select_on_container_copy_construction(get_allocator()));
     if (node != nullptr) copy.CopyNodesFrom<false>(node, node);
     return copy;
   }
 
-  // Cuts `node`'s subtree out and returns it as a container of its own,
-  // with this container's allocator: its `root` and `current` are `node`,
-  // its `count` the subtree's size, and `node` has no parent. This
-  // container's `count` falls by that size, the parent's link to `node` is
-  // cleared and `current` moves to the former parent (none when `node` was
-  // the root). None, or a node that is neither `root` nor has a parent,
-  // gives an empty container and changes nothing. Every handle into the
-  // subtree stays valid and now belongs to the returned container. Costs a
-  // walk of the subtree (its size); with a policy that counts the nodes
-  // (OrderStatistics) the size is read from the summary instead, and the
-  // summaries above are recomputed: O(depth). No allocation. Remove's debug
-  // checks run: the bounded climb before, the count check after that walk.
+  /// Cuts `node`'s subtree out and returns it as a container of its own,
+  /// with this container's allocator: its `root` and `current` are `node`,
+  /// its `count` the subtree's size, and `node` has no parent. This
+  /// container's `count` falls by that size, the parent's link to `node` is
+  /// cleared and `current` moves to the former parent (none when `node` was
+  /// the root). None, or a node that is neither `root` nor has a parent,
+  /// gives an empty container and changes nothing. Every handle into the
+  /// subtree stays valid and now belongs to the returned container. Costs a
+  /// walk of the subtree (its size); with a policy that counts the nodes
+  /// (OrderStatistics) the size is read from the summary instead, and the
+  /// summaries above are recomputed: O(depth). No allocation. Remove's debug
+  /// checks run: the bounded climb before, the count check after that walk.
   [[nodiscard]] BinaryTree Extract(Node* node) noexcept {
     BinaryTree cut(get_allocator());
     if (node == nullptr) return cut;
@@ -364,105 +385,109 @@ class BinaryTree {
     return cut;
   }
 
-  // Makes `other`'s whole tree `node`'s left (right) subtree: `count` rises
-  // by `other.count` and `current` becomes the attached root; `other` is
-  // left with no tree (`root` and `current` none, `count` 0) and keeps its
-  // lists. Handles into the attached tree stay valid and now belong to this
-  // container. Returns false, changing neither container, when `node` is
-  // none or already has that child, `other` holds no tree or is this
-  // container, the allocators are unequal, or the sum would overflow
-  // `count`. O(1), no allocation; with a summary policy O(depth), for the
-  // summaries above `node`. `node` must belong to this container's
-  // tree: a node of `other` would make a cycle, which a debug check finds by
-  // climbing from `node` to its top (O(its depth), the one check that climbs
-  // all the way); that climb aborts on a node of any other tree too.
+  ///@{
+  /// Makes `other`'s whole tree `node`'s left (right) subtree: `count` rises
+  /// by `other.count` and `current` becomes the attached root; `other` is
+  /// left with no tree (`root` and `current` none, `count` 0) and keeps its
+  /// lists. Handles into the attached tree stay valid and now belong to this
+  /// container. Returns false, changing neither container, when `node` is
+  /// none or already has that child, `other` holds no tree or is this
+  /// container, the allocators are unequal, or the sum would overflow
+  /// `count`. O(1), no allocation; with a summary policy O(depth), for the
+  /// summaries above `node`. `node` must belong to this container's
+  /// tree: a node of `other` would make a cycle, which a debug check finds by
+  /// climbing from `node` to its top (O(its depth), the one check that climbs
+  /// all the way); that climb aborts on a node of any other tree too.
   [[nodiscard]] bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
     return Attach(node, &Node::left, other);
   }
   [[nodiscard]] bool AttachRight(Node* node, BinaryTree&& other) noexcept {
     return Attach(node, &Node::right, other);
   }
+  ///@}
 
-  // RotateLeft: `node`'s right child takes `node`'s place (in the same slot
-  // of `node`'s parent, or as `root`), `node` becomes its left child, and
-  // its former left subtree becomes `node`'s right subtree. RotateRight is
-  // the mirror image. The in-order sequence, `count`, `current` and every
-  // handle stay as they were. Returns false, changing nothing, when `node`
-  // is none, lacks that child, or is neither `root` nor has a parent. O(1).
-  // `node` must belong to this container's tree (the insertions' debug
-  // check).
+  ///@{
+  /// RotateLeft: `node`'s right child takes `node`'s place (in the same slot
+  /// of `node`'s parent, or as `root`), `node` becomes its left child, and
+  /// its former left subtree becomes `node`'s right subtree. RotateRight is
+  /// the mirror image. The in-order sequence, `count`, `current` and every
+  /// handle stay as they were. Returns false, changing nothing, when `node`
+  /// is none, lacks that child, or is neither `root` nor has a parent. O(1).
+  /// `node` must belong to this container's tree (the insertions' debug
+  /// check).
   [[nodiscard]] bool RotateLeft(Node* node) noexcept {
     return Rotate(node, &Node::right, &Node::left);
   }
   [[nodiscard]] bool RotateRight(Node* node) noexcept {
     return Rotate(node, &Node::left, &Node::right);
   }
+  ///@}
 
-  // A node from this container's allocator, its value made from `args`, not
-  // linked and not counted: for trees linked by hand. Link it and raise
-  // `count`, or give it back with DeleteNode.
+  /// A node from this container's allocator, its value made from `args`, not
+  /// linked and not counted: for trees linked by hand. Link it and raise
+  /// `count`, or give it back with DeleteNode.
   template <typename... Args>
   Node* NewNode(Args&&... args) {
     return MakeNode(std::forward<Args>(args)...);
   }
-  // Releases one node from NewNode (or of this tree, already unlinked),
-  // ignoring its links. None is allowed.
+  /// Releases one node from NewNode (or of this tree, already unlinked),
+  /// ignoring its links. None is allowed.
   void DeleteNode(Node* node) noexcept {
     if (node != nullptr) FreeNode(node);
   }
 
-  // Checks the invariants above with a walk of the whole tree: `root` has
-  // no parent, each child's parent link names its parent, `count` equals
-  // the nodes reached, `current` is none or one of them; with a summary
-  // policy, each node's summary equals Summarize of it (summary_type's
-  // ==). Meant for tests and fuzzing; the container itself never calls it. Stops as soon as it has
-  // seen more nodes than `count`, so it ends even on a cycle (the count of
-  // nodes seen is compared before it rises, so a `count` at its type's
-  // maximum cannot overflow it).
+  /// Checks the invariants above with a walk of the whole tree: `root` has
+  /// no parent, each child's parent link names its parent, `count` equals
+  /// the nodes reached, `current` is none or one of them; with a summary
+  /// policy, each node's summary equals Summarize of it (summary_type's
+  /// ==). Meant for tests and fuzzing; the container itself never calls it. Stops as soon as it has
+  /// seen more nodes than `count`, so it ends even on a cycle (the count of
+  /// nodes seen is compared before it rises, so a `count` at its type's
+  /// maximum cannot overflow it).
   bool Verify() const noexcept {
     return CheckInvariants([](const auto&...) noexcept {});
   }
-  // As Verify(), and when it is false, writes to `why` one line naming the
-  // first broken invariant found and the node it was found at, e.g.
-  // "left child 0x... of node 0x... has parent 0x...". Writes nothing when
-  // true. Throws only what writing to `why` throws.
+  /// As Verify(), and when it is false, writes to `why` one line naming the
+  /// first broken invariant found and the node it was found at, e.g.
+  /// "left child 0x... of node 0x... has parent 0x...". Writes nothing when
+  /// true. Throws only what writing to `why` throws.
   bool Verify(std::ostream& why) const {
     return CheckInvariants([&why](const auto&... parts) { (why << ... << parts) << '\n'; });
   }
 
-  // Recomputes the summaries of `node` and of its ancestors, the lowest
-  // first: after `node->value` was changed in place. None is a no-op, and
-  // so is every call on a tree without a summary policy. `node` must belong
-  // to this container's tree. O(depth), no allocation.
+  /// Recomputes the summaries of `node` and of its ancestors, the lowest
+  /// first: after `node->value` was changed in place. None is a no-op, and
+  /// so is every call on a tree without a summary policy. `node` must belong
+  /// to this container's tree. O(depth), no allocation.
   void Refresh(Node* node) noexcept {
     if (node != nullptr) ExpectInThisTree(node, "Refresh of a node outside this tree");
     SummarizeUp(node);
   }
 
-  // ----- The standard containers' basics -----------------------------------
-  // Whether there is no tree (`root` none); O(1).
+  /// ----- The standard containers' basics -----------------------------------
+  /// Whether there is no tree (`root` none); O(1).
   bool empty() const noexcept { return root == nullptr; }
-  // `count`, the nodes of the tree, as a size_type; O(1).
+  /// `count`, the nodes of the tree, as a size_type; O(1).
   size_type size() const noexcept { return static_cast<size_type>(count); }
-  // Releases every node as Remove(root) does (children before parents),
-  // leaving `root` and `current` none and `count` 0; the lists stay.
-  // Constant stack, no allocation.
+  /// Releases every node as Remove(root) does (children before parents),
+  /// leaving `root` and `current` none and `count` 0; the lists stay.
+  /// Constant stack, no allocation.
   void clear() noexcept { ReleaseTree(); }
 
-  // ----- Removal while walking ---------------------------------------------
-  // Removes the node a PreOrder, InOrder or PostOrder iterator over this
-  // tree's nodes is on, with its subtree, exactly as Remove does (`count`,
-  // `current` on the former parent, the release order), and returns the
-  // iterator of the same walk on the next node outside the removed subtree
-  // (the walk's end if there is none). Other iterators into the removed
-  // subtree become invalid. The end is a debug check; a node that is
-  // neither `root` nor has a parent is too, and in a release build is
-  // refused: nothing changes and the end comes back; a node of another
-  // tree is Remove's bounded debug check, with a message of its own.
-  // Finding the next node climbs as the walk's own steps would after the
-  // subtree, so a walk that erases as it goes costs O(1) a node, amortised;
-  // one erase costs up to the node's depth (a deep leaf whose ancestors
-  // have no later subtree), besides the release.
+  /// ----- Removal while walking ---------------------------------------------
+  /// Removes the node a PreOrder, InOrder or PostOrder iterator over this
+  /// tree's nodes is on, with its subtree, exactly as Remove does (`count`,
+  /// `current` on the former parent, the release order), and returns the
+  /// iterator of the same walk on the next node outside the removed subtree
+  /// (the walk's end if there is none). Other iterators into the removed
+  /// subtree become invalid. The end is a debug check; a node that is
+  /// neither `root` nor has a parent is too, and in a release build is
+  /// refused: nothing changes and the end comes back; a node of another
+  /// tree is Remove's bounded debug check, with a message of its own.
+  /// Finding the next node climbs as the walk's own steps would after the
+  /// subtree, so a walk that erases as it goes costs O(1) a node, amortised;
+  /// one erase costs up to the node's depth (a deep leaf whose ancestors
+  /// have no later subtree), besides the release.
   template <typename Steps>
   [[nodiscard]] TreeIterator<Node, Steps> erase(TreeIterator<Node, Steps> position) noexcept {
     static_assert(std::is_same_v<Steps, detail::PreOrderSteps> ||
@@ -483,19 +508,21 @@ class BinaryTree {
     return TreeIterator<Node, Steps>(next, top);
   }
 
-  // `current`, `count` and the lists take no part in == (only the shape
-  // and the values do).
-  Node* current = nullptr;  // not owned
-  Node* root = nullptr;     // owned, with every node below it
+  ///@{
+  /// `current`, `count` and the lists take no part in == (only the shape
+  /// and the values do).
+  Node* current = nullptr;  ///< not owned
+  Node* root = nullptr;     ///< owned, with every node below it
   std::int32_t count = 0;
-  LinkedList* auxList1 = nullptr;  // owned
-  LinkedList* auxList2 = nullptr;  // owned
-  LinkedList* auxList3 = nullptr;  // owned
+  LinkedList* auxList1 = nullptr;  ///< owned
+  LinkedList* auxList2 = nullptr;  ///< owned
+  LinkedList* auxList3 = nullptr;  ///< owned
+                                   ///@}
 
  private:
-  // The allocator constructs the node; one whose construct passes itself on
-  // (std::pmr::polymorphic_allocator, std::scoped_allocator_adaptor) reaches
-  // the value too, through TreeNode's allocator-extended constructor.
+  /// The allocator constructs the node; one whose construct passes itself on
+  /// (std::pmr::polymorphic_allocator, std::scoped_allocator_adaptor) reaches
+  /// the value too, through TreeNode's allocator-extended constructor.
   template <typename... Args>
   Node* MakeNode(Args&&... args) {
     Node* node = NodeTraits::allocate(allocator_, 1);
@@ -549,19 +576,19 @@ class BinaryTree {
     return true;
   }
 
-  // ----- The debug checks of removal and grafting, and Verify's walk --------
-  // After Remove or Extract has measured what it takes away, `left` is the
-  // count that remains: below zero, or zero with a root still there, means
-  // the node was of some other tree. O(1).
+  /// ----- The debug checks of removal and grafting, and Verify's walk --------
+  /// After Remove or Extract has measured what it takes away, `left` is the
+  /// count that remains: below zero, or zero with a root still there, means
+  /// the node was of some other tree. O(1).
   void ExpectCountLeft(std::int32_t left, const char* message) const noexcept {
     detail::Expects(left >= 0 && (root == nullptr || left > 0), message);
   }
 
-  // A graft below a node of the tree being grafted would make that tree a
-  // subtree of itself: a cycle. The climb to the top of `node`'s tree costs
-  // its depth; grafting is rare in loops, and a cycle is the worst silent
-  // result, so this one check climbs all the way whenever the checks are on,
-  // and so also sees any node of another tree.
+  /// A graft below a node of the tree being grafted would make that tree a
+  /// subtree of itself: a cycle. The climb to the top of `node`'s tree costs
+  /// its depth; grafting is rare in loops, and a cycle is the worst silent
+  /// result, so this one check climbs all the way whenever the checks are on,
+  /// and so also sees any node of another tree.
   void ExpectGraftable(const Node* node, const Node* grafted) const noexcept {
     if constexpr (detail::kAssertions) {
       const Node* top = node;
@@ -575,13 +602,13 @@ class BinaryTree {
     }
   }
 
-  // Verify's one walk of the whole tree. On the first broken invariant it
-  // calls `report` with the parts of a line describing it (text, numbers,
-  // node addresses as const void*) and returns false. Stops as soon as it
-  // has seen more nodes than `count`, so it ends even on a cycle. The walker
-  // climbs a parent link only from a node already visited, and that link was
-  // checked when the parent was visited, so the walk never trusts a link it
-  // has not checked, and the first break in pre-order is the one reported.
+  /// Verify's one walk of the whole tree. On the first broken invariant it
+  /// calls `report` with the parts of a line describing it (text, numbers,
+  /// node addresses as const void*) and returns false. Stops as soon as it
+  /// has seen more nodes than `count`, so it ends even on a cycle. The walker
+  /// climbs a parent link only from a node already visited, and that link was
+  /// checked when the parent was visited, so the walk never trusts a link it
+  /// has not checked, and the first break in pre-order is the one reported.
   template <typename Report>
   bool CheckInvariants(Report report) const {
     auto at = [](const Node* node) { return static_cast<const void*>(node); };
@@ -651,12 +678,12 @@ class BinaryTree {
     return true;
   }
 
-  // Whether `node` belongs to this container's tree, by a climb towards its
-  // top: reaching a node with no parent that is not `root` aborts with
-  // `message`. The climb stops after detail::kMembershipClimb links, so the
-  // check is O(1) and loops of the operations stay linear; a node deeper
-  // than that below another tree's root passes unseen. With
-  // BINARY_TREE_DEEP_ASSERTIONS it climbs all the way (the node's depth).
+  /// Whether `node` belongs to this container's tree, by a climb towards its
+  /// top: reaching a node with no parent that is not `root` aborts with
+  /// `message`. The climb stops after detail::kMembershipClimb links, so the
+  /// check is O(1) and loops of the operations stay linear; a node deeper
+  /// than that below another tree's root passes unseen. With
+  /// BINARY_TREE_DEEP_ASSERTIONS it climbs all the way (the node's depth).
   void ExpectInThisTree(const Node* node, const char* message) const noexcept {
     if constexpr (detail::kAssertions) {
       const Node* top = node;
@@ -681,9 +708,9 @@ class BinaryTree {
     return true;
   }
 
-  // ----- Summaries: each a no-op without a policy ---------------------------
-  // After a change of links below `node` (none: nothing): `node` and its
-  // ancestors. O(depth).
+  /// ----- Summaries: each a no-op without a policy ---------------------------
+  /// After a change of links below `node` (none: nothing): `node` and its
+  /// ancestors. O(depth).
   void SummarizeUp(Node* node) noexcept {
     if constexpr (kSummaries) {
       detail::ResummarizeUp<Summary>(node);
@@ -691,8 +718,8 @@ class BinaryTree {
       (void)node;
     }
   }
-  // After a rotation: `lower` (the node rotated down) first, then `upper`
-  // (its former child, now its parent), whose summary covers it. O(1).
+  /// After a rotation: `lower` (the node rotated down) first, then `upper`
+  /// (its former child, now its parent), whose summary covers it. O(1).
   static void SummarizeRotated(Node* lower, Node* upper) noexcept {
     if constexpr (kSummaries) {
       detail::Resummarize<Summary>(lower);
@@ -702,7 +729,7 @@ class BinaryTree {
       (void)upper;
     }
   }
-  // A copied node's summary is its source's: the subtree below is the same.
+  /// A copied node's summary is its source's: the subtree below is the same.
   template <typename SourceNode>
   static void CopySummary(Node* to, const SourceNode& from) noexcept {
     if constexpr (kSummaries) {
@@ -712,8 +739,8 @@ class BinaryTree {
       (void)from;
     }
   }
-  // The nodes of a subtree Extract cuts out: read from its summary when the
-  // policy counts them, otherwise walked.
+  /// The nodes of a subtree Extract cuts out: read from its summary when the
+  /// policy counts them, otherwise walked.
   static std::int32_t SizeOfCut(const Node* top) noexcept {
     if constexpr (detail::CountsNodes<Summary>::value) {
       return static_cast<std::int32_t>(Summary::SubtreeCount(top->summary));
@@ -722,8 +749,8 @@ class BinaryTree {
     }
   }
 
-  // Releases a subtree already unlinked from its parent, in post-order,
-  // counting each node out.
+  /// Releases a subtree already unlinked from its parent, in post-order,
+  /// counting each node out.
   void ReleaseSubtree(Node* top) noexcept {
     detail::DisposeSubtree(top, [this](Node* node) {
       FreeNode(node);
@@ -731,8 +758,8 @@ class BinaryTree {
     });
   }
 
-  // Copies (or, with kMoveValues, moves the values of) the other's tree
-  // into this empty container, with `current` mapped.
+  /// Copies (or, with kMoveValues, moves the values of) the other's tree
+  /// into this empty container, with `current` mapped.
   template <bool kMoveValues = false, typename Source>
   void CopyTreeFrom(Source& other) {
     if (other.root == nullptr) return;
@@ -743,9 +770,9 @@ class BinaryTree {
     }
   }
 
-  // Builds, into this empty container, a copy of the subtree below `top`
-  // and puts `current` on the copy of `mark`. After a throw the partial
-  // copy is already released and this container is still empty.
+  /// Builds, into this empty container, a copy of the subtree below `top`
+  /// and puts `current` on the copy of `mark`. After a throw the partial
+  /// copy is already released and this container is still empty.
   template <bool kMoveValues, typename SourceNode>
   void CopyNodesFrom(SourceNode* top, const Node* mark) {
     std::int32_t made = 0;
@@ -814,14 +841,15 @@ class BinaryTree {
     TakeListsFrom(other);
   }
 
-  // An empty allocator takes no space.
+  /// An empty allocator takes no space.
   [[no_unique_address]] NodeAllocator allocator_;
 };
 
-// Equal when both are empty or both have the same shape with equal values
-// (T's ==) at every position; `current`, `count`, the lists and the
-// allocators take no part. One walk of both trees side by side, constant
-// stack.
+///@{
+/// Equal when both are empty or both have the same shape with equal values
+/// (T's ==) at every position; `current`, `count`, the lists and the
+/// allocators take no part. One walk of both trees side by side, constant
+/// stack.
 template <typename T, typename A, typename S>
 bool operator==(const BinaryTree<T, A, S>& a, const BinaryTree<T, A, S>& b) {
   using Node = typename BinaryTree<T, A, S>::Node;
@@ -833,15 +861,16 @@ template <typename T, typename A, typename S>
 bool operator!=(const BinaryTree<T, A, S>& a, const BinaryTree<T, A, S>& b) {
   return !(a == b);
 }
+///@}
 
-// Removes every maximal subtree whose top satisfies `pred`, called as
-// pred(const TreeNode<T>&): the nodes are tested in pre-order, and the
-// nodes below a removed top are not tested. Each removal is Remove's (so
-// `current` ends on the former parent of the last top removed, and is
-// unchanged when nothing is). Returns the number of nodes removed, as
-// std::erase_if does for the standard containers (and found, like it, by
-// argument-dependent lookup). Constant stack, no allocation; a throw from
-// `pred` leaves the removals made so far.
+/// Removes every maximal subtree whose top satisfies `pred`, called as
+/// pred(const TreeNode<T>&): the nodes are tested in pre-order, and the
+/// nodes below a removed top are not tested. Each removal is Remove's (so
+/// `current` ends on the former parent of the last top removed, and is
+/// unchanged when nothing is). Returns the number of nodes removed, as
+/// std::erase_if does for the standard containers (and found, like it, by
+/// argument-dependent lookup). Constant stack, no allocation; a throw from
+/// `pred` leaves the removals made so far.
 template <typename T, typename A, typename S, typename Predicate>
 typename BinaryTree<T, A, S>::size_type erase_if(BinaryTree<T, A, S>& tree, Predicate pred) {
   const std::int32_t before = tree.count;
@@ -858,8 +887,8 @@ typename BinaryTree<T, A, S>::size_type erase_if(BinaryTree<T, A, S>& tree, Pred
 
 BINARY_TREE_NAMESPACE_END
 
-// binary_tree::pmr::BinaryTree, where the standard library has
-// <memory_resource> (libc++ before 16 has not).
+/// binary_tree::pmr::BinaryTree, where the standard library has
+/// `<memory_resource>` (libc++ before 16 has not).
 #if __has_include(<memory_resource>)
 #include "binary_tree/pmr.h"
 #endif

@@ -1,16 +1,19 @@
-// FirstDifference: where two trees first differ, as a path from the root,
-// for test output and for any caller that wants more than `a == b`.
-//
-//   FirstDifference(a, b)  // "root.left.right: 4 vs 5", "root.right: missing vs 3"
-//
-// The trees are walked side by side in pre-order (a node's value, then its
-// left subtree, then its right); the first node whose value differs (by T's
-// ==) or that one tree has and the other lacks is the difference. A path
-// step is `left` or `right`; a run of more than three equal steps is folded
-// as `left*N`, so the path of a difference ten million levels down stays
-// short. Values are shown as the text forms show them (text_io.h), or as
-// `value` for a T without operator<<. Constant stack at any depth; the only
-// allocation is the string returned.
+/// @file
+/// FirstDifference: where two trees first differ, as a path from the root,
+/// for test output and for any caller that wants more than `a == b`.
+///
+/// @code
+///   FirstDifference(a, b)  // "root.left.right: 4 vs 5", "root.right: missing vs 3"
+/// @endcode
+///
+/// The trees are walked side by side in pre-order (a node's value, then its
+/// left subtree, then its right); the first node whose value differs (by T's
+/// ==) or that one tree has and the other lacks is the difference. A path
+/// step is `left` or `right`; a run of more than three equal steps is folded
+/// as `left*N`, so the path of a difference ten million levels down stays
+/// short. Values are shown as the text forms show them (text_io.h), or as
+/// `value` for a T without operator<<. Constant stack at any depth; the only
+/// allocation is the string returned.
 #ifndef BINARY_TREE_DIFFERENCE_H_
 #define BINARY_TREE_DIFFERENCE_H_
 
@@ -42,8 +45,8 @@ std::string ShowValue(const T& value) {
 }
 inline std::string ShowMissing() { return "missing"; }
 
-// The path from the root of `a`'s tree (`top`) to `node`, with `last`
-// appended as a final step when it is not null.
+/// The path from the root of `a`'s tree (`top`) to `node`, with `last`
+/// appended as a final step when it is not null.
 template <typename N>
 std::string PathTo(const N* node, const N* top, const char* last) {
   // Climbed from `node` up: each run of steps is appended backwards, and
@@ -77,8 +80,8 @@ std::string PathTo(const N* node, const N* top, const char* last) {
 
 }  // namespace detail
 
-// The first difference between `a` and `b` (see the top), or none when
-// a == b. Throws only what allocating the string throws.
+/// The first difference between `a` and `b` (see the top), or none when
+/// a == b. Throws only what allocating the string throws.
 template <typename T, typename A, typename B>
 std::optional<std::string> FirstDifference(const BinaryTree<T, A>& a, const BinaryTree<T, B>& b) {
   using Node = TreeNode<T>;

@@ -1,62 +1,75 @@
-// WriteDot: a BinaryTree, or the subtree below one node, written as one
-// Graphviz `digraph` that `dot` lays out as the tree it is. A header of its
-// own, outside binary_tree.h, because it brings in <ostream>.
-//
-//   binary_tree::WriteDot(std::cout, tree);          // labels from T's operator<<
-//   binary_tree::WriteDot(file, tree.root->left);    // one subtree
-//   binary_tree::WriteDot(file, tree, [](std::ostream& text, const Token& token) {
-//     text << token.symbol;                          // a label of the caller's choosing
-//   });
-//
-// What `dot` is given:
-// - One node per tree node, labelled with its value. Nodes are named `n`
-//   and the node's address in hex. A node therefore keeps its name across
-//   writes while it lives, whatever insertions, removals and rotations do
-//   around it; and the name costs nothing to find. (A running pre-order
-//   number could not be had in one pass with constant stack: naming the
-//   right child's parent would need the size of the left subtree.) Names
-//   differ from run to run.
-// - `ordering=out`, and each node's edges to its children in the order
-//   left child, spacer, right child. The spacer is an invisible narrow node
-//   (named `m` and the parent's address) held straight below its parent by
-//   a heavy edge: with it, a left child is drawn to the left of its parent
-//   and a right child to the right, with or without a sibling. Leaves have
-//   none.
-// - The container's `current` drawn filled (`style=filled`); the subtree
-//   overload marks nothing.
-// - No shape, font or colour besides, so `dot -Nshape=circle` and the like
-//   choose them.
-//
-// Labels are text, never DOT: `"` and `\` are escaped, a newline becomes a
-// line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character
-// entities, and so does every space that a record label would lose (a
-// leading or trailing one, and each but the last of a run), so labels keep
-// their text and their spaces under `-Nshape=record` too; control
-// characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
-// are shown as the four characters `\xHH`. Whatever the value holds, it
-// stays inside its own quoted label. A label that takes more than 4096
-// bytes in the file is written as quoted strings of at most 4096 bytes
-// joined by DOT's `+` ("..." + "..."), split only between two escapes,
-// entities or characters, since dot refuses a longer run of a string.
-//
-// Streams: as for a formatted output function. Nothing is written unless
-// `out` is good (its std::ostream::sentry), and writing stops at the first
-// node after the stream buffer refuses output, leaving badbit set. A label
-// that its label function or T's operator<< fails (failbit or badbit on the
-// label stream) stops the writing too, with those bits set on `out`. An
-// exception from the stream buffer, the label function or T's operator<<
-// sets badbit and is thrown again, the same exception, only when
-// out.exceptions() includes badbit; the label stream then has badbit in
-// its own exceptions() too, so that an exception the stream buffer throws
-// in the middle of a label gets through it unchanged.
-//
-// A T without operator<< needs a label function: without one WriteDot does
-// not compile, with a message that says so.
-//
-// Cost: one pre-order walk of the tree, constant stack at any
-// depth. WriteDot allocates nothing itself: labels are escaped on their way
-// to `out`'s stream buffer through a fixed buffer, so only that stream buffer
-// (and whatever the label function does) may allocate.
+/// @file
+/// WriteDot: a BinaryTree, or the subtree below one node, written as one
+/// Graphviz `digraph` that `dot` lays out as the tree it is. A header of its
+/// own, outside binary_tree.h, because it brings in `<ostream>`.
+///
+/// @code
+///   binary_tree::WriteDot(std::cout, tree);          // labels from T's operator<<
+///   binary_tree::WriteDot(file, tree.root->left);    // one subtree
+///   binary_tree::WriteDot(file, tree, [](std::ostream& text, const Token& token) {
+/// @endcode
+///     text << token.symbol;                          // a label of the caller's choosing
+/// @code
+///   });
+/// @endcode
+///
+/// What `dot` is given:
+/// - One node per tree node, labelled with its value. Nodes are named `n`
+/// @code
+///   and the node's address in hex. A node therefore keeps its name across
+///   writes while it lives, whatever insertions, removals and rotations do
+///   around it; and the name costs nothing to find. (A running pre-order
+///   number could not be had in one pass with constant stack: naming the
+///   right child's parent would need the size of the left subtree.) Names
+///   differ from run to run.
+/// @endcode
+/// - `ordering=out`, and each node's edges to its children in the order
+/// @code
+///   left child, spacer, right child. The spacer is an invisible narrow node
+///   (named `m` and the parent's address) held straight below its parent by
+///   a heavy edge: with it, a left child is drawn to the left of its parent
+///   and a right child to the right, with or without a sibling. Leaves have
+///   none.
+/// @endcode
+/// - The container's `current` drawn filled (`style=filled`); the subtree
+/// @code
+///   overload marks nothing.
+/// @endcode
+/// - No shape, font or colour besides, so `dot -Nshape=circle` and the like
+/// @code
+///   choose them.
+/// @endcode
+///
+/// Labels are text, never DOT: quotes and backslashes are escaped, a newline becomes a
+/// line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character
+/// entities, and so does every space that a record label would lose (a
+/// leading or trailing one, and each but the last of a run), so labels keep
+/// their text and their spaces under `-Nshape=record` too; control
+/// characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
+/// are shown as the four characters `\xHH`. Whatever the value holds, it
+/// stays inside its own quoted label. A label that takes more than 4096
+/// bytes in the file is written as quoted strings of at most 4096 bytes
+/// joined by DOT's `+` ("..." + "..."), split only between two escapes,
+/// entities or characters, since dot refuses a longer run of a string.
+///
+/// Streams: as for a formatted output function. Nothing is written unless
+/// `out` is good (its std::ostream::sentry), and writing stops at the first
+/// node after the stream buffer refuses output, leaving badbit set. A label
+/// that its label function or T's operator<< fails (failbit or badbit on the
+/// label stream) stops the writing too, with those bits set on `out`. An
+/// exception from the stream buffer, the label function or T's operator<<
+/// sets badbit and is thrown again, the same exception, only when
+/// out.exceptions() includes badbit; the label stream then has badbit in
+/// its own exceptions() too, so that an exception the stream buffer throws
+/// in the middle of a label gets through it unchanged.
+///
+/// A T without operator<< needs a label function: without one WriteDot does
+/// not compile, with a message that says so.
+///
+/// Cost: one pre-order walk of the tree, constant stack at any
+/// depth. WriteDot allocates nothing itself: labels are escaped on their way
+/// to `out`'s stream buffer through a fixed buffer, so only that stream buffer
+/// (and whatever the label function does) may allocate.
 #ifndef BINARY_TREE_DOT_H_
 #define BINARY_TREE_DOT_H_
 
@@ -81,9 +94,9 @@ BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 
-// Gathers the bytes of one WriteDot call and hands them to the target
-// stream buffer in chunks. Once the target has refused a chunk, everything
-// further is dropped and failed() stays true.
+/// Gathers the bytes of one WriteDot call and hands them to the target
+/// stream buffer in chunks. Once the target has refused a chunk, everything
+/// further is dropped and failed() stays true.
 class DotSink {
  public:
   explicit DotSink(std::streambuf* target) noexcept : target_(target) {}
@@ -105,7 +118,7 @@ class DotSink {
   void Write(const char* text) { Write(text, std::strlen(text)); }
   void Put(char c) { Write(&c, 1); }
 
-  // `prefix` and `address` in hex: a node's name.
+  /// `prefix` and `address` in hex: a node's name.
   void Name(char prefix, const void* address) {
     char name[1 + 2 * sizeof(std::uintptr_t)];
     std::size_t size = sizeof name;
@@ -118,10 +131,10 @@ class DotSink {
     Write(name + size, sizeof name - size);
   }
 
-  // Hands what is gathered to the target; false once it has refused any.
-  // A target that has thrown counts as refusing: the label stream may
-  // swallow the exception (its mask without badbit), and the target must
-  // then be offered nothing more.
+  /// Hands what is gathered to the target; false once it has refused any.
+  /// A target that has thrown counts as refusing: the label stream may
+  /// swallow the exception (its mask without badbit), and the target must
+  /// then be offered nothing more.
   bool Flush() {
     if (!failed_ && used_ > 0) {
       const auto size = static_cast<std::streamsize>(used_);
@@ -135,17 +148,17 @@ class DotSink {
   bool failed() const noexcept { return failed_; }
 
  private:
-  std::streambuf* target_;  // not owned
+  std::streambuf* target_;  ///< not owned
   char buffer_[512];
   std::size_t used_ = 0;
   bool failed_ = false;
 };
 
-// The stream buffer under the label stream: it escapes every byte written to
-// it (see the rules at the top) into a DotSink. It has a put area of its
-// own, so a label is escaped a run of bytes at a time. A UTF-8 sequence may
-// arrive split across writes; its bytes wait until it is complete or has
-// broken off.
+/// The stream buffer under the label stream: it escapes every byte written to
+/// it (see the rules at the top) into a DotSink. It has a put area of its
+/// own, so a label is escaped a run of bytes at a time. A UTF-8 sequence may
+/// arrive split across writes; its bytes wait until it is complete or has
+/// broken off.
 class DotLabelBuf : public std::streambuf {
  public:
   explicit DotLabelBuf(DotSink& sink) noexcept : sink_(sink) { setp(area_, area_ + sizeof area_); }
@@ -153,8 +166,8 @@ class DotLabelBuf : public std::streambuf {
   DotLabelBuf& operator=(const DotLabelBuf&) = delete;
   ~DotLabelBuf() override = default;
 
-  // Ends one label: a UTF-8 sequence still unfinished is not text, and a
-  // space held back is a trailing one.
+  /// Ends one label: a UTF-8 sequence still unfinished is not text, and a
+  /// space held back is a trailing one.
   void EndLabel() {
     Drain();
     EscapePending();
@@ -206,10 +219,10 @@ class DotLabelBuf : public std::streambuf {
     }
   }
 
-  // A record label drops leading and trailing spaces and all but one of a
-  // run; an entity it keeps (entities are read after the record's fields).
-  // A space is held back until the next byte shows whether it ends a run
-  // or the label: one space between text goes out as it is.
+  /// A record label drops leading and trailing spaces and all but one of a
+  /// run; an entity it keeps (entities are read after the record's fields).
+  /// A space is held back until the next byte shows whether it ends a run
+  /// or the label: one space between text goes out as it is.
   static constexpr const char* kSpaceEntity = "&#32;";
 
   void Space() {
@@ -221,7 +234,7 @@ class DotLabelBuf : public std::streambuf {
     space_held_ = true;
   }
 
-  // Called before any byte but a space goes out.
+  /// Called before any byte but a space goes out.
   void Text() {
     if (space_held_) Out(" ");
     space_held_ = false;
@@ -274,9 +287,9 @@ class DotLabelBuf : public std::streambuf {
     }
   }
 
-  // The bytes a sequence starting with `lead` has (2 to 4), or 0 when
-  // `lead` starts none: a continuation byte, an overlong lead (C0, C1) or
-  // one beyond U+10FFFF (F5 and up).
+  /// The bytes a sequence starting with `lead` has (2 to 4), or 0 when
+  /// `lead` starts none: a continuation byte, an overlong lead (C0, C1) or
+  /// one beyond U+10FFFF (F5 and up).
   static int SequenceLength(unsigned char lead) noexcept {
     if (lead >= 0xC2U && lead <= 0xDFU) return 2;
     if (lead >= 0xE0U && lead <= 0xEFU) return 3;
@@ -284,9 +297,9 @@ class DotLabelBuf : public std::streambuf {
     return 0;
   }
 
-  // Whether `byte` may come next in the pending sequence. The second byte's
-  // range shuts out overlong forms, surrogates and code points beyond
-  // U+10FFFF.
+  /// Whether `byte` may come next in the pending sequence. The second byte's
+  /// range shuts out overlong forms, surrogates and code points beyond
+  /// U+10FFFF.
   bool Continues(unsigned char byte) const noexcept {
     unsigned char low = 0x80U;
     unsigned char high = 0xBFU;
@@ -311,8 +324,8 @@ class DotLabelBuf : public std::streambuf {
     return byte >= low && byte <= high;
   }
 
-  // A complete sequence goes out as it is, unless it is a C1 control
-  // (U+0080 to U+009F).
+  /// A complete sequence goes out as it is, unless it is a C1 control
+  /// (U+0080 to U+009F).
   void EndSequence() {
     if (pending_[0] == 0xC2U && pending_[1] < 0xA0U) {
       EscapePending();
@@ -335,7 +348,7 @@ class DotLabelBuf : public std::streambuf {
     for (int i = 0; i < size; ++i) Hex(pending_[i]);
   }
 
-  // `\\xHH` in the file, shown as `\xHH`.
+  /// `\\xHH` in the file, shown as `\xHH`.
   void Hex(unsigned char byte) {
     Text();
     const char text[] = {'\\', '\\', 'x', "0123456789ABCDEF"[byte >> 4U],
@@ -343,11 +356,11 @@ class DotLabelBuf : public std::streambuf {
     Out(text, sizeof text);
   }
 
-  // Every byte of a label goes out here, an escape, an entity or a whole
-  // character at a time, so that a label longer than kPieceBytes is split
-  // between two of them into quoted strings that DOT joins with `+`: dot's
-  // lexer refuses a string with a run of more than 16 381 bytes free of
-  // `\` and `"`.
+  /// Every byte of a label goes out here, an escape, an entity or a whole
+  /// character at a time, so that a label longer than kPieceBytes is split
+  /// between two of them into quoted strings that DOT joins with `+`: dot's
+  /// lexer refuses a string with a run of more than 16 381 bytes free of
+  /// `\` and `"`.
   static constexpr std::size_t kPieceBytes = 4096;
 
   void Out(const char* text, std::size_t size) {
@@ -365,14 +378,14 @@ class DotLabelBuf : public std::streambuf {
   unsigned char pending_[4] = {};
   int pending_size_ = 0;
   int needed_ = 0;
-  bool label_started_ = false;  // a byte of this label has gone out
-  bool space_held_ = false;     // a space not yet written
-  std::size_t piece_ = 0;       // bytes in the label's current quoted string
+  bool label_started_ = false;  ///< a byte of this label has gone out
+  bool space_held_ = false;     ///< a space not yet written
+  std::size_t piece_ = 0;       ///< bytes in the label's current quoted string
 };
 
-// Writes the digraph of the subtree below `top`, marking `mark`, with the
-// labels `label` writes. Returns the state bits to set on `out`; sets none
-// itself, so that WriteDot decides what is thrown.
+/// Writes the digraph of the subtree below `top`, marking `mark`, with the
+/// labels `label` writes. Returns the state bits to set on `out`; sets none
+/// itself, so that WriteDot decides what is thrown.
 template <typename Node, typename Label>
 std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node* mark,
                                   Label& label) {
@@ -467,7 +480,7 @@ struct HasStreamOutput<
     T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
     : std::true_type {};
 
-// T's operator<<.
+/// T's operator<<.
 struct StreamValue {
   template <typename T>
   void operator()(std::ostream& text, const T& value) const {
@@ -478,10 +491,11 @@ struct StreamValue {
 
 }  // namespace detail
 
-// The whole tree, `current` marked. `label(text, value)` writes the label
-// of a node holding `value` to `text`, a stream that escapes it on its way
-// to `out` and formats as `out` does (flags, precision, fill, locale); what
-// it returns is ignored. Without one, a label is `text << value`.
+///@{
+/// The whole tree, `current` marked. `label(text, value)` writes the label
+/// of a node holding `value` to `text`, a stream that escapes it on its way
+/// to `out` and formats as `out` does (flags, precision, fill, locale); what
+/// it returns is ignored. Without one, a label is `text << value`.
 template <typename T, typename A, typename S, typename Label>
 std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
   using Node = typename BinaryTree<T, A, S>::Node;
@@ -495,9 +509,11 @@ std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree) {
                 "WriteDot(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
   return WriteDot(out, tree, detail::StreamValue());
 }
+///@}
 
-// The subtree below `top` (none: an empty digraph), nothing marked; `top`
-// is a TreeNode or a SummaryNode.
+///@{
+/// The subtree below `top` (none: an empty digraph), nothing marked; `top`
+/// is a TreeNode or a SummaryNode.
 template <typename N, typename Label, detail::IfNode<N> = 0>
 std::ostream& WriteDot(std::ostream& out, const N* top, Label label) {
   return detail::WriteDot(out, top, static_cast<const N*>(nullptr), label);
@@ -510,6 +526,7 @@ std::ostream& WriteDot(std::ostream& out, const N* top) {
                 "WriteDot(out, node, [](std::ostream& text, const T& value) { text << ...; })");
   return WriteDot(out, top, detail::StreamValue());
 }
+///@}
 
 BINARY_TREE_NAMESPACE_END
 

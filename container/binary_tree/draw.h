@@ -1,30 +1,41 @@
-// Draw: a tree as lines of text for a terminal or a log, one node a line,
-// each child below its parent, left before right.
-//
-//   binary_tree::Draw(std::cout, tree);              1
-//                                                    ├──L 2
-//                                                    │    └──R 4
-//                                                    └──R 3
-//
-// - Box-drawing characters by default; DrawOptions::ascii draws with `|`,
-//   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
-//   child's side shows. The container's `current` ends its line with
-//   `  <- current`; the subtree overload marks nothing.
-// - Labels: `label(text, value)` (by default as text_io.h shows values)
-//   writes each; what it writes is escaped so no label breaks the picture:
-//   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
-//   control byte and every byte outside valid UTF-8 as `\xHH`.
-// - Cut-off: max_depth leaves out the nodes deeper than it (the root is at
-//   depth 0), max_nodes draws at most that many; when any node was left
-//   out, a last line says how many (`... 12 nodes left out`).
-// - Depth: indentation grows 5 columns a level down to fold_depth levels;
-//   a deeper node is drawn at the indentation of depth fold_depth, its line
-//   starting `[depth N]` after it, so a line of a ten-million-deep chain
-//   stays short. The walk follows parent links: constant stack at any
-//   depth, and memory for fold_depth flags and one label at a time.
-// - The empty tree draws as the one line `(empty)`.
-//
-// Streams as for WriteText (text.h): a formatted output function.
+/// @file
+/// Draw: a tree as lines of text for a terminal or a log, one node a line,
+/// each child below its parent, left before right.
+///
+/// @code
+///   binary_tree::Draw(std::cout, tree);              1
+/// @endcode
+///                                                    ├──L 2
+///                                                    │    └──R 4
+///                                                    └──R 3
+///
+/// - Box-drawing characters by default; DrawOptions::ascii draws with `|`,
+/// @code
+///   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
+///   child's side shows. The container's `current` ends its line with
+///   `  <- current`; the subtree overload marks nothing.
+/// @endcode
+/// - Labels: `label(text, value)` (by default as text_io.h shows values)
+/// @code
+///   writes each; what it writes is escaped so no label breaks the picture:
+///   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
+///   control byte and every byte outside valid UTF-8 as `\xHH`.
+/// @endcode
+/// - Cut-off: max_depth leaves out the nodes deeper than it (the root is at
+/// @code
+///   depth 0), max_nodes draws at most that many; when any node was left
+///   out, a last line says how many (`... 12 nodes left out`).
+/// @endcode
+/// - Depth: indentation grows 5 columns a level down to fold_depth levels;
+/// @code
+///   a deeper node is drawn at the indentation of depth fold_depth, its line
+///   starting `[depth N]` after it, so a line of a ten-million-deep chain
+///   stays short. The walk follows parent links: constant stack at any
+///   depth, and memory for fold_depth flags and one label at a time.
+/// @endcode
+/// - The empty tree draws as the one line `(empty)`.
+///
+/// Streams as for WriteText (text.h): a formatted output function.
 #ifndef BINARY_TREE_DRAW_H_
 #define BINARY_TREE_DRAW_H_
 
@@ -43,11 +54,12 @@
 
 BINARY_TREE_NAMESPACE_BEGIN
 
+/// How Draw lays a tree out: the characters, and where it cuts and folds.
 struct DrawOptions {
-  bool ascii = false;  // `|`, `+--`, `` `-- `` instead of box-drawing characters
-  std::size_t max_depth = std::numeric_limits<std::size_t>::max();  // deeper nodes left out
-  std::size_t max_nodes = std::numeric_limits<std::size_t>::max();  // nodes drawn at most
-  std::size_t fold_depth = 32;  // indentation stops growing here (at least 1)
+  bool ascii = false;  ///< `|`, `+--`, `` `-- `` instead of box-drawing characters
+  std::size_t max_depth = std::numeric_limits<std::size_t>::max();  ///< deeper nodes left out
+  std::size_t max_nodes = std::numeric_limits<std::size_t>::max();  ///< nodes drawn at most
+  std::size_t fold_depth = 32;  ///< indentation stops growing here (at least 1)
 };
 
 namespace detail {
@@ -141,7 +153,8 @@ inline constexpr bool kIsLabel = !std::is_same_v<std::decay_t<Label>, DrawOption
 }  // namespace text
 }  // namespace detail
 
-// The whole tree, `current` marked.
+///@{
+/// The whole tree, `current` marked.
 template <typename T, typename A, typename Label,
           typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
 std::ostream& Draw(std::ostream& out, const BinaryTree<T, A>& tree, Label label,
@@ -155,8 +168,10 @@ std::ostream& Draw(std::ostream& out, const BinaryTree<T, A>& tree,
                    const DrawOptions& options = DrawOptions()) {
   return Draw(out, tree, detail::text::DefaultLabel(), options);
 }
+///@}
 
-// The subtree below `top` (none: the empty tree), nothing marked.
+///@{
+/// The subtree below `top` (none: the empty tree), nothing marked.
 template <typename T, typename Label, typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
 std::ostream& Draw(std::ostream& out, const TreeNode<T>* top, Label label,
                    const DrawOptions& options = DrawOptions()) {
@@ -167,6 +182,7 @@ std::ostream& Draw(std::ostream& out, const TreeNode<T>* top,
                    const DrawOptions& options = DrawOptions()) {
   return Draw(out, top, detail::text::DefaultLabel(), options);
 }
+///@}
 
 BINARY_TREE_NAMESPACE_END
 

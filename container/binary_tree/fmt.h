@@ -1,15 +1,18 @@
-// Formatting a BinaryTree with fmt (an optional dependency: CMake's
-// find_package(fmt), Debian's libfmt-dev; without it this header does not
-// compile, and says so), and with std::format where the standard library
-// has <format>.
-//
-//   fmt::format("{}", tree)    // the bracket form, whole (text.h)
-//   fmt::format("{:d}", tree)  // the drawing (draw.h), default options
-//   fmt::format("{:l}", tree)  // the level-order list (level_order_text.h)
-//
-// Values are shown as those writers show them by default, so T needs what
-// they need (text_io.h). Any other format spec is a format error. Each
-// formatting writes the form to a string first, then to the output.
+/// @file
+/// Formatting a BinaryTree with fmt (an optional dependency: CMake's
+/// find_package(fmt), Debian's libfmt-dev; without it this header does not
+/// compile, and says so), and with std::format where the standard library
+/// has `<format>`.
+///
+/// @code
+///   fmt::format("{}", tree)    // the bracket form, whole (text.h)
+///   fmt::format("{:d}", tree)  // the drawing (draw.h), default options
+///   fmt::format("{:l}", tree)  // the level-order list (level_order_text.h)
+/// @endcode
+///
+/// Values are shown as those writers show them by default, so T needs what
+/// they need (text_io.h). Any other format spec is a format error. Each
+/// formatting writes the form to a string first, then to the output.
 #ifndef BINARY_TREE_FMT_H_
 #define BINARY_TREE_FMT_H_
 
@@ -34,8 +37,12 @@
 #endif
 #if defined(__cpp_lib_format) && __cpp_lib_format >= 201907L
 #include <format>
+/// 1 where the standard library has std::format: then std::formatter of a
+/// tree is defined too; 0 otherwise.
 #define BINARY_TREE_HAVE_STD_FORMAT 1
 #else
+/// 1 where the standard library has std::format: then std::formatter of a
+/// tree is defined too; 0 otherwise.
 #define BINARY_TREE_HAVE_STD_FORMAT 0
 #endif
 
@@ -43,8 +50,8 @@ BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 namespace text {
 
-// One of the three forms, by its format spec letter: 't' (none given), 'd'
-// or 'l'.
+/// One of the three forms, by its format spec letter: 't' (none given), 'd'
+/// or 'l'.
 template <typename T, typename A>
 std::string FormOf(const BinaryTree<T, A>& tree, char form) {
   std::ostringstream out;
@@ -58,8 +65,8 @@ std::string FormOf(const BinaryTree<T, A>& tree, char form) {
   return out.str();
 }
 
-// The form a spec names, and where the spec ends; `at` is past the end when
-// the spec is not one of "", "d" and "l".
+/// The form a spec names, and where the spec ends; `at` is past the end when
+/// the spec is not one of "", "d" and "l".
 template <typename Iterator>
 constexpr Iterator ParseForm(Iterator at, Iterator end, char& form) {
   form = 't';
@@ -73,9 +80,13 @@ BINARY_TREE_NAMESPACE_END
 
 namespace fmt {
 
+/// fmt's formatter of a tree: `{}` the bracket form, `{:d}` the drawing,
+/// `{:l}` the level-order list.
 template <typename T, typename A>
 struct formatter<binary_tree::BinaryTree<T, A>> {
-  char form = 't';
+  char form = 't';  ///< the form asked for: 't', 'd' or 'l'
+
+  /// Reads the form; any other is a fmt::format_error.
 
   constexpr auto parse(format_parse_context& context) -> decltype(context.begin()) {
     const auto* at = binary_tree::detail::text::ParseForm(context.begin(), context.end(), form);
@@ -85,6 +96,7 @@ struct formatter<binary_tree::BinaryTree<T, A>> {
     return at;
   }
 
+  /// Writes the tree in the form read.
   template <typename FormatContext>
   auto format(const binary_tree::BinaryTree<T, A>& tree, FormatContext& context) const
       -> decltype(context.out()) {

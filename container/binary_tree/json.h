@@ -1,46 +1,51 @@
-// A tree as JSON, through nlohmann/json (an optional dependency: CMake's
-// find_package(nlohmann_json), Debian's nlohmann-json3-dev; without it this
-// header does not compile, and says so).
-//
-//   {"value": v, "left": <node or null>, "right": <node or null>}
-//
-// the tree being its root node, or `null` when empty.
-//
-//   nlohmann::json j = tree;                    // to_json
-//   auto copy = j.get<binary_tree::BinaryTree<int>>();   // from_json
-//   binary_tree::WriteJson(out, tree);          // streamed, no DOM
-//   auto read = binary_tree::ReadJson<int>(in); // streamed, through SAX
-//
-// Values are whatever nlohmann converts: arithmetic T directly (an integer
-// must fit T, a floating-point value T's range, a bool be true or false;
-// anything else is refused, never cast), any other T with nlohmann's
-// to_json/from_json for it.
-//
-// Depth: to_json, from_json, WriteJson and ReadJson walk the tree at
-// constant stack (to_json and from_json keep a heap vector of the pending
-// right children). nlohmann's own DOM parser and destructor are iterative
-// too (the destructor allocates a stack of its own: an allocation failure
-// there ends the program), but its dump() (and so `out << j`) recurses once
-// per level of nesting: a JSON document of a deep tree is printed only up
-// to the depth the call stack allows (measured on an 8 MiB stack with
-// nlohmann 3.11.2 and g++ 12: a chain of 30,000 nodes prints and 35,000
-// overflows at -O0, 40,000 prints and 80,000 overflows at -O2; fewer in
-// sanitized builds). WriteJson and ReadJson have no such bound: a
-// ten-million-deep chain streams both ways, and gather a DOM only for a
-// node object out of the usual key order or a value that is an array or
-// an object.
-//
-// ReadJson takes exactly one JSON value (a tree) from the stream and leaves
-// what follows. The usual order, `"value"` first and then `"left"` and
-// `"right"` (each optional, meaning null), is read node by node straight
-// into the tree. A node object whose first key is not "value" (nlohmann's
-// DOM writes keys sorted: left, right, value) is gathered as a DOM and
-// converted whole, so any key order reads, the out-of-order objects at DOM
-// cost. Refused, with TextFormatError (offset, line and column just past the
-// token at fault; the stream left failed, nothing allocated kept): malformed
-// JSON (nlohmann's message is included), a node without "value", an
-// unknown or repeated key, a node that is neither an object nor null, and a
-// value that does not convert.
+/// @file
+/// A tree as JSON, through nlohmann/json (an optional dependency: CMake's
+/// find_package(nlohmann_json), Debian's nlohmann-json3-dev; without it this
+/// header does not compile, and says so).
+///
+/// @code
+///   {"value": v, "left": <node or null>, "right": <node or null>}
+/// @endcode
+///
+/// the tree being its root node, or `null` when empty.
+///
+/// @code
+///   nlohmann::json j = tree;                    // to_json
+///   auto copy = j.get<binary_tree::BinaryTree<int>>();   // from_json
+///   binary_tree::WriteJson(out, tree);          // streamed, no DOM
+///   auto read = binary_tree::ReadJson<int>(in); // streamed, through SAX
+/// @endcode
+///
+/// Values are whatever nlohmann converts: arithmetic T directly (an integer
+/// must fit T, a floating-point value T's range, a bool be true or false;
+/// anything else is refused, never cast), any other T with nlohmann's
+/// to_json/from_json for it.
+///
+/// Depth: to_json, from_json, WriteJson and ReadJson walk the tree at
+/// constant stack (to_json and from_json keep a heap vector of the pending
+/// right children). nlohmann's own DOM parser and destructor are iterative
+/// too (the destructor allocates a stack of its own: an allocation failure
+/// there ends the program), but its dump() (and so `out << j`) recurses once
+/// per level of nesting: a JSON document of a deep tree is printed only up
+/// to the depth the call stack allows (measured on an 8 MiB stack with
+/// nlohmann 3.11.2 and g++ 12: a chain of 30,000 nodes prints and 35,000
+/// overflows at -O0, 40,000 prints and 80,000 overflows at -O2; fewer in
+/// sanitized builds). WriteJson and ReadJson have no such bound: a
+/// ten-million-deep chain streams both ways, and gather a DOM only for a
+/// node object out of the usual key order or a value that is an array or
+/// an object.
+///
+/// ReadJson takes exactly one JSON value (a tree) from the stream and leaves
+/// what follows. The usual order, `"value"` first and then `"left"` and
+/// `"right"` (each optional, meaning null), is read node by node straight
+/// into the tree. A node object whose first key is not "value" (nlohmann's
+/// DOM writes keys sorted: left, right, value) is gathered as a DOM and
+/// converted whole, so any key order reads, the out-of-order objects at DOM
+/// cost. Refused, with TextFormatError (offset, line and column just past the
+/// token at fault; the stream left failed, nothing allocated kept): malformed
+/// JSON (nlohmann's message is included), a node without "value", an
+/// unknown or repeated key, a node that is neither an object nor null, and a
+/// value that does not convert.
 #ifndef BINARY_TREE_JSON_H_
 #define BINARY_TREE_JSON_H_
 
@@ -77,8 +82,8 @@ using Json = nlohmann::json;
 using text::TextSink;
 using text::TextSource;
 
-// The value of arithmetic T that `j` holds, or none when it holds another
-// kind of value or one out of T's range.
+/// The value of arithmetic T that `j` holds, or none when it holds another
+/// kind of value or one out of T's range.
 template <typename T>
 std::optional<T> ArithmeticFrom(const Json& j) {
   if constexpr (std::is_same_v<T, bool>) {
@@ -113,7 +118,7 @@ std::optional<T> ArithmeticFrom(const Json& j) {
 
 [[noreturn]] inline void Refuse(const std::string& fault) { throw FormatError(fault, 0); }
 
-// The fault a FormatError of Refuse names, without its prefix and offset.
+/// The fault a FormatError of Refuse names, without its prefix and offset.
 inline std::string FaultOf(const FormatError& error) {
   std::string text = error.what();
   const std::string prefix = "binary_tree: ";
@@ -126,7 +131,7 @@ inline std::string FaultOf(const FormatError& error) {
   return text;
 }
 
-// `j` as a T; FormatError (offset 0) when it does not convert.
+/// `j` as a T; FormatError (offset 0) when it does not convert.
 template <typename T>
 T ValueFrom(const Json& j) {
   if constexpr (std::is_arithmetic_v<T>) {
@@ -142,7 +147,7 @@ T ValueFrom(const Json& j) {
   }
 }
 
-// The tree a DOM holds, with nodes from `allocator`: a throw leaves nothing.
+/// The tree a DOM holds, with nodes from `allocator`: a throw leaves nothing.
 template <typename T, typename A>
 BinaryTree<T, A> TreeFrom(const Json& top, const A& allocator) {
   using Node = TreeNode<T>;
@@ -186,7 +191,7 @@ BinaryTree<T, A> TreeFrom(const Json& top, const A& allocator) {
   return tree;
 }
 
-// Writes one value as JSON text.
+/// Writes one value as JSON text.
 template <typename T>
 void PutValue(TextSink& sink, const T& value) {
   if constexpr (std::is_same_v<T, bool>) {
@@ -238,10 +243,10 @@ void WriteNodes(TextSink& sink, const TreeNode<T>* top) {
   }
 }
 
-// The SAX handler of ReadJson: builds `tree` as the events arrive (see the
-// top). Nodes in the usual order are linked at once; a value, or a node
-// object out of order, is gathered as a DOM first. Owns the DOM being
-// gathered; the tree and the source are the caller's.
+/// The SAX handler of ReadJson: builds `tree` as the events arrive (see the
+/// top). Nodes in the usual order are linked at once; a value, or a node
+/// object out of order, is gathered as a DOM first. Owns the DOM being
+/// gathered; the tree and the source are the caller's.
 template <typename T, typename A>
 class TreeBuilder : public nlohmann::json_sax<Json> {
   using Node = TreeNode<T>;
@@ -330,14 +335,14 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
 
  private:
   enum class Expect { kNode, kFirstKey, kValue, kKey, kDone };
-  enum class Key { kValue, kLeft, kRight };  // the last key of `node_`
+  enum class Key { kValue, kLeft, kRight };  ///< the last key of `node_`
   enum class Gather { kNone, kValue, kNode };
 
   [[noreturn]] void Fail(const std::string& fault) { source_.Fail(fault); }
 
   bool Gathering() const noexcept { return gathering_ != Gather::kNone; }
 
-  // A scalar: part of what is gathered, a whole value, or a null node.
+  /// A scalar: part of what is gathered, a whole value, or a null node.
   template <typename V>
   bool Scalar(V&& value, bool is_null) {
     if (Gathering()) {
@@ -360,8 +365,9 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
                                   : "a value where a key belongs");
   }
 
-  // Adds `j` where the gathering stands: the whole, or into the innermost
-  // open object (under the last key) or array.
+  ///@{
+  /// Adds `j` where the gathering stands: the whole, or into the innermost
+  /// open object (under the last key) or array.
   Json* Add(Json&& j) {
     if (open_.empty()) {
       gathered_ = std::move(j);
@@ -408,6 +414,7 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
     }
     Closed(top);
   }
+  ///@}
 
   void MakeNode(Json&& value) {
     T made = TranslatingThrow<FormatError>([&] { return ValueFrom<T>(value); },
@@ -422,7 +429,7 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
     expect_ = Expect::kKey;
   }
 
-  // `node`'s object has ended: back to its parent's, past its side.
+  /// `node`'s object has ended: back to its parent's, past its side.
   void Closed(Node* node) {
     if (node == tree_.root) {
       expect_ = Expect::kDone;
@@ -434,25 +441,26 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
     expect_ = Expect::kKey;
   }
 
-  BinaryTree<T, A>& tree_;  // not owned
-  TextSource& source_;      // not owned
+  BinaryTree<T, A>& tree_;  ///< not owned
+  TextSource& source_;      ///< not owned
   Expect expect_ = Expect::kNode;
-  Node* node_ = nullptr;         // the innermost open node object, linked
-  Key last_ = Key::kValue;       // its last key
-  Node* slot_parent_ = nullptr;  // where the next node goes: below this (none: the root)
-  bool slot_left_ = true;        // on this side
+  Node* node_ = nullptr;         ///< the innermost open node object, linked
+  Key last_ = Key::kValue;       ///< its last key
+  Node* slot_parent_ = nullptr;  ///< where the next node goes: below this (none: the root)
+  bool slot_left_ = true;        ///< on this side
   Gather gathering_ = Gather::kNone;
   Json gathered_;
-  std::vector<Json*> open_;  // the open arrays and objects of what is gathered
-  std::string key_;          // the last key inside what is gathered
+  std::vector<Json*> open_;  ///< the open arrays and objects of what is gathered
+  std::string key_;          ///< the last key inside what is gathered
 };
 
 }  // namespace json
 }  // namespace detail
 
-// nlohmann's conversions, found by argument-dependent lookup: `json j =
-// tree;` and `j.get<BinaryTree<T, A>>()`. from_json throws FormatError
-// (offset 0) for a DOM that holds no tree, and leaves `tree` as it was.
+///@{
+/// nlohmann's conversions, found by argument-dependent lookup: `json j =
+/// tree;` and `j.get<BinaryTree<T, A>>()`. from_json throws FormatError
+/// (offset 0) for a DOM that holds no tree, and leaves `tree` as it was.
 template <typename T, typename A>
 void to_json(nlohmann::json& j, const BinaryTree<T, A>& tree) {
   using Node = TreeNode<T>;
@@ -476,9 +484,11 @@ template <typename T, typename A>
 void from_json(const nlohmann::json& j, BinaryTree<T, A>& tree) {
   tree = detail::json::TreeFrom<T, A>(j, tree.get_allocator());
 }
+///@}
 
-// Writes `tree` as JSON text, compact, node by node (no DOM); a formatted
-// output function, as WriteText (text.h) is.
+///@{
+/// Writes `tree` as JSON text, compact, node by node (no DOM); a formatted
+/// output function, as WriteText (text.h) is.
 template <typename T, typename A>
 std::ostream& WriteJson(std::ostream& out, const BinaryTree<T, A>& tree) {
   const TreeNode<T>* const top = tree.root;
@@ -496,9 +506,11 @@ std::ostream& WriteJson(std::ostream& out, const TreeNode<T>* top) {
                                        return true;
                                      });
 }
+///@}
 
-// Reads one tree of JSON text with nodes from `allocator`, through
-// nlohmann's SAX parser (see the top).
+///@{
+/// Reads one tree of JSON text with nodes from `allocator`, through
+/// nlohmann's SAX parser (see the top).
 template <typename T, typename A>
 BinaryTree<T, A> ReadJson(std::istream& in, const A& allocator) {
   return detail::text::ReadTextForm(in, [&](detail::text::TextSource& source) {
@@ -515,6 +527,7 @@ template <typename T>
 BinaryTree<T> ReadJson(std::istream& in) {
   return ReadJson<T>(in, std::allocator<T>());
 }
+///@}
 
 BINARY_TREE_NAMESPACE_END
 

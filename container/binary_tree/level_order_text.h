@@ -1,29 +1,32 @@
-// The level-order list of a tree, as puzzle sites write trees:
-// `[1,2,3,null,4]` for the tree with root 1, children 2 and 3, and 4 as 2's
-// right child. Breadth-first, each level left to right: the root's value,
-// then for each node in that order its left and its right child, a value
-// or `null` for a missing one; nulls at the end are dropped; the empty tree
-// is `[]`.
-//
-//   WriteLevelOrder(std::cout, tree);         // [1,2,3,null,4]
-//   auto tree = ReadLevelOrder<int>(in);
-//
-// Values as text_io.h says, or by the label and parse functions given; a
-// value must not begin with `n` or contain `,` or `]` unquoted, or the list
-// does not read back.
-//
-// Reading takes exactly one list from the stream, byte by byte, and leaves
-// what follows. White space (space, tab, newline, carriage return) is
-// allowed after `[`, around commas and before `]`, and trailing nulls are
-// accepted; the writer writes neither. Refused: a null root (`[null]`; the
-// empty tree is `[]`), more items than the nodes read so far have child
-// slots, and anything malformed, with TextFormatError (text_io.h): byte
-// offset, line and column, the stream left failed and nothing allocated.
-//
-// Memory: both directions keep the nodes of two adjacent levels, O(widest
-// level), in std::vector; reading grows it only with nodes read, so a list
-// of two billion commas after a lone root fails at the second item past the
-// root's slots without allocating. Constant stack at any depth.
+/// @file
+/// The level-order list of a tree, as puzzle sites write trees:
+/// `[1,2,3,null,4]` for the tree with root 1, children 2 and 3, and 4 as 2's
+/// right child. Breadth-first, each level left to right: the root's value,
+/// then for each node in that order its left and its right child, a value
+/// or `null` for a missing one; nulls at the end are dropped; the empty tree
+/// is `[]`.
+///
+/// @code
+///   WriteLevelOrder(std::cout, tree);         // [1,2,3,null,4]
+///   auto tree = ReadLevelOrder<int>(in);
+/// @endcode
+///
+/// Values as text_io.h says, or by the label and parse functions given; a
+/// value must not begin with `n` or contain `,` or `]` unquoted, or the list
+/// does not read back.
+///
+/// Reading takes exactly one list from the stream, byte by byte, and leaves
+/// what follows. White space (space, tab, newline, carriage return) is
+/// allowed after `[`, around commas and before `]`, and trailing nulls are
+/// accepted; the writer writes neither. Refused: a null root (`[null]`; the
+/// empty tree is `[]`), more items than the nodes read so far have child
+/// slots, and anything malformed, with TextFormatError (text_io.h): byte
+/// offset, line and column, the stream left failed and nothing allocated.
+///
+/// Memory: both directions keep the nodes of two adjacent levels, O(widest
+/// level), in std::vector; reading grows it only with nodes read, so a list
+/// of two billion commas after a lone root fails at the second item past the
+/// root's slots without allocating. Constant stack at any depth.
 #ifndef BINARY_TREE_LEVEL_ORDER_TEXT_H_
 #define BINARY_TREE_LEVEL_ORDER_TEXT_H_
 
@@ -142,9 +145,10 @@ void ReadLevels(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
 }  // namespace text
 }  // namespace detail
 
-// Writes `tree` as its level-order list; `label(text, value)` writes each
-// value (by default as text_io.h says). A formatted output function, as
-// WriteText is.
+///@{
+/// Writes `tree` as its level-order list; `label(text, value)` writes each
+/// value (by default as text_io.h says). A formatted output function, as
+/// WriteText is.
 template <typename T, typename A, typename Label>
 std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
   const TreeNode<T>* const top = tree.root;
@@ -156,7 +160,9 @@ template <typename T, typename A>
 std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A>& tree) {
   return WriteLevelOrder(out, tree, detail::text::DefaultLabel());
 }
-// The subtree below `top` (none: `[]`) as a tree of its own.
+///@}
+///@{
+/// The subtree below `top` (none: `[]`) as a tree of its own.
 template <typename T, typename Label>
 std::ostream& WriteLevelOrder(std::ostream& out, const TreeNode<T>* top, Label label) {
   return detail::text::WriteTextForm(
@@ -167,9 +173,11 @@ template <typename T>
 std::ostream& WriteLevelOrder(std::ostream& out, const TreeNode<T>* top) {
   return WriteLevelOrder(out, top, detail::text::DefaultLabel());
 }
+///@}
 
-// Reads one level-order list with nodes from `allocator`; parse as for
-// ReadText (text.h). The tree read has `current` on its root.
+///@{
+/// Reads one level-order list with nodes from `allocator`; parse as for
+/// ReadText (text.h). The tree read has `current` on its root.
 template <typename T, typename A, typename Parse>
 BinaryTree<T, A> ReadLevelOrder(std::istream& in, const A& allocator, Parse parse) {
   return detail::text::ReadTextForm(in, [&](detail::text::TextSource& source) {
@@ -192,6 +200,7 @@ template <typename T>
 BinaryTree<T> ReadLevelOrder(std::istream& in) {
   return ReadLevelOrder<T>(in, std::allocator<T>(), detail::text::DefaultParse<T>());
 }
+///@}
 
 BINARY_TREE_NAMESPACE_END
 

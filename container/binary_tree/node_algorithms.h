@@ -1,7 +1,8 @@
-// The measures of linked TreeNode records: SubtreeSize, Depth and Height.
-// They know nothing of who owns the nodes; the link algorithms themselves
-// are in detail/links.h and detail/subtree_algorithms.h. All run with
-// constant stack at any depth.
+/// @file
+/// The measures of linked TreeNode records: SubtreeSize, Depth and Height.
+/// They know nothing of who owns the nodes; the link algorithms themselves
+/// are in detail/links.h and detail/subtree_algorithms.h. All run with
+/// constant stack at any depth.
 #ifndef BINARY_TREE_NODE_ALGORITHMS_H_
 #define BINARY_TREE_NODE_ALGORITHMS_H_
 
@@ -14,15 +15,15 @@
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-// The nodes in `node`'s subtree, `node` included; 0 for none.
-// Each measure takes a TreeNode or a SummaryNode.
+/// The nodes in `node`'s subtree, `node` included; 0 for none.
+/// Each measure takes a TreeNode or a SummaryNode.
 template <typename N, detail::IfNode<N> = 0>
 std::int32_t SubtreeSize(const N* node) noexcept {
   return detail::CountNodes(node);
 }
 
-// The links from `node` up to the top of its tree: 0 for a root. `node`
-// must not be none.
+/// The links from `node` up to the top of its tree: 0 for a root. `node`
+/// must not be none.
 template <typename N, detail::IfNode<N> = 0>
 std::int32_t Depth(const N* node) noexcept {
   detail::Expects(node != nullptr, "Depth of no node");
@@ -31,8 +32,8 @@ std::int32_t Depth(const N* node) noexcept {
   return depth;
 }
 
-// The links on the longest downward path from `node`: 0 for a leaf, -1 for
-// none.
+/// The links on the longest downward path from `node`: 0 for a leaf, -1 for
+/// none.
 template <typename N, detail::IfNode<N> = 0>
 std::int32_t Height(const N* node) noexcept {
   return detail::SubtreeHeight(node);

@@ -1,7 +1,8 @@
-// binary_tree::pmr::BinaryTree: a BinaryTree whose nodes, and the values
-// that take an allocator, come from a std::pmr::memory_resource. The chief
-// header includes this one wherever the standard library has
-// <memory_resource>.
+/// @file
+/// binary_tree::pmr::BinaryTree: a BinaryTree whose nodes, and the values
+/// that take an allocator, come from a std::pmr::memory_resource. The chief
+/// header includes this one wherever the standard library has
+/// `<memory_resource>`.
 #ifndef BINARY_TREE_PMR_H_
 #define BINARY_TREE_PMR_H_
 

@@ -1,14 +1,15 @@
-// Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
-// Write and Read, and the byte encodings they share (Read's FormatError is
-// in errors.h). The format is one byte string per tree, the same on every
-// platform; README.md ("Saving and loading a tree") gives it byte by byte.
-//
-// Read trusts nothing it reads: malformed bytes throw FormatError with the
-// offset where the fault was found, and the stream is left failed; memory
-// grows only as bytes arrive (a header that claims two billion nodes costs
-// nothing until the bytes are there); the call stack stays constant at any
-// depth. Read takes exactly the tree's bytes, never reading ahead, so a file
-// may hold more after a tree.
+/// @file
+/// Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
+/// Write and Read, and the byte encodings they share (Read's FormatError is
+/// in errors.h). The format is one byte string per tree, the same on every
+/// platform; README.md ("Saving and loading a tree") gives it byte by byte.
+///
+/// Read trusts nothing it reads: malformed bytes throw FormatError with the
+/// offset where the fault was found, and the stream is left failed; memory
+/// grows only as bytes arrive (a header that claims two billion nodes costs
+/// nothing until the bytes are there); the call stack stays constant at any
+/// depth. Read takes exactly the tree's bytes, never reading ahead, so a file
+/// may hold more after a tree.
 #ifndef BINARY_TREE_SERIALIZE_H_
 #define BINARY_TREE_SERIALIZE_H_
 
@@ -47,17 +48,17 @@ namespace format {
 
 inline constexpr unsigned char kMagic[4] = {'B', 'T', 'R', 'E'};
 inline constexpr unsigned char kVersion = 1;
-// A pre-order index or item index that names no node or entry.
+/// A pre-order index or item index that names no node or entry.
 inline constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-// How the values are encoded (header byte 5); byte 6 is their width.
+/// How the values are encoded (header byte 5); byte 6 is their width.
 enum Kind : unsigned char {
-  kWritten = 0,    // whatever a writer wrote; width 0
-  kBool = 1,       // one byte, 0 or 1
-  kUnsigned = 2,   // two's complement bits, little-endian
-  kSigned = 3,     // the same, of a signed type
-  kCharacter = 4,  // the bits of a character type, little-endian
-  kFloating = 5,   // IEEE 754 binary32 or binary64 bits, little-endian
+  kWritten = 0,    ///< whatever a writer wrote; width 0
+  kBool = 1,       ///< one byte, 0 or 1
+  kUnsigned = 2,   ///< two's complement bits, little-endian
+  kSigned = 3,     ///< the same, of a signed type
+  kCharacter = 4,  ///< the bits of a character type, little-endian
+  kFloating = 5,   ///< IEEE 754 binary32 or binary64 bits, little-endian
 };
 
 inline const char* KindName(unsigned kind) {
@@ -79,8 +80,8 @@ inline const char* KindName(unsigned kind) {
   }
 }
 
-// Whether values of a known `kind` may be `width` bytes wide: a writer's
-// have no width, the others that of a type of theirs.
+/// Whether values of a known `kind` may be `width` bytes wide: a writer's
+/// have no width, the others that of a type of theirs.
 inline bool WidthFits(unsigned kind, unsigned width) noexcept {
   switch (kind) {
     case kWritten:
@@ -96,7 +97,7 @@ inline bool WidthFits(unsigned kind, unsigned width) noexcept {
   }
 }
 
-// "signed integers of 4 bytes", or "values written by a writer".
+/// "signed integers of 4 bytes", or "values written by a writer".
 inline std::string Describe(unsigned kind, unsigned width) {
   if (kind == kWritten && width == 0) return KindName(kind);
   return std::string(KindName(kind)) + " of " + std::to_string(width) +
@@ -110,9 +111,9 @@ inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T
 #endif
                                      std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
 
-// The kind an arithmetic T is saved as. long double is refused: its width
-// and layout differ between platforms (8, 12 or 16 bytes), so no fixed
-// encoding would read back the same everywhere; save it with a writer.
+/// The kind an arithmetic T is saved as. long double is refused: its width
+/// and layout differ between platforms (8, 12 or 16 bytes), so no fixed
+/// encoding would read back the same everywhere; save it with a writer.
 template <typename T>
 constexpr Kind KindOf() {
   static_assert(std::is_arithmetic_v<T>,
@@ -140,7 +141,7 @@ using BitsOfWidth = std::conditional_t<
     std::conditional_t<kBytes == 2, std::uint16_t,
                        std::conditional_t<kBytes == 4, std::uint32_t, std::uint64_t>>>;
 
-// `value`'s bits, lowest byte first, whatever the host's byte order.
+/// `value`'s bits, lowest byte first, whatever the host's byte order.
 template <typename T>
 void Store(unsigned char* to, T value) noexcept {
   using Bits = BitsOfWidth<sizeof(T)>;
@@ -156,7 +157,7 @@ void Store(unsigned char* to, T value) noexcept {
   }
 }
 
-// The value whose bits Store wrote; for bool, `from[0]` must be 0 or 1.
+/// The value whose bits Store wrote; for bool, `from[0]` must be 0 or 1.
 template <typename T>
 T Load(const unsigned char* from) noexcept {
   using Bits = BitsOfWidth<sizeof(T)>;
@@ -178,9 +179,9 @@ inline std::uint32_t LoadU32(const unsigned char* from) noexcept {
   return Load<std::uint32_t>(from);
 }
 
-// Bytes on their way to a stream buffer, in blocks. Owns nothing but its
-// block; `ok` turns false for good once the buffer takes less than it was
-// given.
+/// Bytes on their way to a stream buffer, in blocks. Owns nothing but its
+/// block; `ok` turns false for good once the buffer takes less than it was
+/// given.
 class Sink {
  public:
   explicit Sink(std::streambuf* to) noexcept : to_(to) {}
@@ -216,30 +217,31 @@ class Sink {
     if (to_->sputn(reinterpret_cast<const char*>(bytes), wanted) != wanted) ok_ = false;
   }
 
-  std::streambuf* to_;  // not owned
+  std::streambuf* to_;  ///< not owned
   unsigned char block_[4096];
   std::size_t used_ = 0;
   bool ok_ = true;
 };
 
-// The stream buffer Read takes its bytes through: it passes on exactly what
-// is asked of the stream's own buffer, reads nothing ahead, and counts the
-// bytes taken, which gives every FormatError its offset. A reader's values
-// come through it too, on a stream of its own. Owns nothing. What the
-// stream's buffer throws passes through unchanged, and buffer_threw() says
-// that it came from there.
+/// The stream buffer Read takes its bytes through: it passes on exactly what
+/// is asked of the stream's own buffer, reads nothing ahead, and counts the
+/// bytes taken, which gives every FormatError its offset. A reader's values
+/// come through it too, on a stream of its own. Owns nothing. What the
+/// stream's buffer throws passes through unchanged, and buffer_threw() says
+/// that it came from there.
 class CountingSource : public std::streambuf {
  public:
   explicit CountingSource(std::streambuf* from) noexcept : from_(from) {}
 
   std::uint64_t offset() const noexcept { return offset_; }
 
-  // Exactly `n` bytes, or a FormatError naming `section` at the offset
-  // where the input ended.
+  /// Exactly `n` bytes, or a FormatError naming `section` at the offset
+  /// where the input ended.
   void Take(unsigned char* to, std::size_t n, const char* section) {
     if (TakeSome(to, n) != n) Ended(section);
   }
-  // Up to `n` bytes: fewer only where the input ends.
+  ///@{
+  /// Up to `n` bytes: fewer only where the input ends.
   std::size_t TakeSome(unsigned char* to, std::size_t n) {
     const std::streamsize got = Ask(
         [&] { return from_->sgetn(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n)); });
@@ -260,9 +262,10 @@ class CountingSource : public std::streambuf {
     Take(bytes, 4, section);
     return LoadU32(bytes);
   }
-  // Whether the input ran out (as opposed to holding wrong bytes).
+  ///@}
+  /// Whether the input ran out (as opposed to holding wrong bytes).
   bool ended() const noexcept { return ended_; }
-  // Whether the last call into the stream's buffer threw.
+  /// Whether the last call into the stream's buffer threw.
   bool buffer_threw() const noexcept { return in_buffer_; }
 
  protected:
@@ -293,7 +296,7 @@ class CountingSource : public std::streambuf {
   }
 
  private:
-  // `call` into the stream's buffer; a throw leaves in_buffer_ set.
+  /// `call` into the stream's buffer; a throw leaves in_buffer_ set.
   template <typename Call>
   auto Ask(Call call) -> decltype(call()) {
     in_buffer_ = true;
@@ -302,14 +305,14 @@ class CountingSource : public std::streambuf {
     return result;
   }
 
-  std::streambuf* from_;  // not owned
+  std::streambuf* from_;  ///< not owned
   std::uint64_t offset_ = 0;
   bool ended_ = false;
   bool in_buffer_ = false;
 };
 
-// Sets `state` on `stream` without the exception its exceptions() mask may
-// ask for: the error on its way out is the one to report.
+/// Sets `state` on `stream` without the exception its exceptions() mask may
+/// ask for: the error on its way out is the one to report.
 inline void SetStateQuietly(std::ios& stream, std::ios::iostate state) noexcept {
   try {
     stream.setstate(state);
@@ -319,12 +322,12 @@ inline void SetStateQuietly(std::ios& stream, std::ios::iostate state) noexcept 
 
 // ---- Writing ---------------------------------------------------------------
 
-// What one walk of a subtree gathers before anything is written, since the
-// shape must precede the values: the shape bits (two a node in pre-order,
-// bit 0 has left and bit 1 has right, four nodes a byte from the low bits
-// up), the node count, the pre-order index of the marked node (kNone when
-// not in the subtree) and, for arithmetic values, their bytes. Owns its two
-// buffers.
+/// What one walk of a subtree gathers before anything is written, since the
+/// shape must precede the values: the shape bits (two a node in pre-order,
+/// bit 0 has left and bit 1 has right, four nodes a byte from the low bits
+/// up), the node count, the pre-order index of the marked node (kNone when
+/// not in the subtree) and, for arithmetic values, their bytes. Owns its two
+/// buffers.
 class Shape {
  public:
   std::uint32_t count = 0;
@@ -364,7 +367,7 @@ class Shape {
   }
 
  private:
-  // Fresh bytes past the first `had` are zero.
+  /// Fresh bytes past the first `had` are zero.
   static void Grow(std::unique_ptr<unsigned char[]>& bytes, std::size_t had, std::size_t size) {
     auto grown = std::make_unique<unsigned char[]>(size);
     std::memcpy(grown.get(), bytes.get(), had);
@@ -375,8 +378,8 @@ class Shape {
   std::unique_ptr<unsigned char[]> values_;
 };
 
-// One list: present or not; extra1, extra2, the item count, the items and
-// the index of `current` in the chain.
+/// One list: present or not; extra1, extra2, the item count, the items and
+/// the index of `current` in the chain.
 inline void PutList(Sink& sink, const LinkedList* list) {
   sink.PutByte(list != nullptr ? 1 : 0);
   if (list == nullptr) return;
@@ -395,12 +398,12 @@ inline void PutList(Sink& sink, const LinkedList* list) {
   sink.PutU32(mark);
 }
 
-// Writes the whole format for the subtree below `top` (none: an empty tree),
-// with `current` at `mark` and the three `lists`. Arithmetic values are
-// gathered by the shape's walk; otherwise writer(out, value) writes each
-// one in a second walk. Failure shows in the stream's state, as for a
-// formatted output operation: badbit, and an exception rethrown only when
-// out.exceptions() asks for badbit.
+/// Writes the whole format for the subtree below `top` (none: an empty tree),
+/// with `current` at `mark` and the three `lists`. Arithmetic values are
+/// gathered by the shape's walk; otherwise writer(out, value) writes each
+/// one in a second walk. Failure shows in the stream's state, as for a
+/// formatted output operation: badbit, and an exception rethrown only when
+/// out.exceptions() asks for badbit.
 template <typename T, typename Writer, typename Node>
 std::ostream& WriteFormat(std::ostream& out, const Node* top, const Node* mark,
                           std::size_t expected, const LinkedList* const (&lists)[3],
@@ -451,9 +454,9 @@ std::ostream& WriteFormat(std::ostream& out, const Node* top, const Node* mark,
 
 // ---- Reading ---------------------------------------------------------------
 
-// The shape bits of `count` nodes, taken in blocks that grow only as the
-// input delivers them, each checked as it arrives: they must describe one
-// tree of exactly `count` nodes, with the bits after the last node zero.
+/// The shape bits of `count` nodes, taken in blocks that grow only as the
+/// input delivers them, each checked as it arrives: they must describe one
+/// tree of exactly `count` nodes, with the bits after the last node zero.
 inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_t count) {
   const std::size_t total = (static_cast<std::size_t>(count) + 3) / 4;
   const std::uint64_t start = source.offset();
@@ -491,8 +494,8 @@ inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_
   return bits;
 }
 
-// Values one by one from blocks of the input, for arithmetic T: only the
-// values' own bytes are ever taken.
+/// Values one by one from blocks of the input, for arithmetic T: only the
+/// values' own bytes are ever taken.
 template <typename T>
 class ArithmeticValues {
  public:
@@ -520,18 +523,18 @@ class ArithmeticValues {
   }
 
  private:
-  CountingSource& source_;  // not owned
-  std::uint64_t left_;      // value bytes not yet taken
+  CountingSource& source_;  ///< not owned
+  std::uint64_t left_;      ///< value bytes not yet taken
   unsigned char block_[4096 - 4096 % sizeof(T)];
   std::size_t held_ = 0;
   std::size_t at_ = 0;
 };
 
-// Values from a reader, each on a stream over the same counted bytes, with
-// `in`'s flags and locale. The stream throws on badbit, so that what the
-// stream buffer throws inside the reader passes out of Read unchanged, as
-// it does outside the reader, whatever `in`'s exception mask: swallowed
-// there, it would turn into a refusal at the value's first byte.
+/// Values from a reader, each on a stream over the same counted bytes, with
+/// `in`'s flags and locale. The stream throws on badbit, so that what the
+/// stream buffer throws inside the reader passes out of Read unchanged, as
+/// it does outside the reader, whatever `in`'s exception mask: swallowed
+/// there, it would turn into a refusal at the value's first byte.
 template <typename T, typename Reader>
 class ReaderValues {
  public:
@@ -552,13 +555,13 @@ class ReaderValues {
   }
 
  private:
-  CountingSource& source_;  // not owned
+  CountingSource& source_;  ///< not owned
   std::istream stream_;
-  Reader& reader_;  // not owned
+  Reader& reader_;  ///< not owned
 };
 
-// The node at pre-order index `index` (below the count) of the subtree below
-// `top`.
+/// The node at pre-order index `index` (below the count) of the subtree below
+/// `top`.
 template <typename Node>
 Node* NodeAt(Node* top, std::uint32_t index) noexcept {
   Node* node = top;
@@ -566,11 +569,11 @@ Node* NodeAt(Node* top, std::uint32_t index) noexcept {
   return node;
 }
 
-// Links a tree of `count` nodes from `bits` into the empty `tree`, each node
-// made from the next value and linked before the next is made: after a throw
-// `tree` holds an ordinary partial tree, which its destructor releases.
-// `pending` holds the nodes whose right child comes after their left
-// subtree; it lives on the heap, so the call stack stays constant.
+/// Links a tree of `count` nodes from `bits` into the empty `tree`, each node
+/// made from the next value and linked before the next is made: after a throw
+/// `tree` holds an ordinary partial tree, which its destructor releases.
+/// `pending` holds the nodes whose right child comes after their left
+/// subtree; it lives on the heap, so the call stack stays constant.
 template <typename Tree, typename Values>
 void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
                Values& values) {
@@ -615,8 +618,8 @@ inline std::uint32_t TakeIndex(CountingSource& source, std::uint32_t size, const
   return index;
 }
 
-// One list as PutList wrote it, or none when it was absent; `index` is 0,
-// 1 or 2.
+/// One list as PutList wrote it, or none when it was absent; `index` is 0,
+/// 1 or 2.
 inline std::unique_ptr<LinkedList> TakeList(CountingSource& source, int index) {
   static constexpr const char* kFields[] = {"the fields of list 1", "the fields of list 2",
                                             "the fields of list 3"};
@@ -652,11 +655,11 @@ inline std::unique_ptr<LinkedList> TakeList(CountingSource& source, int index) {
   return list;
 }
 
-// Reads the whole format into a tree with `allocator`. MakeValues(source, count)
-// gives the object whose Next(index) makes each value. On any throw the
-// stream is left failed (with eofbit too when the input ran out) and
-// nothing read so far is kept. A tree with a summary policy has its
-// summaries computed from the values read (the format holds none).
+/// Reads the whole format into a tree with `allocator`. MakeValues(source, count)
+/// gives the object whose Next(index) makes each value. On any throw the
+/// stream is left failed (with eofbit too when the input ran out) and
+/// nothing read so far is kept. A tree with a summary policy has its
+/// summaries computed from the values read (the format holds none).
 template <typename Tree, typename MakeValues>
 Tree ReadFormat(std::istream& in, const typename Tree::allocator_type& allocator,
                 unsigned char kind, unsigned char width, MakeValues make_values) {
@@ -741,12 +744,12 @@ Tree ReadArithmetic(std::istream& in, const typename Tree::allocator_type& alloc
 }  // namespace format
 }  // namespace detail
 
-// Writes `tree`: its shape, values, `current` and lists, in the format of
-// README.md ("Saving and loading a tree"). Values of arithmetic T only (for
-// other types pass a writer). Failure shows in the stream's state, as for
-// operator<<. Constant stack; one walk gathers the shape and the values
-// first (the shape comes before the values), which costs a quarter byte
-// and sizeof(T) bytes per node while it writes.
+/// Writes `tree`: its shape, values, `current` and lists, in the format of
+/// README.md ("Saving and loading a tree"). Values of arithmetic T only (for
+/// other types pass a writer). Failure shows in the stream's state, as for
+/// operator<<. Constant stack; one walk gathers the shape and the values
+/// first (the shape comes before the values), which costs a quarter byte
+/// and sizeof(T) bytes per node while it writes.
 template <typename T, typename A, typename S>
 std::ostream& Write(std::ostream& out, const BinaryTree<T, A, S>& tree) {
   namespace f = detail::format;
@@ -755,8 +758,8 @@ std::ostream& Write(std::ostream& out, const BinaryTree<T, A, S>& tree) {
                                  lists, nullptr);
 }
 
-// Writes the subtree below `top` (none: an empty tree) as a tree of its own,
-// with no `current` and no lists; `top` is a TreeNode or a SummaryNode.
+/// Writes the subtree below `top` (none: an empty tree) as a tree of its own,
+/// with no `current` and no lists; `top` is a TreeNode or a SummaryNode.
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& Write(std::ostream& out, const N* top) {
   namespace f = detail::format;
@@ -765,9 +768,10 @@ std::ostream& Write(std::ostream& out, const N* top) {
                                                   lists, nullptr);
 }
 
-// The same for any T: writer(out, value) writes each value in pre-order
-// and signals failure through the stream's state; whatever it writes is the
-// value's bytes, which the reader given to Read must take back exactly.
+///@{
+/// The same for any T: writer(out, value) writes each value in pre-order
+/// and signals failure through the stream's state; whatever it writes is the
+/// value's bytes, which the reader given to Read must take back exactly.
 template <typename T, typename A, typename S, typename Writer>
 std::ostream& Write(std::ostream& out, const BinaryTree<T, A, S>& tree, Writer&& writer) {
   namespace f = detail::format;
@@ -784,13 +788,15 @@ std::ostream& Write(std::ostream& out, const N* top, Writer&& writer) {
   return f::WriteFormat<detail::ValueOf<N>>(out, top, static_cast<const N*>(nullptr), 0, lists,
                                             &writer);
 }
+///@}
 
-// Reads one tree that Write wrote, of arithmetic T, with nodes from
-// `allocator`, and leaves the stream just after its bytes. Throws
-// FormatError on malformed input, leaving the stream failed and nothing
-// allocated; what allocating or making a value throws passes out as it is,
-// and so does what the stream's buffer throws, with badbit set on the
-// stream, whatever its exceptions() mask.
+///@{
+/// Reads one tree that Write wrote, of arithmetic T, with nodes from
+/// `allocator`, and leaves the stream just after its bytes. Throws
+/// FormatError on malformed input, leaving the stream failed and nothing
+/// allocated; what allocating or making a value throws passes out as it is,
+/// and so does what the stream's buffer throws, with badbit set on the
+/// stream, whatever its exceptions() mask.
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
 [[nodiscard]] BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
@@ -800,14 +806,16 @@ template <typename T>
 [[nodiscard]] BinaryTree<T> Read(std::istream& in) {
   return detail::format::ReadArithmetic<BinaryTree<T>>(in, std::allocator<T>());
 }
+///@}
 
-// The same for any T: reader(stream) -> std::optional<T> takes one value's
-// bytes from `stream` (a stream over the same input that counts what is
-// taken; it has `in`'s flags and locale, and badbit in its exceptions(), so
-// that what the stream's buffer throws passes out as it is) and returns
-// none, or sets failbit, for bytes it refuses, which Read reports as a
-// FormatError at the value's first byte; one that runs into the end of the
-// input (eofbit) gets "the input ends inside value N", at the end.
+///@{
+/// The same for any T: reader(stream) -> std::optional<T> takes one value's
+/// bytes from `stream` (a stream over the same input that counts what is
+/// taken; it has `in`'s flags and locale, and badbit in its exceptions(), so
+/// that what the stream's buffer throws passes out as it is) and returns
+/// none, or sets failbit, for bytes it refuses, which Read reports as a
+/// FormatError at the value's first byte; one that runs into the end of the
+/// input (eofbit) gets "the input ends inside value N", at the end.
 template <typename T, typename A, typename Reader>
 [[nodiscard]] BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
   namespace f = detail::format;
@@ -821,13 +829,15 @@ template <typename T, typename Reader,
 [[nodiscard]] BinaryTree<T> Read(std::istream& in, Reader&& reader) {
   return Read<T>(in, std::allocator<T>(), std::forward<Reader>(reader));
 }
+///@}
 
-// Reads one tree as Read does into `tree`, of any summary policy, with
-// nodes from its allocator: on success `tree` holds the tree, `current` and
-// lists read, and what it held before is released; on a throw `tree` is
-// unchanged. A policy's summaries are computed from the values read (the
-// format holds none, whatever policy wrote it). The second form takes a
-// reader, as above.
+///@{
+/// Reads one tree as Read does into `tree`, of any summary policy, with
+/// nodes from its allocator: on success `tree` holds the tree, `current` and
+/// lists read, and what it held before is released; on a throw `tree` is
+/// unchanged. A policy's summaries are computed from the values read (the
+/// format holds none, whatever policy wrote it). The second form takes a
+/// reader, as above.
 template <typename T, typename A, typename S>
 void Read(std::istream& in, BinaryTree<T, A, S>& tree) {
   BinaryTree<T, A, S> read =
@@ -844,6 +854,7 @@ void Read(std::istream& in, BinaryTree<T, A, S>& tree, Reader&& reader) {
       });
   tree.swap(read);
 }
+///@}
 
 BINARY_TREE_NAMESPACE_END
 

@@ -1,37 +1,42 @@
-// The bracket form of a tree: one line, one string per tree, for logs,
-// fixtures and failing tests.
-//
-//   tree  := "()" | node
-//   node  := "(" value ")" | "(" value " " child " " child ")"
-//   child := "()" | node
-//
-// A leaf is `(v)`, a missing child `()`: the tree with root 1, children 2
-// and 3, and 4 as 2's right child is `(1 (2 () (4)) (3))`; the empty tree is
-// `()`. Values are written and parsed as text_io.h says (or by the label and
-// parse functions given); a label must not write text its parse cannot take
-// back, or the form does not read back.
-//
-//   WriteText(std::cout, tree);                   // (1 (2 () (4)) (3))
-//   auto tree = ReadText<int>(in);                // the tree `in` holds next
-//   std::cout << tree;                            // the same, cut past kPrintedTextLimit
-//   std::cout << Subtree(tree.root->left);        // one subtree
-//
-// Reading: exactly one tree is taken from the stream, byte by byte, and what
-// follows stays there. Only the canonical form is accepted (single spaces;
-// `(v () ())` is refused since a leaf is `(v)`). Malformed text throws
-// TextFormatError (a FormatError, see text_io.h) with the byte offset, line
-// and column, leaving the stream failed and nothing allocated; memory grows
-// only as text arrives. The tree read has `current` on its root.
-//
-// Writing is a formatted output function: nothing unless `out` is good,
-// failbit when a label fails its stream, badbit when the stream buffer
-// refuses output; exceptions as dot.h describes. Both directions run at
-// constant stack at any depth, walking the parent links.
-//
-// In GoogleTest: PrintTo prints a tree in this form, cut as operator<< cuts
-// it, and EXPECT_EQ(a, b) adds where the two first differ (difference.h).
-// As with any PrintTo, every test file that prints a given tree type must
-// include this header, or the files disagree about how it prints.
+/// @file
+/// The bracket form of a tree: one line, one string per tree, for logs,
+/// fixtures and failing tests.
+///
+/// @code
+///   tree  := "()" | node
+///   node  := "(" value ")" | "(" value " " child " " child ")"
+///   child := "()" | node
+/// @endcode
+///
+/// A leaf is `(v)`, a missing child `()`: the tree with root 1, children 2
+/// and 3, and 4 as 2's right child is `(1 (2 () (4)) (3))`; the empty tree is
+/// `()`. Values are written and parsed as text_io.h says (or by the label and
+/// parse functions given); a label must not write text its parse cannot take
+/// back, or the form does not read back.
+///
+/// @code
+///   WriteText(std::cout, tree);                   // (1 (2 () (4)) (3))
+///   auto tree = ReadText<int>(in);                // the tree `in` holds next
+///   std::cout << tree;                            // the same, cut past kPrintedTextLimit
+///   std::cout << Subtree(tree.root->left);        // one subtree
+/// @endcode
+///
+/// Reading: exactly one tree is taken from the stream, byte by byte, and what
+/// follows stays there. Only the canonical form is accepted (single spaces;
+/// `(v () ())` is refused since a leaf is `(v)`). Malformed text throws
+/// TextFormatError (a FormatError, see text_io.h) with the byte offset, line
+/// and column, leaving the stream failed and nothing allocated; memory grows
+/// only as text arrives. The tree read has `current` on its root.
+///
+/// Writing is a formatted output function: nothing unless `out` is good,
+/// failbit when a label fails its stream, badbit when the stream buffer
+/// refuses output; exceptions as dot.h describes. Both directions run at
+/// constant stack at any depth, walking the parent links.
+///
+/// In GoogleTest: PrintTo prints a tree in this form, cut as operator<< cuts
+/// it, and EXPECT_EQ(a, b) adds where the two first differ (difference.h).
+/// As with any PrintTo, every test file that prints a given tree type must
+/// include this header, or the files disagree about how it prints.
 #ifndef BINARY_TREE_TEXT_H_
 #define BINARY_TREE_TEXT_H_
 
@@ -54,15 +59,15 @@
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-// How much of a tree operator<< (and PrintTo) writes: the first 200
-// characters of its bracket form, then `...` when there is more.
+/// How much of a tree operator<< (and PrintTo) writes: the first 200
+/// characters of its bracket form, then `...` when there is more.
 inline constexpr std::uint64_t kPrintedTextLimit = 200;
 
 namespace detail {
 namespace text {
 
-// The bracket form of the subtree below `top` into `sink`. False when a
-// label failed. Stops early once the sink has stopped taking text.
+/// The bracket form of the subtree below `top` into `sink`. False when a
+/// label failed. Stops early once the sink has stopped taking text.
 template <typename T, typename Label>
 bool WriteBrackets(TextSink& sink, const TreeNode<T>* top, Label& label) {
   using Node = TreeNode<T>;
@@ -108,9 +113,9 @@ bool WriteBrackets(TextSink& sink, const TreeNode<T>* top, Label& label) {
   }
 }
 
-// Reads one tree in the bracket form into the empty `tree`, each node
-// linked as soon as its value is read, so that a throw leaves an ordinary
-// partial tree for `tree`'s destructor to release.
+/// Reads one tree in the bracket form into the empty `tree`, each node
+/// linked as soon as its value is read, so that a throw leaves an ordinary
+/// partial tree for `tree`'s destructor to release.
 template <typename T, typename A, typename Parse>
 void ReadBrackets(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
   using Node = TreeNode<T>;
@@ -169,8 +174,9 @@ void ReadBrackets(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
 }  // namespace text
 }  // namespace detail
 
-// Writes `tree` in the bracket form; `label(text, value)` writes each value
-// (by default as text_io.h says).
+///@{
+/// Writes `tree` in the bracket form; `label(text, value)` writes each value
+/// (by default as text_io.h says).
 template <typename T, typename A, typename Label>
 std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
   const TreeNode<T>* const top = tree.root;
@@ -182,7 +188,9 @@ template <typename T, typename A>
 std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A>& tree) {
   return WriteText(out, tree, detail::text::DefaultLabel());
 }
-// The subtree below `top` (none: `()`) as a tree of its own.
+///@}
+///@{
+/// The subtree below `top` (none: `()`) as a tree of its own.
 template <typename T, typename Label>
 std::ostream& WriteText(std::ostream& out, const TreeNode<T>* top, Label label) {
   return detail::text::WriteTextForm(
@@ -193,11 +201,13 @@ template <typename T>
 std::ostream& WriteText(std::ostream& out, const TreeNode<T>* top) {
   return WriteText(out, top, detail::text::DefaultLabel());
 }
+///@}
 
-// Reads one tree in the bracket form with nodes from `allocator`;
-// parse(stream) -> std::optional<T> reads each value from a stream over the
-// same input (classic locale, white space not skipped) and refuses with
-// none or a failed stream. See the top for errors.
+///@{
+/// Reads one tree in the bracket form with nodes from `allocator`;
+/// parse(stream) -> std::optional<T> reads each value from a stream over the
+/// same input (classic locale, white space not skipped) and refuses with
+/// none or a failed stream. See the top for errors.
 template <typename T, typename A, typename Parse>
 BinaryTree<T, A> ReadText(std::istream& in, const A& allocator, Parse parse) {
   return detail::text::ReadTextForm(in, [&](detail::text::TextSource& source) {
@@ -220,20 +230,25 @@ template <typename T>
 BinaryTree<T> ReadText(std::istream& in) {
   return ReadText<T>(in, std::allocator<T>(), detail::text::DefaultParse<T>());
 }
+///@}
 
-// One subtree for operator<<: `out << Subtree(node)`. A node pointer alone
-// still prints as a pointer. Holds the node without owning it.
+///@{
+/// One subtree for operator<<: `out << Subtree(node)`. A node pointer alone
+/// still prints as a pointer. Holds the node without owning it.
 template <typename T>
 struct SubtreeText {
-  const TreeNode<T>* top;
+  const TreeNode<T>* top;  ///< not owned
 };
+/// Wraps `top` for operator<<.
 template <typename T>
 SubtreeText<T> Subtree(const TreeNode<T>* top) noexcept {
   return SubtreeText<T>{top};
 }
+///@}
 
-// The bracket form, cut after kPrintedTextLimit characters with `...`, so a
-// log line stays short. For the whole form, WriteText.
+///@{
+/// The bracket form, cut after kPrintedTextLimit characters with `...`, so a
+/// log line stays short. For the whole form, WriteText.
 template <typename T, typename A>
 std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A>& tree) {
   detail::text::DefaultLabel label;
@@ -249,19 +264,20 @@ std::ostream& operator<<(std::ostream& out, SubtreeText<T> subtree) {
     return detail::text::WriteBrackets(sink, subtree.top, label);
   });
 }
+///@}
 
-// GoogleTest's printer for a tree (found by argument-dependent lookup): the
-// form operator<< writes.
+/// GoogleTest's printer for a tree (found by argument-dependent lookup): the
+/// form operator<< writes.
 template <typename T, typename A>
 void PrintTo(const BinaryTree<T, A>& tree, std::ostream* out) {
   *out << tree;
 }
 
-// GoogleTest's text for an operand of a failed comparison, found by
-// argument-dependent lookup from its EXPECT_EQ and the like: the operand as
-// PrintTo prints it and, when the other differs, where they first differ,
-// seen from this operand. Only the name is GoogleTest's; nothing of it is
-// included.
+/// GoogleTest's text for an operand of a failed comparison, found by
+/// argument-dependent lookup from its EXPECT_EQ and the like: the operand as
+/// PrintTo prints it and, when the other differs, where they first differ,
+/// seen from this operand. Only the name is GoogleTest's; nothing of it is
+/// included.
 template <typename T, typename A>
 std::string FormatForComparisonFailureMessage(const BinaryTree<T, A>& value,
                                               const BinaryTree<T, A>& other) {

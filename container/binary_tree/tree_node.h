@@ -1,8 +1,9 @@
-// TreeNode: one element of a BinaryTree, linked to its two children and its
-// parent. A node is a plain record: it owns nothing, not even its children.
-// It runs no debug check and catches nothing, so it is the same type in
-// every build mode (binary_tree::TreeNode, outside the mode namespace of
-// detail/config.h), and so are the helpers its constructors call.
+/// @file
+/// TreeNode: one element of a BinaryTree, linked to its two children and its
+/// parent. A node is a plain record: it owns nothing, not even its children.
+/// It runs no debug check and catches nothing, so it is the same type in
+/// every build mode (binary_tree::TreeNode, outside the mode namespace of
+/// detail/config.h), and so are the helpers its constructors call.
 #ifndef BINARY_TREE_TREE_NODE_H_
 #define BINARY_TREE_TREE_NODE_H_
 
@@ -12,27 +13,30 @@
 #include <utility>
 
 namespace binary_tree {
-// Not `detail`: that name belongs to the mode namespace's helpers.
+/// Not `detail`: that name belongs to the mode namespace's helpers.
 namespace record_detail {
 
-// Uses-allocator construction ([allocator.uses.construction]) of a T from
-// `args`: `allocator` is added the way T takes it (leading with
-// std::allocator_arg, or trailing) when T uses such an allocator, and handed
-// on to both members of a std::pair (nested pairs too), which take none
-// themselves: what C++20's std::make_obj_using_allocator does, written out
-// so that one body serves C++17 and C++20 alike (one name, one definition,
-// whichever standard each translation unit is built with).
+///@{
+/// Uses-allocator construction ([allocator.uses.construction]) of a T from
+/// `args`: `allocator` is added the way T takes it (leading with
+/// std::allocator_arg, or trailing) when T uses such an allocator, and handed
+/// on to both members of a std::pair (nested pairs too), which take none
+/// themselves: what C++20's std::make_obj_using_allocator does, written out
+/// so that one body serves C++17 and C++20 alike (one name, one definition,
+/// whichever standard each translation unit is built with).
 template <typename T>
 struct IsPair : std::false_type {};
 template <typename A, typename B>
 struct IsPair<std::pair<A, B> > : std::true_type {};
+///@}
 
-// The arguments to construct a T with, `allocator` added, as a tuple that
-// refers to `args` (std::uses_allocator_construction_args in C++20).
+/// The arguments to construct a T with, `allocator` added, as a tuple that
+/// refers to `args` (std::uses_allocator_construction_args in C++20).
 template <typename T, typename Alloc, typename... Args>
 auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args);
 
-// A pair is built piecewise from each member's own arguments.
+///@{
+/// A pair is built piecewise from each member's own arguments.
 template <typename Pair, typename Alloc, typename First, typename Second>
 auto PairArgs(const Alloc& allocator, std::piecewise_construct_t, First&& first, Second&& second) {
   return std::make_tuple(std::piecewise_construct,
@@ -75,6 +79,7 @@ auto PairArgs(const Alloc& allocator, std::pair<U, V>&& other) {
                         std::forward_as_tuple(std::forward<U>(other.first)),
                         std::forward_as_tuple(std::forward<V>(other.second)));
 }
+///@}
 
 template <typename T, typename Alloc, typename... Args>
 auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args) {
@@ -101,23 +106,28 @@ T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
 
 }  // namespace record_detail
 
+/// One element of a BinaryTree: a value linked to its two children and its parent. A plain record:
+/// it owns nothing, not even its children.
 template <typename T>
 class TreeNode {
  public:
-  // Value-initialises `value` (zero for a scalar T); the creator writes it
-  // next. Needs a default-constructible T.
+  ///@{
+  /// Value-initialises `value` (zero for a scalar T); the creator writes it
+  /// next. Needs a default-constructible T.
   TreeNode() = default;
   explicit TreeNode(const T& initial) : value(initial) {}
   explicit TreeNode(T&& initial) : value(std::move(initial)) {}
-  // Constructs `value` in place from `args`.
+  ///@}
+  /// Constructs `value` in place from `args`.
   template <typename... Args>
   explicit TreeNode(std::in_place_t, Args&&... args) : value(std::forward<Args>(args)...) {}
-  // The same by uses-allocator construction: `allocator` is handed on to
-  // `value` when T takes one, and to the members of a std::pair. An
-  // allocator whose construct passes itself on
-  // (std::pmr::polymorphic_allocator) calls these, so the values of a pmr
-  // tree allocate from the tree's resource too. Each constructor above has
-  // such a twin.
+  ///@{
+  /// The same by uses-allocator construction: `allocator` is handed on to
+  /// `value` when T takes one, and to the members of a std::pair. An
+  /// allocator whose construct passes itself on
+  /// (std::pmr::polymorphic_allocator) calls these, so the values of a pmr
+  /// tree allocate from the tree's resource too. Each constructor above has
+  /// such a twin.
   template <typename Alloc, typename... Args>
   TreeNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
       : value(record_detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)) {}
@@ -130,30 +140,35 @@ class TreeNode {
   template <typename Alloc>
   TreeNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
       : value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))) {}
+  ///@}
 
-  // A node's links describe its place in one tree; a copy would claim the
-  // same children and parent without either of them knowing.
+  ///@{
+  /// A node's links describe its place in one tree; a copy would claim the
+  /// same children and parent without either of them knowing.
   TreeNode(const TreeNode&) = delete;
   TreeNode& operator=(const TreeNode&) = delete;
+  ///@}
 
-  // Releases nothing but the node itself, whatever its links hold: the
-  // container's removal walk releases the children.
+  /// Releases nothing but the node itself, whatever its links hold: the
+  /// container's removal walk releases the children.
   ~TreeNode() = default;
 
-  // First, so that a value whose construction throws leaves nothing else
-  // made: the constructors need no cleanup, with exceptions or without.
+  ///@{
+  /// First, so that a value whose construction throws leaves nothing else
+  /// made: the constructors need no cleanup, with exceptions or without.
   T value{};
-  TreeNode* left = nullptr;    // not owned
-  TreeNode* right = nullptr;   // not owned
-  TreeNode* parent = nullptr;  // not owned; none for the root
+  TreeNode* left = nullptr;    ///< not owned
+  TreeNode* right = nullptr;   ///< not owned
+  TreeNode* parent = nullptr;  ///< not owned; none for the root
+  ///@}
 };
 
 }  // namespace binary_tree
 
-// Every node takes an allocator, to hand on to its value: a value that does
-// not use one is made as it would be without (uses-allocator construction
-// leaves it alone), while a std::pair, which uses none itself, passes it to
-// its members.
+/// Every node takes an allocator, to hand on to its value: a value that does
+/// not use one is made as it would be without (uses-allocator construction
+/// leaves it alone), while a std::pair, which uses none itself, passes it to
+/// its members.
 template <typename T, typename Alloc>
 struct std::uses_allocator<binary_tree::TreeNode<T>, Alloc> : std::true_type {};
 

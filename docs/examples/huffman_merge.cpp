@@ -16,11 +16,14 @@ using Tree = binary_tree::BinaryTree<Symbol>;
 
 int main() {
   std::vector<Tree> forest;
-  for (auto [byte, weight] : std::vector<std::pair<char, long>>{{'a', 5}, {'b', 2}, {'r', 2}, {'c', 1}, {'d', 1}}) {
+  for (auto [byte, weight] :
+       std::vector<std::pair<char, long>>{{'a', 5}, {'b', 2}, {'r', 2}, {'c', 1}, {'d', 1}}) {
     forest.emplace_back();
     if (forest.back().EmplaceRoot(Symbol{weight, byte}) == nullptr) return 1;
   }
-  auto heavier = [](const Tree& x, const Tree& y) { return x.root->value.weight > y.root->value.weight; };
+  auto heavier = [](const Tree& x, const Tree& y) {
+    return x.root->value.weight > y.root->value.weight;
+  };
   std::make_heap(forest.begin(), forest.end(), heavier);
   auto pop_lightest = [&] {
     std::pop_heap(forest.begin(), forest.end(), heavier);
@@ -33,8 +36,10 @@ int main() {
     Tree left = pop_lightest();
     Tree right = pop_lightest();
     Tree parent;
-    if (parent.EmplaceRoot(Symbol{left.root->value.weight + right.root->value.weight, -1}) == nullptr ||
-        !parent.AttachLeft(parent.root, std::move(left)) || !parent.AttachRight(parent.root, std::move(right)))
+    if (parent.EmplaceRoot(Symbol{left.root->value.weight + right.root->value.weight, -1}) ==
+            nullptr ||
+        !parent.AttachLeft(parent.root, std::move(left)) ||
+        !parent.AttachRight(parent.root, std::move(right)))
       return 1;
     forest.push_back(std::move(parent));
     std::push_heap(forest.begin(), forest.end(), heavier);

@@ -13,8 +13,9 @@ using binary_tree::Visit;
 
 int main() {
   binary_tree::BinaryTree<char> tree;
-  if (!tree.CreateRoot('*') || !tree.InsertLeft(tree.root, '+') || !tree.InsertRight(tree.root, 'c') ||
-      !tree.InsertLeft(tree.root->left, 'a') || !tree.InsertRight(tree.root->left, 'b'))
+  if (!tree.CreateRoot('*') || !tree.InsertLeft(tree.root, '+') ||
+      !tree.InsertRight(tree.root, 'c') || !tree.InsertLeft(tree.root->left, 'a') ||
+      !tree.InsertRight(tree.root->left, 'b'))
     return 1;
 
   auto* a = tree.root->left->left;
@@ -23,8 +24,9 @@ int main() {
   auto* top = LowestCommonAncestor(a, tree.root->right);  // the root
   auto last = std::prev(InOrder(tree).end());             // on 'c'
   auto it = PreOrder(tree).iterator_to(tree.root->left);  // on '+'; ++it is on 'a'
-  std::cout << "Next(a) " << plus->value << ", Prev(b) " << Prev(b)->value << ", Next(b) " << Next(b)->value << ", common " << top->value
-            << ", last " << last->value << ", after + " << (++it)->value << '\n';
+  std::cout << "Next(a) " << plus->value << ", Prev(b) " << Prev(b)->value << ", Next(b) "
+            << Next(b)->value << ", common " << top->value << ", last " << last->value
+            << ", after + " << (++it)->value << '\n';
   std::cout << "above b:";
   for (auto& up : Ancestors(b)) std::cout << ' ' << up.value;  // '+', then the root
   std::cout << '\n';

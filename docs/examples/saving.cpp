@@ -22,12 +22,14 @@ int main() {
   binary_tree::BinaryTree<std::string> words;
   if (!words.CreateRoot("tree")) return 1;
   std::stringstream text;
-  binary_tree::Write(text, words, [](std::ostream& out, const std::string& word) { out << word << '\n'; });
-  auto back = binary_tree::Read<std::string>(text, [](std::istream& in) -> std::optional<std::string> {
-    std::string word;
-    if (!std::getline(in, word)) return std::nullopt;
-    return word;
-  });
+  binary_tree::Write(text, words,
+                     [](std::ostream& out, const std::string& word) { out << word << '\n'; });
+  auto back =
+      binary_tree::Read<std::string>(text, [](std::istream& in) -> std::optional<std::string> {
+        std::string word;
+        if (!std::getline(in, word)) return std::nullopt;
+        return word;
+      });
   std::cout << "back == words: " << (back == words) << '\n';
 
   // Bad bytes are refused with the offset of the fault.

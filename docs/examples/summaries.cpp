@@ -31,7 +31,7 @@ int main() {
   auto* leaf = maxima.EmplaceLeft(maxima.root, 9);
   if (leaf == nullptr) return 1;
   std::cout << "max " << maxima.root->summary << '\n';  // 9
-  leaf->value = 2;       // a change in place is not seen...
-  maxima.Refresh(leaf);  // ...until Refresh
+  leaf->value = 2;                                      // a change in place is not seen...
+  maxima.Refresh(leaf);                                 // ...until Refresh
   std::cout << "max after Refresh " << maxima.root->summary << '\n';  // 5
 }

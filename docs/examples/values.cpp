@@ -10,8 +10,9 @@ int main() {
   // Move-only values: inserted by move or constructed in place.
   binary_tree::BinaryTree<std::unique_ptr<int>> owners;
   if (!owners.CreateRoot(std::make_unique<int>(1))) return 1;
-  if (owners.EmplaceLeft(owners.root, new int(2)) == nullptr) return 1;  // unique_ptr<int>(new int(2))
-  auto moved = std::move(owners);                                         // O(1); owners is empty
+  if (owners.EmplaceLeft(owners.root, new int(2)) == nullptr)
+    return 1;                      // unique_ptr<int>(new int(2))
+  auto moved = std::move(owners);  // O(1); owners is empty
   std::cout << "moved count " << moved.count << ", source empty " << owners.empty() << '\n';
 
   // Deep copies, compared by shape and values.

@@ -17,6 +17,7 @@ int main() {
       ++it;
     }
   }
-  auto removed = erase_if(tree, [](const binary_tree::TreeNode<int>& node) { return node.value > 2; });
+  auto removed =
+      erase_if(tree, [](const binary_tree::TreeNode<int>& node) { return node.value > 2; });
   std::cout << "erase_if removed " << removed << ", count " << tree.count << '\n';
 }

@@ -11,7 +11,8 @@ int main() {
     return 1;
 
   auto big = std::ranges::find_if(PreOrder(tree), [](const auto& node) { return node.value > 4; });
-  auto evens = std::ranges::count_if(InOrder(tree), [](const auto& node) { return node.value % 2 == 0; });
+  auto evens =
+      std::ranges::count_if(InOrder(tree), [](const auto& node) { return node.value % 2 == 0; });
   for (int v : PostOrder(tree) | std::views::transform([](const auto& node) { return node.value; }))
     std::cout << v << ' ';
   std::cout << "\nfirst above 4: " << big->value << ", evens: " << evens << '\n';

@@ -10,8 +10,10 @@ int main() {
     return 1;
 
   for (auto& node : PreOrder(tree)) node.value *= 10;  // 10, 20, 30
-  for (const auto& node : InOrder(std::as_const(tree))) std::cout << node.value << ' ';  // const nodes
+  for (const auto& node : InOrder(std::as_const(tree)))
+    std::cout << node.value << ' ';  // const nodes
   std::cout << '\n';
-  for (auto& node : PostOrder(tree.LeftChild(tree.root))) std::cout << node.value << ' ';  // that subtree
+  for (auto& node : PostOrder(tree.LeftChild(tree.root)))
+    std::cout << node.value << ' ';  // that subtree
   std::cout << '\n';
 }

@@ -10,34 +10,35 @@
 #define BINARY_TREE_SINGLE_INCLUDE_H_
 
 // ---- binary_tree/binary_tree.h
-// BinaryTree: a tree of TreeNode records linked to their children and their
-// parent, with a working node, a node count and up to three owned auxiliary
-// lists. This is the library's chief header; it brings in the records, the
-// measures (node_algorithms.h), the walks (traversal.h, leaves.h,
-// level_order.h), navigation from a node (navigation.h), the Euler tour
-// (traverse.h), the version macros (version.h) and, where the standard
-// library has <memory_resource>, the pmr alias (pmr.h) too.
-//
-// Handles: a node handle (TreeNode<T>*) stays valid until the node is
-// released: by Remove of it or of an ancestor, by CreateRoot or EmplaceRoot
-// on a container that held a tree, by the container's destruction or
-// assignment, or by a move out of it into a container whose allocator is
-// unequal and does not propagate (the values then move into new nodes).
-// Insertions, rotations and grafting (Extract, AttachLeft, AttachRight)
-// leave every handle valid; a graft, and a move between equal or
-// propagating allocators, hands the nodes, and the handles to them, to the
-// other container.
-//
-// Threads: any number of threads may call const operations (walks of a
-// const tree, Verify, ==, the measures, copying from it, WriteDot) on one
-// container at the same time; every non-const operation needs exclusive access to the
-// container. Distinct containers are independent: the library keeps no
-// shared state of its own. No const operation allocates from the tree's
-// allocator unless the caller passes it (LevelOrder's queue, level_order.h);
-// a copy's nodes come from the copy's allocator, the tree's
-// select_on_container_copy_construction() (for a pmr tree the default
-// resource), so a resource made for one thread serves a pmr tree read from
-// many.
+/// @file
+/// BinaryTree: a tree of TreeNode records linked to their children and their
+/// parent, with a working node, a node count and up to three owned auxiliary
+/// lists. This is the library's chief header; it brings in the records, the
+/// measures (node_algorithms.h), the walks (traversal.h, leaves.h,
+/// level_order.h), navigation from a node (navigation.h), the Euler tour
+/// (traverse.h), the version macros (version.h) and, where the standard
+/// library has `<memory_resource>`, the pmr alias (pmr.h) too.
+///
+/// Handles: a node handle (TreeNode<T>*) stays valid until the node is
+/// released: by Remove of it or of an ancestor, by CreateRoot or EmplaceRoot
+/// on a container that held a tree, by the container's destruction or
+/// assignment, or by a move out of it into a container whose allocator is
+/// unequal and does not propagate (the values then move into new nodes).
+/// Insertions, rotations and grafting (Extract, AttachLeft, AttachRight)
+/// leave every handle valid; a graft, and a move between equal or
+/// propagating allocators, hands the nodes, and the handles to them, to the
+/// other container.
+///
+/// Threads: any number of threads may call const operations (walks of a
+/// const tree, Verify, ==, the measures, copying from it, WriteDot) on one
+/// container at the same time; every non-const operation needs exclusive access to the
+/// container. Distinct containers are independent: the library keeps no
+/// shared state of its own. No const operation allocates from the tree's
+/// allocator unless the caller passes it (LevelOrder's queue, level_order.h);
+/// a copy's nodes come from the copy's allocator, the tree's
+/// select_on_container_copy_construction() (for a pmr tree the default
+/// resource), so a resource made for one thread serves a pmr tree read from
+/// many.
 #ifndef BINARY_TREE_BINARY_TREE_H_
 #define BINARY_TREE_BINARY_TREE_H_
 
@@ -1045,16 +1046,19 @@ BINARY_TREE_NAMESPACE_END
 // ---- end of binary_tree/detail/walk_steps.h
 
 // ---- binary_tree/leaves.h
-// Leaves: the walk over the leaves of a BinaryTree or of one of its
-// subtrees, left to right. It is a walk like PreOrder, InOrder and PostOrder
-// (traversal.h), with the same iterators and the same rules for a walk held
-// while the tree changes: a forward range, in C++20 a view and a borrowed
-// range, constant stack at any depth, no allocation, nothing that throws.
-//
-//   for (auto& leaf : Leaves(tree)) leaf.value = 0;
-//   for (const auto& leaf : Leaves(tree.LeftChild(tree.root))) use(leaf);
-//
-// A leaf is a node with no children; a one-node tree is its own leaf.
+/// @file
+/// Leaves: the walk over the leaves of a BinaryTree or of one of its
+/// subtrees, left to right. It is a walk like PreOrder, InOrder and PostOrder
+/// (traversal.h), with the same iterators and the same rules for a walk held
+/// while the tree changes: a forward range, in C++20 a view and a borrowed
+/// range, constant stack at any depth, no allocation, nothing that throws.
+///
+/// @code
+///   for (auto& leaf : Leaves(tree)) leaf.value = 0;
+///   for (const auto& leaf : Leaves(tree.LeftChild(tree.root))) use(leaf);
+/// @endcode
+///
+/// A leaf is a node with no children; a one-node tree is its own leaf.
 #ifndef BINARY_TREE_LEAVES_H_
 #define BINARY_TREE_LEAVES_H_
 
@@ -1098,27 +1102,36 @@ BINARY_TREE_NAMESPACE_END
 // ---- end of binary_tree/detail/leaf_steps.h
 
 // ---- binary_tree/summary.h
-// Per-subtree summaries: the node of a tree with a summary policy
-// (SummaryNode), the ready policy OrderStatistics with Select and Rank, and
-// the link-free algorithms that recompute summaries.
-//
-// A policy S names `S::summary_type` and
-//   static summary_type S::Summarize(const T& value, const summary_type* left,
-//                                    const summary_type* right) noexcept;
-// (a pointer is none for a missing child). BinaryTree<T, A, S> keeps every
-// node's `summary` equal to Summarize of its value and its children's
-// summaries through every operation that changes links. Hazards:
-// - After changing `node->value` in place, call tree.Refresh(node): nothing
-//   else notices, and Select, Rank or the user's own queries read the stale
-//   summary. Verify finds it.
-// - Summarize must be noexcept and summary_type nothrow movable (checked at
-//   compile time): summaries are updated after the links have changed,
-//   inside operations that cannot fail (rotations, grafts, removal), where
-//   a throw would leave a tree whose summaries disagree with its shape, and
-//   undoing it would need the old summaries kept somewhere, an allocation
-//   those operations do not make.
-// - Nodes linked by hand (NewNode and direct links) get a leaf's summary
-//   when made; call Refresh on each node linked, the lowest first.
+/// @file
+/// Per-subtree summaries: the node of a tree with a summary policy
+/// (SummaryNode), the ready policy OrderStatistics with Select and Rank, and
+/// the link-free algorithms that recompute summaries.
+///
+/// A policy S names `S::summary_type` and
+/// @code
+///   static summary_type S::Summarize(const T& value, const summary_type* left,
+/// @endcode
+///                                    const summary_type* right) noexcept;
+/// (a pointer is none for a missing child). BinaryTree<T, A, S> keeps every
+/// node's `summary` equal to Summarize of its value and its children's
+/// summaries through every operation that changes links. Hazards:
+/// - After changing `node->value` in place, call tree.Refresh(node): nothing
+/// @code
+///   else notices, and Select, Rank or the user's own queries read the stale
+///   summary. Verify finds it.
+/// @endcode
+/// - Summarize must be noexcept and summary_type nothrow movable (checked at
+/// @code
+///   compile time): summaries are updated after the links have changed,
+///   inside operations that cannot fail (rotations, grafts, removal), where
+///   a throw would leave a tree whose summaries disagree with its shape, and
+///   undoing it would need the old summaries kept somewhere, an allocation
+///   those operations do not make.
+/// @endcode
+/// - Nodes linked by hand (NewNode and direct links) get a leaf's summary
+/// @code
+///   when made; call Refresh on each node linked, the lowest first.
+/// @endcode
 #ifndef BINARY_TREE_SUMMARY_H_
 #define BINARY_TREE_SUMMARY_H_
 
@@ -1129,11 +1142,12 @@ BINARY_TREE_NAMESPACE_END
 
 
 // ---- binary_tree/tree_node.h
-// TreeNode: one element of a BinaryTree, linked to its two children and its
-// parent. A node is a plain record: it owns nothing, not even its children.
-// It runs no debug check and catches nothing, so it is the same type in
-// every build mode (binary_tree::TreeNode, outside the mode namespace of
-// detail/config.h), and so are the helpers its constructors call.
+/// @file
+/// TreeNode: one element of a BinaryTree, linked to its two children and its
+/// parent. A node is a plain record: it owns nothing, not even its children.
+/// It runs no debug check and catches nothing, so it is the same type in
+/// every build mode (binary_tree::TreeNode, outside the mode namespace of
+/// detail/config.h), and so are the helpers its constructors call.
 #ifndef BINARY_TREE_TREE_NODE_H_
 #define BINARY_TREE_TREE_NODE_H_
 
@@ -1143,27 +1157,30 @@ BINARY_TREE_NAMESPACE_END
 #include <utility>
 
 namespace binary_tree {
-// Not `detail`: that name belongs to the mode namespace's helpers.
+/// Not `detail`: that name belongs to the mode namespace's helpers.
 namespace record_detail {
 
-// Uses-allocator construction ([allocator.uses.construction]) of a T from
-// `args`: `allocator` is added the way T takes it (leading with
-// std::allocator_arg, or trailing) when T uses such an allocator, and handed
-// on to both members of a std::pair (nested pairs too), which take none
-// themselves: what C++20's std::make_obj_using_allocator does, written out
-// so that one body serves C++17 and C++20 alike (one name, one definition,
-// whichever standard each translation unit is built with).
+///@{
+/// Uses-allocator construction ([allocator.uses.construction]) of a T from
+/// `args`: `allocator` is added the way T takes it (leading with
+/// std::allocator_arg, or trailing) when T uses such an allocator, and handed
+/// on to both members of a std::pair (nested pairs too), which take none
+/// themselves: what C++20's std::make_obj_using_allocator does, written out
+/// so that one body serves C++17 and C++20 alike (one name, one definition,
+/// whichever standard each translation unit is built with).
 template <typename T>
 struct IsPair : std::false_type {};
 template <typename A, typename B>
 struct IsPair<std::pair<A, B> > : std::true_type {};
+///@}
 
-// The arguments to construct a T with, `allocator` added, as a tuple that
-// refers to `args` (std::uses_allocator_construction_args in C++20).
+/// The arguments to construct a T with, `allocator` added, as a tuple that
+/// refers to `args` (std::uses_allocator_construction_args in C++20).
 template <typename T, typename Alloc, typename... Args>
 auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args);
 
-// A pair is built piecewise from each member's own arguments.
+///@{
+/// A pair is built piecewise from each member's own arguments.
 template <typename Pair, typename Alloc, typename First, typename Second>
 auto PairArgs(const Alloc& allocator, std::piecewise_construct_t, First&& first, Second&& second) {
   return std::make_tuple(std::piecewise_construct,
@@ -1206,6 +1223,7 @@ auto PairArgs(const Alloc& allocator, std::pair<U, V>&& other) {
                         std::forward_as_tuple(std::forward<U>(other.first)),
                         std::forward_as_tuple(std::forward<V>(other.second)));
 }
+///@}
 
 template <typename T, typename Alloc, typename... Args>
 auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args) {
@@ -1232,23 +1250,28 @@ T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
 
 }  // namespace record_detail
 
+/// One element of a BinaryTree: a value linked to its two children and its parent. A plain record:
+/// it owns nothing, not even its children.
 template <typename T>
 class TreeNode {
  public:
-  // Value-initialises `value` (zero for a scalar T); the creator writes it
-  // next. Needs a default-constructible T.
+  ///@{
+  /// Value-initialises `value` (zero for a scalar T); the creator writes it
+  /// next. Needs a default-constructible T.
   TreeNode() = default;
   explicit TreeNode(const T& initial) : value(initial) {}
   explicit TreeNode(T&& initial) : value(std::move(initial)) {}
-  // Constructs `value` in place from `args`.
+  ///@}
+  /// Constructs `value` in place from `args`.
   template <typename... Args>
   explicit TreeNode(std::in_place_t, Args&&... args) : value(std::forward<Args>(args)...) {}
-  // The same by uses-allocator construction: `allocator` is handed on to
-  // `value` when T takes one, and to the members of a std::pair. An
-  // allocator whose construct passes itself on
-  // (std::pmr::polymorphic_allocator) calls these, so the values of a pmr
-  // tree allocate from the tree's resource too. Each constructor above has
-  // such a twin.
+  ///@{
+  /// The same by uses-allocator construction: `allocator` is handed on to
+  /// `value` when T takes one, and to the members of a std::pair. An
+  /// allocator whose construct passes itself on
+  /// (std::pmr::polymorphic_allocator) calls these, so the values of a pmr
+  /// tree allocate from the tree's resource too. Each constructor above has
+  /// such a twin.
   template <typename Alloc, typename... Args>
   TreeNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
       : value(record_detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)) {}
@@ -1261,30 +1284,35 @@ class TreeNode {
   template <typename Alloc>
   TreeNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
       : value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))) {}
+  ///@}
 
-  // A node's links describe its place in one tree; a copy would claim the
-  // same children and parent without either of them knowing.
+  ///@{
+  /// A node's links describe its place in one tree; a copy would claim the
+  /// same children and parent without either of them knowing.
   TreeNode(const TreeNode&) = delete;
   TreeNode& operator=(const TreeNode&) = delete;
+  ///@}
 
-  // Releases nothing but the node itself, whatever its links hold: the
-  // container's removal walk releases the children.
+  /// Releases nothing but the node itself, whatever its links hold: the
+  /// container's removal walk releases the children.
   ~TreeNode() = default;
 
-  // First, so that a value whose construction throws leaves nothing else
-  // made: the constructors need no cleanup, with exceptions or without.
+  ///@{
+  /// First, so that a value whose construction throws leaves nothing else
+  /// made: the constructors need no cleanup, with exceptions or without.
   T value{};
-  TreeNode* left = nullptr;    // not owned
-  TreeNode* right = nullptr;   // not owned
-  TreeNode* parent = nullptr;  // not owned; none for the root
+  TreeNode* left = nullptr;    ///< not owned
+  TreeNode* right = nullptr;   ///< not owned
+  TreeNode* parent = nullptr;  ///< not owned; none for the root
+  ///@}
 };
 
 }  // namespace binary_tree
 
-// Every node takes an allocator, to hand on to its value: a value that does
-// not use one is made as it would be without (uses-allocator construction
-// leaves it alone), while a std::pair, which uses none itself, passes it to
-// its members.
+/// Every node takes an allocator, to hand on to its value: a value that does
+/// not use one is made as it would be without (uses-allocator construction
+/// leaves it alone), while a std::pair, which uses none itself, passes it to
+/// its members.
 template <typename T, typename Alloc>
 struct std::uses_allocator<binary_tree::TreeNode<T>, Alloc> : std::true_type {};
 
@@ -1293,28 +1321,33 @@ struct std::uses_allocator<binary_tree::TreeNode<T>, Alloc> : std::true_type {};
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-// The default policy of BinaryTree: no summary; its nodes are TreeNode<T>.
+/// The default policy of BinaryTree: no summary; its nodes are TreeNode<T>.
 struct NoSummary {};
 
 template <typename T, typename Allocator, typename Summary>
 class BinaryTree;
 
-// One element of a BinaryTree with a summary policy: TreeNode's value and
-// links, and `summary` next to the value. A plain record like TreeNode: it
-// owns nothing. A new node has no children, so it starts with a leaf's
-// summary, Summarize(value, none, none).
+/// One element of a BinaryTree with a summary policy: TreeNode's value and
+/// links, and `summary` next to the value. A plain record like TreeNode: it
+/// owns nothing. A new node has no children, so it starts with a leaf's
+/// summary, Summarize(value, none, none).
 template <typename T, typename Summary>
 class SummaryNode {
  public:
+  /// The summary's type, the policy's.
   using summary_type = typename Summary::summary_type;
 
+  ///@{
+  /// A node holding a default, copied, moved or in-place made value, with a leaf's summary.
   SummaryNode() : summary(Leaf(value)) {}
   explicit SummaryNode(const T& initial) : value(initial), summary(Leaf(value)) {}
   explicit SummaryNode(T&& initial) : value(std::move(initial)), summary(Leaf(value)) {}
   template <typename... Args>
   explicit SummaryNode(std::in_place_t, Args&&... args)
       : value(std::forward<Args>(args)...), summary(Leaf(value)) {}
-  // The uses-allocator twins, as TreeNode's.
+  ///@}
+  ///@{
+  /// The uses-allocator twins, as TreeNode's.
   template <typename Alloc, typename... Args>
   SummaryNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
       : value(record_detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)),
@@ -1327,18 +1360,24 @@ class SummaryNode {
       : value(record_detail::MakeUsingAllocator<T>(allocator, initial)), summary(Leaf(value)) {}
   template <typename Alloc>
   SummaryNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
-      : value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))), summary(Leaf(value)) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))),
+        summary(Leaf(value)) {}
+  ///@}
 
-  // As TreeNode: a copy would claim links that do not know it.
+  ///@{
+  /// As TreeNode: a copy would claim links that do not know it.
   SummaryNode(const SummaryNode&) = delete;
   SummaryNode& operator=(const SummaryNode&) = delete;
   ~SummaryNode() = default;
+  ///@}
 
+  /// The value.
   T value{};
+  /// Summarize of this node over its children's summaries; kept by the container.
   summary_type summary;
-  SummaryNode* left = nullptr;    // not owned
-  SummaryNode* right = nullptr;   // not owned
-  SummaryNode* parent = nullptr;  // not owned; none for the root
+  SummaryNode* left = nullptr;    ///< not owned
+  SummaryNode* right = nullptr;   ///< not owned
+  SummaryNode* parent = nullptr;  ///< not owned; none for the root
 
  private:
   static summary_type Leaf(const T& value) noexcept {
@@ -1346,24 +1385,27 @@ class SummaryNode {
   }
 };
 
-// The ready policy: each node's summary is the number of nodes in its
-// subtree. It gives Select and Rank in O(depth), and lets Extract take the
-// subtree's size from the summary instead of walking it.
+/// The ready policy: each node's summary is the number of nodes in its
+/// subtree. It gives Select and Rank in O(depth), and lets Extract take the
+/// subtree's size from the summary instead of walking it.
 struct OrderStatistics {
+  /// A subtree's node count.
   using summary_type = std::int32_t;
   template <typename T>
+  /// 1 plus the children's counts.
   static summary_type Summarize(const T& /*value*/, const summary_type* left,
                                 const summary_type* right) noexcept {
     return 1 + (left != nullptr ? *left : 0) + (right != nullptr ? *right : 0);
   }
-  // The nodes of a subtree, read from its top's summary.
+  /// The nodes of a subtree, read from its top's summary.
   static std::int32_t SubtreeCount(summary_type summary) noexcept { return summary; }
 };
 
 namespace detail {
 
-// Whether N (const or not) is a node record of the library: TreeNode or
-// SummaryNode. The walks and measures that take a node take either.
+///@{
+/// Whether N (const or not) is a node record of the library: TreeNode or
+/// SummaryNode. The walks and measures that take a node take either.
 template <typename N>
 struct IsNode : std::false_type {};
 template <typename T>
@@ -1372,7 +1414,8 @@ template <typename T, typename Summary>
 struct IsNode<SummaryNode<T, Summary> > : std::true_type {};
 template <typename N>
 using IfNode = std::enable_if_t<IsNode<std::remove_const_t<N> >::value, int>;
-// The value type of a node record.
+///@}
+/// The value type of a node record.
 template <typename N>
 using ValueOf = std::remove_const_t<decltype(std::declval<N&>().value)>;
 
@@ -1385,37 +1428,39 @@ struct NodeFor<T, NoSummary> {
   using type = TreeNode<T>;
 };
 
-// Whether a policy's summary tells the subtree's node count (it has
-// SubtreeCount(summary)).
+///@{
+/// Whether a policy's summary tells the subtree's node count (it has
+/// SubtreeCount(summary)).
 template <typename Summary, typename = void>
 struct CountsNodes : std::false_type {};
 template <typename Summary>
 struct CountsNodes<Summary, std::void_t<decltype(Summary::SubtreeCount(
                                 std::declval<const typename Summary::summary_type&>()))> >
     : std::true_type {};
+///@}
 
-// Summarize of `node` from its value and its children's stored summaries.
+/// Summarize of `node` from its value and its children's stored summaries.
 template <typename Summary, typename N>
 typename Summary::summary_type SummaryOf(const N& node) noexcept {
   return Summary::Summarize(node.value, node.left != nullptr ? &node.left->summary : nullptr,
                             node.right != nullptr ? &node.right->summary : nullptr);
 }
 
-// Recomputes `node`'s summary from its children's.
+/// Recomputes `node`'s summary from its children's.
 template <typename Summary, typename N>
 void Resummarize(N* node) noexcept {
   node->summary = SummaryOf<Summary>(*node);
 }
 
-// Recomputes the summaries of `node` (none: nothing) and of every ancestor,
-// the lowest first: after a change below `node`. O(depth).
+/// Recomputes the summaries of `node` (none: nothing) and of every ancestor,
+/// the lowest first: after a change below `node`. O(depth).
 template <typename Summary, typename N>
 void ResummarizeUp(N* node) noexcept {
   for (; node != nullptr; node = node->parent) Resummarize<Summary>(node);
 }
 
-// Recomputes every summary of `top`'s subtree, children before parents:
-// for a subtree whose summaries cannot be trusted. Constant stack.
+/// Recomputes every summary of `top`'s subtree, children before parents:
+/// for a subtree whose summaries cannot be trusted. Constant stack.
 template <typename Summary, typename N>
 void ResummarizeSubtree(N* top) noexcept {
   PostOrderVisit(top, [](N& node) noexcept {
@@ -1442,8 +1487,8 @@ constexpr bool CheckPolicy() {
   return true;
 }
 
-// The in-order position of `node` within `top`'s subtree, from the counts
-// OrderStatistics keeps. O(depth of node below top).
+/// The in-order position of `node` within `top`'s subtree, from the counts
+/// OrderStatistics keeps. O(depth of node below top).
 template <typename N>
 std::int32_t RankBelow(const N* node, const N* top) noexcept {
   std::int32_t rank = node->left != nullptr ? node->left->summary : 0;
@@ -1456,8 +1501,8 @@ std::int32_t RankBelow(const N* node, const N* top) noexcept {
   return rank;
 }
 
-// The node at in-order position `k` (below top's count) of `top`'s
-// subtree. O(depth).
+/// The node at in-order position `k` (below top's count) of `top`'s
+/// subtree. O(depth).
 template <typename N>
 N* SelectBelow(N* top, std::int32_t k) noexcept {
   N* node = top;
@@ -1476,9 +1521,10 @@ N* SelectBelow(N* top, std::int32_t k) noexcept {
 
 }  // namespace detail
 
-// The node at in-order position `k` (0 for the first) of an
-// order-statistic tree, or none when `k` is not below its count. O(depth),
-// no allocation.
+///@{
+/// The node at in-order position `k` (0 for the first) of an
+/// order-statistic tree, or none when `k` is not below its count. O(depth),
+/// no allocation.
 template <typename T, typename A, typename K>
 SummaryNode<T, OrderStatistics>* Select(BinaryTree<T, A, OrderStatistics>& tree, K k) noexcept {
   static_assert(std::is_integral_v<K>, "Select takes an integral position");
@@ -1496,10 +1542,11 @@ const SummaryNode<T, OrderStatistics>* Select(const BinaryTree<T, A, OrderStatis
                                               K k) noexcept {
   return Select(const_cast<BinaryTree<T, A, OrderStatistics>&>(tree), k);
 }
+///@}
 
-// The in-order position of `node` (0 for the first) in an order-statistic
-// tree; `node` must be one of the tree's nodes (not none). O(depth), no
-// allocation.
+/// The in-order position of `node` (0 for the first) in an order-statistic
+/// tree; `node` must be one of the tree's nodes (not none). O(depth), no
+/// allocation.
 template <typename T, typename A>
 std::int32_t Rank(const BinaryTree<T, A, OrderStatistics>& tree,
                   const SummaryNode<T, OrderStatistics>* node) noexcept {
@@ -1517,95 +1564,122 @@ struct std::uses_allocator<binary_tree::SummaryNode<T, Summary>, Alloc> : std::t
 // ---- end of binary_tree/summary.h
 
 // ---- binary_tree/traversal.h
-// Pre-order, in-order and post-order walks of a BinaryTree or of one of its
-// subtrees, as iterator ranges for a range-based `for`, built on the parent
-// links: constant stack at any depth, no allocation, nothing that throws.
-//
-//   for (auto& node : PreOrder(tree)) node.value += 1;      // TreeNode<T>&
-//   for (const auto& node : InOrder(std::as_const(tree)))   // const TreeNode<T>&
-//   for (auto& node : PostOrder(tree.LeftChild(tree.root)))  // that subtree only
-//
-// A walk yields the nodes themselves, not only their values: `node.value` is
-// the value and `&node` is the handle that InsertLeft, InsertRight and Remove
-// take. Walking a const tree (or from a const node) yields const nodes.
-//
-// To visit every node of a walk, ForEach is faster than a range-based `for`:
-//   ForEach(InOrder(tree), [](auto& node) { node.value += 1; });
-// It keeps a bounded record of the way back, as a recursion would, where an
-// iterator (as cheap to copy as a pointer pair) climbs through the parent
-// links after each subtree.
-//
-// A walk of a subtree visits its top node and its descendants only; it never
-// climbs above the top. A walk from a null node handle is empty. Walks never
-// change `current` or `count`.
-//
-// In-order iterators are bidirectional: `--it` steps back, and from a walk's
-// end() onto its last node, as std::set's do (so std::prev(walk.end()) and
-// std::make_reverse_iterator work); pre- and post-order ones are forward.
-// `walk.iterator_to(node)` is the iterator of any walk standing on a node
-// of its subtree, O(1): `tree.Erase(PreOrder(tree).iterator_to(node))`.
-// Navigation from a node without a walk (Next, Prev, Ancestors,
-// LowestCommonAncestor) is in navigation.h, the Euler tour in traverse.h.
-//
-// Compiled as C++20, every walk is a std::ranges::view and a borrowed range
-// (its iterators refer to nodes, never to the range object), so it composes
-// with std::views and the range algorithms:
-//   auto it = std::ranges::find_if(PreOrder(tree), [](auto& n) { return n.value > 2; });
-//
-// Iterators and ranges held while the container changes:
-// - An iterator refers to one node and to the top of its walk, not to the
-//   container. Each step reads the links as they are at that moment, so a
-//   walk stays valid across changes that keep its node and top alive.
-// - CreateRoot on a container that holds a tree releases every node: all
-//   iterators on them, and ranges over their subtrees, become invalid. On an
-//   empty container there is nothing to invalidate.
-// - InsertLeft, InsertRight: every iterator stays valid. Inserting a leaf
-//   keeps the relative order of the other nodes in all three orders, so a
-//   walk in progress still visits each earlier node once, and visits the new
-//   node exactly when it comes after the iterator's position (in pre-order,
-//   a left child inserted under the node just reached is visited next, a
-//   right child after that node's left subtree).
-// - Remove(node): iterators on the removed nodes become invalid (only
-//   assignment and destruction remain allowed); all others stay valid and
-//   continue in the pruned tree. To remove nodes during a walk, walk in
-//   post-order and step past a node before removing it: the next node in
-//   post-order never lies in the removed subtree.
-//       for (auto it = begin(walk); it != end(walk);) {
-//         auto& node = *it++;
-//         if (Unwanted(node)) tree.Remove(&node);
-//       }
-//   In any order, tree.erase(it) removes the node the iterator is on (with
-//   its subtree) and returns the iterator on the next node outside it.
-// - Move construction and move assignment hand the nodes to the other
-//   container: iterators on them stay valid and now walk that container's
-//   tree. Move assignment then releases the nodes the destination held
-//   (after taking the source's, which may live inside them), invalidating
-//   iterators on those. Between unequal allocators that do not
-//   propagate, the values move into new nodes instead and the source's
-//   nodes are released: iterators on them become invalid.
-// - Destruction releases every node: all iterators on them become invalid.
-// - RotateLeft, RotateRight, Extract: every iterator stays valid, and a
-//   walk in progress follows the links as they now are, by this rule: a
-//   step climbs no higher than the walk's top, and a step that would climb
-//   from a node with no parent ends the walk instead. So a walk whose node
-//   a rotation has moved out from under its top goes on until its climb
-//   reaches the top of the tree and ends there; a walk on a node that
-//   Extract cut out (or below it) goes on in the cut subtree and ends at its
-//   top. Such a walk may skip or repeat nodes, but never leaves the trees
-//   its nodes are in. The README's "Walks held while the tree changes"
-//   gives the same rule; the step functions (detail/walk_steps.h) point
-//   here.
-// - AttachLeft/AttachRight move nodes between containers: iterators on
-//   them stay valid and walk the tree the nodes are now in (a walk whose
-//   top was the attached root never climbs above it).
-// - Parent, LeftChild, RightChild, Verify, == and the measures only read.
-// - A range over a whole tree refers to the container and reads `root` each
-//   time begin() is called, so it stays usable as long as the container
-//   lives, whatever the operations in between; a range over a subtree holds
-//   its top node and is usable while that node lives.
-// - Links edited by hand during a walk: the walk follows whatever links it
-//   finds, and may then skip or repeat nodes. A walk over links that form a
-//   cycle does not end; Verify() detects such trees.
+/// @file
+/// Pre-order, in-order and post-order walks of a BinaryTree or of one of its
+/// subtrees, as iterator ranges for a range-based `for`, built on the parent
+/// links: constant stack at any depth, no allocation, nothing that throws.
+///
+/// @code
+///   for (auto& node : PreOrder(tree)) node.value += 1;      // TreeNode<T>&
+///   for (const auto& node : InOrder(std::as_const(tree)))   // const TreeNode<T>&
+///   for (auto& node : PostOrder(tree.LeftChild(tree.root)))  // that subtree only
+/// @endcode
+///
+/// A walk yields the nodes themselves, not only their values: `node.value` is
+/// the value and `&node` is the handle that InsertLeft, InsertRight and Remove
+/// take. Walking a const tree (or from a const node) yields const nodes.
+///
+/// To visit every node of a walk, ForEach is faster than a range-based `for`:
+/// @code
+///   ForEach(InOrder(tree), [](auto& node) { node.value += 1; });
+/// @endcode
+/// It keeps a bounded record of the way back, as a recursion would, where an
+/// iterator (as cheap to copy as a pointer pair) climbs through the parent
+/// links after each subtree.
+///
+/// A walk of a subtree visits its top node and its descendants only; it never
+/// climbs above the top. A walk from a null node handle is empty. Walks never
+/// change `current` or `count`.
+///
+/// In-order iterators are bidirectional: `--it` steps back, and from a walk's
+/// end() onto its last node, as std::set's do (so std::prev(walk.end()) and
+/// std::make_reverse_iterator work); pre- and post-order ones are forward.
+/// `walk.iterator_to(node)` is the iterator of any walk standing on a node
+/// of its subtree, O(1): `tree.erase(PreOrder(tree).iterator_to(node))`.
+/// Navigation from a node without a walk (Next, Prev, Ancestors,
+/// LowestCommonAncestor) is in navigation.h, the Euler tour in traverse.h.
+///
+/// Compiled as C++20, every walk is a std::ranges::view and a borrowed range
+/// (its iterators refer to nodes, never to the range object), so it composes
+/// with std::views and the range algorithms:
+/// @code
+///   auto it = std::ranges::find_if(PreOrder(tree), [](auto& n) { return n.value > 2; });
+/// @endcode
+///
+/// Iterators and ranges held while the container changes:
+/// - An iterator refers to one node and to the top of its walk, not to the
+/// @code
+///   container. Each step reads the links as they are at that moment, so a
+///   walk stays valid across changes that keep its node and top alive.
+/// @endcode
+/// - CreateRoot on a container that holds a tree releases every node: all
+/// @code
+///   iterators on them, and ranges over their subtrees, become invalid. On an
+///   empty container there is nothing to invalidate.
+/// @endcode
+/// - InsertLeft, InsertRight: every iterator stays valid. Inserting a leaf
+/// @code
+///   keeps the relative order of the other nodes in all three orders, so a
+///   walk in progress still visits each earlier node once, and visits the new
+///   node exactly when it comes after the iterator's position (in pre-order,
+///   a left child inserted under the node just reached is visited next, a
+///   right child after that node's left subtree).
+/// @endcode
+/// - Remove(node): iterators on the removed nodes become invalid (only
+/// @code
+///   assignment and destruction remain allowed); all others stay valid and
+///   continue in the pruned tree. To remove nodes during a walk, walk in
+///   post-order and step past a node before removing it: the next node in
+///   post-order never lies in the removed subtree.
+/// @endcode
+///       for (auto it = begin(walk); it != end(walk);) {
+///         auto& node = *it++;
+///         if (Unwanted(node)) tree.Remove(&node);
+///       }
+/// @code
+///   In any order, tree.erase(it) removes the node the iterator is on (with
+///   its subtree) and returns the iterator on the next node outside it.
+/// @endcode
+/// - Move construction and move assignment hand the nodes to the other
+/// @code
+///   container: iterators on them stay valid and now walk that container's
+///   tree. Move assignment then releases the nodes the destination held
+///   (after taking the source's, which may live inside them), invalidating
+///   iterators on those. Between unequal allocators that do not
+///   propagate, the values move into new nodes instead and the source's
+///   nodes are released: iterators on them become invalid.
+/// @endcode
+/// - Destruction releases every node: all iterators on them become invalid.
+/// - RotateLeft, RotateRight, Extract: every iterator stays valid, and a
+/// @code
+///   walk in progress follows the links as they now are, by this rule: a
+///   step climbs no higher than the walk's top, and a step that would climb
+///   from a node with no parent ends the walk instead. So a walk whose node
+///   a rotation has moved out from under its top goes on until its climb
+///   reaches the top of the tree and ends there; a walk on a node that
+///   Extract cut out (or below it) goes on in the cut subtree and ends at its
+///   top. Such a walk may skip or repeat nodes, but never leaves the trees
+///   its nodes are in. The README's "Walks held while the tree changes"
+///   gives the same rule; the step functions (detail/walk_steps.h) point
+///   here.
+/// @endcode
+/// - AttachLeft/AttachRight move nodes between containers: iterators on
+/// @code
+///   them stay valid and walk the tree the nodes are now in (a walk whose
+///   top was the attached root never climbs above it).
+/// @endcode
+/// - Parent, LeftChild, RightChild, Verify, == and the measures only read.
+/// - A range over a whole tree refers to the container and reads `root` each
+/// @code
+///   time begin() is called, so it stays usable as long as the container
+///   lives, whatever the operations in between; a range over a subtree holds
+///   its top node and is usable while that node lives.
+/// @endcode
+/// - Links edited by hand during a walk: the walk follows whatever links it
+/// @code
+///   finds, and may then skip or repeat nodes. A walk over links that form a
+///   cycle does not end; Verify() detects such trees.
+/// @endcode
 #ifndef BINARY_TREE_TRAVERSAL_H_
 #define BINARY_TREE_TRAVERSAL_H_
 
@@ -1623,64 +1697,72 @@ BINARY_TREE_NAMESPACE_BEGIN
 template <typename T, typename Allocator, typename Summary>
 class BinaryTree;
 
-// An iterator over the nodes of one walk: bidirectional for an order that
-// walks backwards (in-order), forward for the others. Holds, without owning,
-// the node it is on (none at the end) and the top of the walk, which is how
-// `--` on the end finds the last node. `NodeT` is TreeNode<T> or const
-// TreeNode<T> (or any node record with left, right and parent links);
-// `Steps` is one of the orders of walk_steps.h.
+/// An iterator over the nodes of one walk: bidirectional for an order that
+/// walks backwards (in-order), forward for the others. Holds, without owning,
+/// the node it is on (none at the end) and the top of the walk, which is how
+/// `--` on the end finds the last node. `NodeT` is TreeNode<T> or const
+/// TreeNode<T> (or any node record with left, right and parent links);
+/// `Steps` is one of the orders of walk_steps.h.
 template <typename NodeT, typename Steps>
 class TreeIterator {
   using Category = std::conditional_t<detail::kBackwards<Steps>, std::bidirectional_iterator_tag,
                                       std::forward_iterator_tag>;
 
  public:
+  ///@{
+  /// The standard iterator types (std::iterator_traits).
   using iterator_category = Category;
   using iterator_concept = Category;
   using value_type = std::remove_const_t<NodeT>;
   using difference_type = std::ptrdiff_t;
   using pointer = NodeT*;
   using reference = NodeT&;
+  ///@}
 
-  // The end of every walk of this order (equal to any walk's end; `--` on
-  // it is not allowed, as it knows no walk).
+  /// The end of every walk of this order (equal to any walk's end; `--` on
+  /// it is not allowed, as it knows no walk).
   TreeIterator() noexcept = default;
 
-  // The walk below `top` (none: an empty walk), on its first node.
+  /// The walk below `top` (none: an empty walk), on its first node.
   static TreeIterator Begin(NodeT* top) noexcept { return TreeIterator(Steps::First(top), top); }
 
-  // A walk over mutable nodes converts, implicitly as a pointer would, to the
-  // same walk over const nodes.
+  /// A walk over mutable nodes converts, implicitly as a pointer would, to the
+  /// same walk over const nodes.
   template <typename Other, typename = std::enable_if_t<std::is_same_v<const Other, NodeT> &&
                                                         !std::is_same_v<Other, NodeT>>>
   TreeIterator(const TreeIterator<Other, Steps>& other) noexcept
       : node_(other.node_), top_(other.top_) {}
 
+  /// The node the iterator stands on.
   reference operator*() const noexcept {
     detail::Expects(node_ != nullptr, "dereference of a walk's end");
     return *node_;
   }
+  /// The node the iterator stands on, as a pointer.
   pointer operator->() const noexcept {
     detail::Expects(node_ != nullptr, "dereference of a walk's end");
     return node_;
   }
 
+  /// Steps onto the next node.
   TreeIterator& operator++() noexcept {
     detail::Expects(node_ != nullptr, "increment past a walk's end");
     node_ = Steps::Next(node_, top_);
     return *this;
   }
+  /// Steps onto the next node; returns the iterator as it was.
   TreeIterator operator++(int) noexcept {
     TreeIterator before = *this;
     ++*this;
     return before;
   }
 
-  // Backwards, in an order that walks backwards: from the end onto the
-  // last node (as std::set's iterators do), from any other node onto the
-  // one before it. O(height) worst, O(1) amortised over a whole walk.
-  // Before the first node is a debug check, as is the end of an empty walk
-  // or of a default-constructed iterator.
+  ///@{
+  /// Backwards, in an order that walks backwards: from the end onto the
+  /// last node (as std::set's iterators do), from any other node onto the
+  /// one before it. O(height) worst, O(1) amortised over a whole walk.
+  /// Before the first node is a debug check, as is the end of an empty walk
+  /// or of a default-constructed iterator.
   template <typename S = Steps, typename = std::enable_if_t<detail::kBackwards<S>>>
   TreeIterator& operator--() noexcept {
     if (node_ == nullptr) {
@@ -1698,10 +1780,13 @@ class TreeIterator {
     --*this;
     return before;
   }
+  ///@}
 
+  /// Whether both stand on the same node (ends compare equal).
   friend bool operator==(const TreeIterator& a, const TreeIterator& b) noexcept {
     return a.node_ == b.node_;
   }
+  /// The negation of ==.
   friend bool operator!=(const TreeIterator& a, const TreeIterator& b) noexcept {
     return a.node_ != b.node_;
   }
@@ -1709,21 +1794,23 @@ class TreeIterator {
  private:
   template <typename, typename>
   friend class TreeIterator;
-  // erase reads and makes iterators of its own walks.
+  ///@{
+  /// erase reads and makes iterators of its own walks.
   template <typename, typename, typename>
   friend class BinaryTree;
   template <typename, typename>
   friend class TreeWalk;
+  ///@}
 
   TreeIterator(NodeT* node, NodeT* top) noexcept : node_(node), top_(top) {}
 
-  NodeT* node_ = nullptr;  // not owned; none at the end
-  NodeT* top_ = nullptr;   // not owned; the walk never climbs above it
+  NodeT* node_ = nullptr;  ///< not owned; none at the end
+  NodeT* top_ = nullptr;   ///< not owned; the walk never climbs above it
 };
 
-// One walk, as a range: either of a whole tree, through a pointer to the
-// container's `root` that begin() reads, or of the subtree below a fixed
-// top node. Owns nothing; a default-constructed walk is empty.
+/// One walk, as a range: either of a whole tree, through a pointer to the
+/// container's `root` that begin() reads, or of the subtree below a fixed
+/// top node. Owns nothing; a default-constructed walk is empty.
 template <typename NodeT, typename Steps>
 class TreeWalk;
 
@@ -1733,37 +1820,45 @@ F ForEach(TreeWalk<NodeT, Steps> walk, F f);
 template <typename NodeT, typename Steps>
 class TreeWalk {
  public:
+  /// The iterator over the walk's nodes.
   using iterator = TreeIterator<NodeT, Steps>;
+  /// The iterator over the same nodes as const.
   using const_iterator = TreeIterator<const NodeT, Steps>;
 
   TreeWalk() noexcept = default;
 
-  // The walk of the tree whose root pointer `root` refers to.
+  /// The walk of the tree whose root pointer `root` refers to.
   static TreeWalk OfTree(NodeT* const* root) noexcept { return TreeWalk(root, nullptr); }
-  // The walk of the subtree below `top` (none: an empty walk).
+  /// The walk of the subtree below `top` (none: an empty walk).
   static TreeWalk OfSubtree(NodeT* top) noexcept { return TreeWalk(nullptr, top); }
 
-  // A walk over mutable nodes converts to the same walk over const nodes.
+  /// A walk over mutable nodes converts to the same walk over const nodes.
   template <typename Other, typename = std::enable_if_t<std::is_same_v<const Other, NodeT> &&
                                                         !std::is_same_v<Other, NodeT>>>
   TreeWalk(const TreeWalk<Other, Steps>& other) noexcept : root_(other.root_), top_(other.top_) {}
 
+  /// The iterator on the first node (the end when empty).
   iterator begin() const noexcept { return iterator::Begin(Top()); }
-  // Knows the walk's top, for `--` onto the last node; equal to every other
-  // end of this order.
+  ///@{
+  /// Knows the walk's top, for `--` onto the last node; equal to every other
+  /// end of this order.
   iterator end() const noexcept { return iterator(nullptr, Top()); }
+  /// begin(), over const nodes.
   const_iterator cbegin() const noexcept { return begin(); }
+  /// end(), over const nodes.
   const_iterator cend() const noexcept { return end(); }
+  /// Whether there is no node to visit.
   bool empty() const noexcept { return Top() == nullptr; }
+  ///@}
 
-  // The iterator of this walk standing on `node`, which must lie in the
-  // walk's subtree (the whole tree, or the subtree below the walk's top):
-  // stepping it goes on as if the walk had reached `node` from begin().
-  // O(1). Debug checks, at O(1): `node` is not none, the walk is not empty,
-  // and `node` is the walk's top or has a parent. Not checked (it costs
-  // O(depth)): that `node` lies below the top; an iterator on a node
-  // outside walks on until a climb finds no parent, as a walk whose node was
-  // moved out from under its top does (see the top of this header).
+  /// The iterator of this walk standing on `node`, which must lie in the
+  /// walk's subtree (the whole tree, or the subtree below the walk's top):
+  /// stepping it goes on as if the walk had reached `node` from begin().
+  /// O(1). Debug checks, at O(1): `node` is not none, the walk is not empty,
+  /// and `node` is the walk's top or has a parent. Not checked (it costs
+  /// O(depth)): that `node` lies below the top; an iterator on a node
+  /// outside walks on until a climb finds no parent, as a walk whose node was
+  /// moved out from under its top does (see the top of this header).
   iterator iterator_to(NodeT* node) const noexcept {
     NodeT* const top = Top();
     detail::Expects(node != nullptr, "iterator_to of no node");
@@ -1782,10 +1877,12 @@ class TreeWalk {
   TreeWalk(NodeT* const* root, NodeT* top) noexcept : root_(root), top_(top) {}
   NodeT* Top() const noexcept { return root_ != nullptr ? *root_ : top_; }
 
-  NodeT* const* root_ = nullptr;  // not owned; a container's `root`, or none
-  NodeT* top_ = nullptr;          // not owned; used when `root_` is none
+  NodeT* const* root_ = nullptr;  ///< not owned; a container's `root`, or none
+  NodeT* top_ = nullptr;          ///< not owned; used when `root_` is none
 };
 
+///@{
+/// The walks of a tree of T by order, over mutable and over const nodes.
 template <typename T>
 using PreOrderWalk = TreeWalk<TreeNode<T>, detail::PreOrderSteps>;
 template <typename T>
@@ -1798,8 +1895,10 @@ template <typename T>
 using ConstInOrderWalk = TreeWalk<const TreeNode<T>, detail::InOrderSteps>;
 template <typename T>
 using ConstPostOrderWalk = TreeWalk<const TreeNode<T>, detail::PostOrderSteps>;
+///@}
 
-// Node before its subtrees, left subtree before right.
+///@{
+/// Node before its subtrees, left subtree before right.
 template <typename T, typename A, typename S>
 TreeWalk<typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps> PreOrder(
     BinaryTree<T, A, S>& tree) noexcept {
@@ -1811,13 +1910,15 @@ TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps> PreOrd
   return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps>::OfTree(
       &tree.root);
 }
-// `top` is a TreeNode or a SummaryNode, const or not.
+///@}
+/// `top` is a TreeNode or a SummaryNode, const or not.
 template <typename N, detail::IfNode<N> = 0>
 TreeWalk<N, detail::PreOrderSteps> PreOrder(N* top) noexcept {
   return TreeWalk<N, detail::PreOrderSteps>::OfSubtree(top);
 }
 
-// Left subtree, then the node, then the right subtree.
+///@{
+/// Left subtree, then the node, then the right subtree.
 template <typename T, typename A, typename S>
 TreeWalk<typename BinaryTree<T, A, S>::Node, detail::InOrderSteps> InOrder(
     BinaryTree<T, A, S>& tree) noexcept {
@@ -1829,14 +1930,16 @@ TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::InOrderSteps> InOrder
   return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::InOrderSteps>::OfTree(
       &tree.root);
 }
-// `top` is a TreeNode or a SummaryNode, const or not.
+///@}
+/// `top` is a TreeNode or a SummaryNode, const or not.
 template <typename N, detail::IfNode<N> = 0>
 TreeWalk<N, detail::InOrderSteps> InOrder(N* top) noexcept {
   return TreeWalk<N, detail::InOrderSteps>::OfSubtree(top);
 }
 
-// Left subtree, then right subtree, then the node: the order Remove
-// releases nodes in.
+///@{
+/// Left subtree, then right subtree, then the node: the order Remove
+/// releases nodes in.
 template <typename T, typename A, typename S>
 TreeWalk<typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps> PostOrder(
     BinaryTree<T, A, S>& tree) noexcept {
@@ -1848,18 +1951,19 @@ TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps> PostO
   return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps>::OfTree(
       &tree.root);
 }
-// `top` is a TreeNode or a SummaryNode, const or not.
+///@}
+/// `top` is a TreeNode or a SummaryNode, const or not.
 template <typename N, detail::IfNode<N> = 0>
 TreeWalk<N, detail::PostOrderSteps> PostOrder(N* top) noexcept {
   return TreeWalk<N, detail::PostOrderSteps>::OfSubtree(top);
 }
 
-// Calls `f(node)` on each node of `walk` (a PreOrder, InOrder or PostOrder
-// walk of a tree or subtree, const or not) in that walk's order, and
-// returns `f`, as std::for_each does. The same nodes in the same order as a
-// range-based `for` over `walk`, faster (see the top of this header);
-// constant stack at any depth, no allocation. `f` may change the values,
-// not the links, and throws through ForEach.
+/// Calls `f(node)` on each node of `walk` (a PreOrder, InOrder or PostOrder
+/// walk of a tree or subtree, const or not) in that walk's order, and
+/// returns `f`, as std::for_each does. The same nodes in the same order as a
+/// range-based `for` over `walk`, faster (see the top of this header);
+/// constant stack at any depth, no allocation. `f` may change the values,
+/// not the links, and throws through ForEach.
 template <typename NodeT, typename Steps, typename F>
 F ForEach(TreeWalk<NodeT, Steps> walk, F f) {
   NodeT* const top = walk.Top();
@@ -1879,24 +1983,28 @@ F ForEach(TreeWalk<NodeT, Steps> walk, F f) {
   return f;
 }
 
-// A walk of a temporary container would outlive its nodes.
+///@{
+/// A walk of a temporary container would outlive its nodes.
 template <typename T, typename A, typename S>
 void PreOrder(const BinaryTree<T, A, S>&&) = delete;
 template <typename T, typename A, typename S>
 void InOrder(const BinaryTree<T, A, S>&&) = delete;
 template <typename T, typename A, typename S>
 void PostOrder(const BinaryTree<T, A, S>&&) = delete;
+///@}
 
 BINARY_TREE_NAMESPACE_END
 
 #if __cplusplus >= 202002L && defined(__cpp_lib_ranges)
-// A walk is a cheap handle on nodes it does not own, and its iterators never
-// refer back to it.
+///@{
+/// A walk is a cheap handle on nodes it does not own, and its iterators never
+/// refer back to it.
 template <typename NodeT, typename Steps>
 inline constexpr bool std::ranges::enable_view<binary_tree::TreeWalk<NodeT, Steps>> = true;
 template <typename NodeT, typename Steps>
 inline constexpr bool std::ranges::enable_borrowed_range<binary_tree::TreeWalk<NodeT, Steps>> =
     true;
+///@}
 #endif
 
 #endif  // BINARY_TREE_TRAVERSAL_H_
@@ -1904,12 +2012,16 @@ inline constexpr bool std::ranges::enable_borrowed_range<binary_tree::TreeWalk<N
 
 BINARY_TREE_NAMESPACE_BEGIN
 
+///@{
+/// The leaf walk of a tree of T, over mutable and over const nodes.
 template <typename T>
 using LeavesWalk = TreeWalk<TreeNode<T>, detail::LeafSteps>;
 template <typename T>
 using ConstLeavesWalk = TreeWalk<const TreeNode<T>, detail::LeafSteps>;
+///@}
 
-// The leaves of the tree, or of the subtree below `top`, left to right.
+///@{
+/// The leaves of the tree, or of the subtree below `top`, left to right.
 template <typename T, typename A, typename S>
 TreeWalk<typename BinaryTree<T, A, S>::Node, detail::LeafSteps> Leaves(
     BinaryTree<T, A, S>& tree) noexcept {
@@ -1920,13 +2032,14 @@ TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::LeafSteps> Leaves(
     const BinaryTree<T, A, S>& tree) noexcept {
   return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::LeafSteps>::OfTree(&tree.root);
 }
-// `top` is a TreeNode or a SummaryNode, const or not.
+///@}
+/// `top` is a TreeNode or a SummaryNode, const or not.
 template <typename N, detail::IfNode<N> = 0>
 TreeWalk<N, detail::LeafSteps> Leaves(N* top) noexcept {
   return TreeWalk<N, detail::LeafSteps>::OfSubtree(top);
 }
 
-// A walk of a temporary container would outlive its nodes.
+/// A walk of a temporary container would outlive its nodes.
 template <typename T, typename A, typename S>
 void Leaves(const BinaryTree<T, A, S>&&) = delete;
 
@@ -1936,41 +2049,44 @@ BINARY_TREE_NAMESPACE_END
 // ---- end of binary_tree/leaves.h
 
 // ---- binary_tree/level_order.h
-// LevelOrder: the breadth-first walk of a BinaryTree or of one of its
-// subtrees, each level left to right, top level first.
-//
-//   for (auto& node : LevelOrder(tree)) node.value += 1;
-//   for (const auto& node : LevelOrder(std::as_const(tree))) use(node);
-//
-// Unlike the depth-first walks (traversal.h), it keeps a queue: the nodes of
-// the level it is on that are still to come, and the children of the nodes
-// of that level already visited. So it is an input range whose iterators
-// refer to the walk object, which must outlive them and is move-only; and
-// stepping it can throw.
-//
-// Memory and errors: the queue is two std::vectors of node pointers, together
-// at most the two widest adjacent levels, so O(widest level); the walk
-// takes O(n) time. They come from the allocator passed as the walk's second
-// argument (rebound to pointers), std::allocator when none is: never from
-// the tree's own allocator unless the caller passes it,
-// LevelOrder(tree, tree.get_allocator()). So a walk of a const tree leaves
-// the tree's allocator alone, as every const operation does: walks from
-// many threads at once are safe with a memory resource made for one thread
-// (std::pmr::unsynchronized_pool_resource), and no walk grows a resource
-// that never gives memory back (std::pmr::monotonic_buffer_resource). A
-// walk of a mutable tree does the same: the two walks of one tree differ in
-// the constness of their nodes only, not in where their memory comes from.
-// begin()
-// allocates nothing; each step may grow a vector, and throws what the
-// allocator throws (std::bad_alloc) with the iterator still on the node it
-// was on and nothing lost, so the step can be tried again (without
-// exceptions, a failed allocation ends the program). A one-node tree and a
-// chain allocate at most one small block per vector.
-//
-// While the tree changes: the queue holds nodes found but not yet visited,
-// so removing or moving nodes during the walk leaves it holding stale
-// handles. Change values only, or restart the walk (begin() again) after a
-// change of links.
+/// @file
+/// LevelOrder: the breadth-first walk of a BinaryTree or of one of its
+/// subtrees, each level left to right, top level first.
+///
+/// @code
+///   for (auto& node : LevelOrder(tree)) node.value += 1;
+///   for (const auto& node : LevelOrder(std::as_const(tree))) use(node);
+/// @endcode
+///
+/// Unlike the depth-first walks (traversal.h), it keeps a queue: the nodes of
+/// the level it is on that are still to come, and the children of the nodes
+/// of that level already visited. So it is an input range whose iterators
+/// refer to the walk object, which must outlive them and is move-only; and
+/// stepping it can throw.
+///
+/// Memory and errors: the queue is two std::vectors of node pointers, together
+/// at most the two widest adjacent levels, so O(widest level); the walk
+/// takes O(n) time. They come from the allocator passed as the walk's second
+/// argument (rebound to pointers), std::allocator when none is: never from
+/// the tree's own allocator unless the caller passes it,
+/// LevelOrder(tree, tree.get_allocator()). So a walk of a const tree leaves
+/// the tree's allocator alone, as every const operation does: walks from
+/// many threads at once are safe with a memory resource made for one thread
+/// (std::pmr::unsynchronized_pool_resource), and no walk grows a resource
+/// that never gives memory back (std::pmr::monotonic_buffer_resource). A
+/// walk of a mutable tree does the same: the two walks of one tree differ in
+/// the constness of their nodes only, not in where their memory comes from.
+/// begin()
+/// allocates nothing; each step may grow a vector, and throws what the
+/// allocator throws (std::bad_alloc) with the iterator still on the node it
+/// was on and nothing lost, so the step can be tried again (without
+/// exceptions, a failed allocation ends the program). A one-node tree and a
+/// chain allocate at most one small block per vector.
+///
+/// While the tree changes: the queue holds nodes found but not yet visited,
+/// so removing or moving nodes during the walk leaves it holding stale
+/// handles. Change values only, or restart the walk (begin() again) after a
+/// change of links.
 #ifndef BINARY_TREE_LEVEL_ORDER_H_
 #define BINARY_TREE_LEVEL_ORDER_H_
 
@@ -1986,47 +2102,55 @@ BINARY_TREE_NAMESPACE_BEGIN
 template <typename T, typename Allocator, typename Summary>
 class BinaryTree;
 
-// One breadth-first walk: the whole tree whose root pointer it refers to
-// (read by begin()), or the subtree below a fixed top node. Owns its queue;
-// holds the nodes without owning them. `NodeT` is TreeNode<T> or
-// const TreeNode<T>; `Allocator`, the queue's, is rebound to pointers.
+/// One breadth-first walk: the whole tree whose root pointer it refers to
+/// (read by begin()), or the subtree below a fixed top node. Owns its queue;
+/// holds the nodes without owning them. `NodeT` is TreeNode<T> or
+/// const TreeNode<T>; `Allocator`, the queue's, is rebound to pointers.
 template <typename NodeT, typename Allocator>
 class LevelOrderWalk {
   using PointerAllocator = typename std::allocator_traits<Allocator>::template rebind_alloc<NodeT*>;
   using Queue = std::vector<NodeT*, PointerAllocator>;
 
  public:
+  /// The walk's input iterator: it refers to the walk, which holds the queue.
   class iterator {
    public:
+    ///@{
+    /// The standard iterator types (std::iterator_traits).
     using iterator_category = std::input_iterator_tag;
     using iterator_concept = std::input_iterator_tag;
     using value_type = std::remove_const_t<NodeT>;
     using difference_type = std::ptrdiff_t;
     using pointer = NodeT*;
     using reference = NodeT&;
+    ///@}
 
-    // The end.
+    /// The end.
     iterator() noexcept = default;
 
+    /// The node the iterator stands on.
     reference operator*() const noexcept {
       detail::Expects(!AtEnd(), "dereference of a walk's end");
       return *walk_->node_;
     }
+    /// The node the iterator stands on, as a pointer.
     pointer operator->() const noexcept {
       detail::Expects(!AtEnd(), "dereference of a walk's end");
       return walk_->node_;
     }
-    // Throws what the queue's allocator throws; the iterator then stays on
-    // its node.
+    /// Throws what the queue's allocator throws; the iterator then stays on
+    /// its node.
     iterator& operator++() {
       detail::Expects(!AtEnd(), "increment past a walk's end");
       walk_->Advance();
       return *this;
     }
-    // An input iterator's post-increment: the result dereferences to the
-    // node the iterator was on.
+    ///@{
+    /// An input iterator's post-increment: the result dereferences to the
+    /// node the iterator was on.
     class Previous {
      public:
+      /// The node the iterator stands on.
       reference operator*() const noexcept { return *node_; }
 
      private:
@@ -2034,47 +2158,57 @@ class LevelOrderWalk {
       explicit Previous(NodeT* node) noexcept : node_(node) {}
       NodeT* node_;
     };
+    /// Steps onto the next node; returns the iterator as it was.
     Previous operator++(int) {
       detail::Expects(!AtEnd(), "increment past a walk's end");
       Previous before(walk_->node_);
       walk_->Advance();
       return before;
     }
+    ///@}
 
-    // Equal when both are at the end, or both on one walk.
+    ///@{
+    /// Equal when both are at the end, or both on one walk.
     friend bool operator==(const iterator& a, const iterator& b) noexcept {
       return a.AtEnd() ? b.AtEnd() : a.walk_ == b.walk_;
     }
+    /// The negation of ==.
     friend bool operator!=(const iterator& a, const iterator& b) noexcept { return !(a == b); }
+    ///@}
 
    private:
     friend class LevelOrderWalk;
     explicit iterator(LevelOrderWalk* walk) noexcept : walk_(walk) {}
     bool AtEnd() const noexcept { return walk_ == nullptr || walk_->node_ == nullptr; }
 
-    LevelOrderWalk* walk_ = nullptr;  // not owned; none at the end
+    LevelOrderWalk* walk_ = nullptr;  ///< not owned; none at the end
   };
 
-  // The walk of the tree whose root pointer `root` refers to, or of the
-  // subtree below `top` (none: an empty walk); the queue from `allocator`.
+  ///@{
+  /// The walk of the tree whose root pointer `root` refers to, or of the
+  /// subtree below `top` (none: an empty walk); the queue from `allocator`.
   static LevelOrderWalk OfTree(NodeT* const* root, const Allocator& allocator) noexcept {
     return LevelOrderWalk(root, nullptr, allocator);
   }
   static LevelOrderWalk OfSubtree(NodeT* top, const Allocator& allocator) noexcept {
     return LevelOrderWalk(nullptr, top, allocator);
   }
+  ///@}
 
-  // Iterators refer to the walk and its queue: a copy would not be the same
-  // walk, and a move invalidates them.
+  ///@{
+  /// Iterators refer to the walk and its queue: a copy would not be the same
+  /// walk, and a move invalidates them.
   LevelOrderWalk(const LevelOrderWalk&) = delete;
   LevelOrderWalk& operator=(const LevelOrderWalk&) = delete;
   LevelOrderWalk(LevelOrderWalk&&) noexcept = default;
   LevelOrderWalk& operator=(LevelOrderWalk&&) noexcept(std::is_nothrow_move_assignable_v<Queue>) =
       default;
   ~LevelOrderWalk() = default;
+  ///@}
 
-  // (Re)starts the walk on its top node; allocates nothing (the queue keeps
-  // the memory it has).
+  ///@{
+  /// (Re)starts the walk on its top node; allocates nothing (the queue keeps
+  /// the memory it has).
   iterator begin() noexcept {
     level_.clear();
     below_.clear();
@@ -2082,8 +2216,11 @@ class LevelOrderWalk {
     node_ = Top();
     return iterator(this);
   }
+  /// The end: past the last node.
   iterator end() noexcept { return iterator(); }
+  /// Whether there is no node to visit.
   bool empty() const noexcept { return Top() == nullptr; }
+  ///@}
 
  private:
   LevelOrderWalk(NodeT* const* root, NodeT* top, const Allocator& allocator) noexcept
@@ -2093,8 +2230,8 @@ class LevelOrderWalk {
         below_(level_.get_allocator()) {}
   NodeT* Top() const noexcept { return root_ != nullptr ? *root_ : top_; }
 
-  // Queues the children of the node the walk is on, then moves to the next
-  // node of its level, or to the first of the level below.
+  /// Queues the children of the node the walk is on, then moves to the next
+  /// node of its level, or to the first of the level below.
   void Advance() {
     NodeT* const node = node_;
     const std::size_t queued = below_.size();
@@ -2114,22 +2251,23 @@ class LevelOrderWalk {
     node_ = next_ < level_.size() ? level_[next_++] : nullptr;
   }
 
-  NodeT* const* root_ = nullptr;  // not owned; a container's `root`, or none
-  NodeT* top_ = nullptr;          // not owned; used when `root_` is none
-  NodeT* node_ = nullptr;         // not owned; the node the walk is on, none at the end
-  Queue level_;                   // the current level; those from `next_` on are to come
-  Queue below_;                   // the children of the current level's visited nodes
+  NodeT* const* root_ = nullptr;  ///< not owned; a container's `root`, or none
+  NodeT* top_ = nullptr;          ///< not owned; used when `root_` is none
+  NodeT* node_ = nullptr;         ///< not owned; the node the walk is on, none at the end
+  Queue level_;                   ///< the current level; those from `next_` on are to come
+  Queue below_;                   ///< the children of the current level's visited nodes
   std::size_t next_ = 0;
 };
 
-// Top level first, each level left to right; the queue from `allocator`
-// (std::allocator unless one is passed), whether the walk is of a tree or
-// below a node handle.
+///@{
+/// Top level first, each level left to right; the queue from `allocator`
+/// (std::allocator unless one is passed), whether the walk is of a tree or
+/// below a node handle.
 template <typename T, typename A, typename S, typename QueueAllocator = std::allocator<T>>
 LevelOrderWalk<typename BinaryTree<T, A, S>::Node, QueueAllocator> LevelOrder(
     BinaryTree<T, A, S>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {
   return LevelOrderWalk<typename BinaryTree<T, A, S>::Node, QueueAllocator>::OfTree(&tree.root,
-                                                                                   allocator);
+                                                                                    allocator);
 }
 template <typename T, typename A, typename S, typename QueueAllocator = std::allocator<T>>
 LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, QueueAllocator> LevelOrder(
@@ -2137,7 +2275,8 @@ LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, QueueAllocator> LevelOr
   return LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, QueueAllocator>::OfTree(
       &tree.root, allocator);
 }
-// `top` is a TreeNode or a SummaryNode, const or not.
+///@}
+/// `top` is a TreeNode or a SummaryNode, const or not.
 template <typename N, typename QueueAllocator = std::allocator<detail::ValueOf<N>>,
           detail::IfNode<N> = 0>
 LevelOrderWalk<N, QueueAllocator> LevelOrder(
@@ -2145,7 +2284,7 @@ LevelOrderWalk<N, QueueAllocator> LevelOrder(
   return LevelOrderWalk<N, QueueAllocator>::OfSubtree(top, allocator);
 }
 
-// A walk of a temporary container would outlive its nodes.
+/// A walk of a temporary container would outlive its nodes.
 template <typename T, typename A, typename S, typename QueueAllocator = std::allocator<T>>
 void LevelOrder(const BinaryTree<T, A, S>&&, const QueueAllocator& = QueueAllocator()) = delete;
 
@@ -2155,11 +2294,12 @@ BINARY_TREE_NAMESPACE_END
 // ---- end of binary_tree/level_order.h
 
 // ---- binary_tree/linked_list.h
-// ListEntry and LinkedList: the singly linked auxiliary list that a
-// BinaryTree may own up to three of. A list owns every entry in its chain.
-// ListEntry, a plain record, is one type in every build mode; LinkedList,
-// whose copy undoes itself when an allocation throws, is keyed to the mode
-// (detail/config.h).
+/// @file
+/// ListEntry and LinkedList: the singly linked auxiliary list that a
+/// BinaryTree may own up to three of. A list owns every entry in its chain.
+/// ListEntry, a plain record, is one type in every build mode; LinkedList,
+/// whose copy undoes itself when an allocation throws, is keyed to the mode
+/// (detail/config.h).
 #ifndef BINARY_TREE_LINKED_LIST_H_
 #define BINARY_TREE_LINKED_LIST_H_
 
@@ -2169,37 +2309,43 @@ BINARY_TREE_NAMESPACE_END
 
 namespace binary_tree {
 
-// One entry of a LinkedList. Owns nothing; its list releases it.
+/// One entry of a LinkedList. Owns nothing; its list releases it.
 class ListEntry {
  public:
+  ///@{
+  /// An entry holding 0 (or `initial`) and linked to none (or `following`).
   ListEntry() noexcept = default;
   ListEntry(std::int32_t initial, ListEntry* following) noexcept : item(initial), next(following) {}
+  ///@}
 
-  // An entry belongs to exactly one chain.
+  ///@{
+  /// An entry belongs to exactly one chain.
   ListEntry(const ListEntry&) = delete;
   ListEntry& operator=(const ListEntry&) = delete;
   ~ListEntry() = default;
+  ///@}
 
+  /// The entry's value.
   std::int32_t item = 0;
-  ListEntry* next = nullptr;  // not owned: the list owns the whole chain
+  ListEntry* next = nullptr;  ///< not owned: the list owns the whole chain
 };
 
 }  // namespace binary_tree
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-// Owns every entry reachable from `head` through `next`, each allocated on
-// its own with `new`, and releases them head first when destroyed.
-// `current` is a non-owning cursor into the chain (or none).
+/// Owns every entry reachable from `head` through `next`, each allocated on
+/// its own with `new`, and releases them head first when destroyed.
+/// `current` is a non-owning cursor into the chain (or none).
 class LinkedList {
  public:
   LinkedList() noexcept = default;
 
-  // A deep copy: the same items in the same order, the same `extra1` and
-  // `extra2`, and `current` on the copy's entry at the position of the
-  // other's (none if that was none, or if it is not in the other's chain).
-  // Throws std::bad_alloc, leaking nothing, when an entry cannot be
-  // allocated (without exceptions, allocation failure ends the program).
+  /// A deep copy: the same items in the same order, the same `extra1` and
+  /// `extra2`, and `current` on the copy's entry at the position of the
+  /// other's (none if that was none, or if it is not in the other's chain).
+  /// Throws std::bad_alloc, leaking nothing, when an entry cannot be
+  /// allocated (without exceptions, allocation failure ends the program).
   LinkedList(const LinkedList& other) : extra1(other.extra1), extra2(other.extra2) {
     detail::UndoingOnThrow(
         [&] {
@@ -2213,7 +2359,7 @@ class LinkedList {
         [this] { Clear(); });
   }
 
-  // Strong guarantee: on std::bad_alloc this list is unchanged.
+  /// Strong guarantee: on std::bad_alloc this list is unchanged.
   LinkedList& operator=(const LinkedList& other) {
     if (this != &other) {
       LinkedList copy(other);
@@ -2222,10 +2368,10 @@ class LinkedList {
     return *this;
   }
 
-  // Takes the other list's chain and fields and leaves it empty.
+  /// Takes the other list's chain and fields and leaves it empty.
   LinkedList(LinkedList&& other) noexcept { swap(other); }
 
-  // Releases this list's chain, then takes the other's.
+  /// Releases this list's chain, then takes the other's.
   LinkedList& operator=(LinkedList&& other) noexcept {
     if (this != &other) {
       Clear();
@@ -2236,6 +2382,8 @@ class LinkedList {
 
   ~LinkedList() { Clear(); }
 
+  ///@{
+  /// Exchanges the two lists' chains, positions and extras in O(1).
   void swap(LinkedList& other) noexcept {
     std::swap(current, other.current);
     std::swap(head, other.head);
@@ -2243,13 +2391,14 @@ class LinkedList {
     std::swap(extra2, other.extra2);
   }
   friend void swap(LinkedList& a, LinkedList& b) noexcept { a.swap(b); }
+  ///@}
 
-  // Adds an entry holding `item` in front of `head`. Throws std::bad_alloc
-  // with the list unchanged when no entry can be allocated.
+  /// Adds an entry holding `item` in front of `head`. Throws std::bad_alloc
+  /// with the list unchanged when no entry can be allocated.
   void Prepend(std::int32_t item) { head = new ListEntry(item, head); }
 
-  // Releases every entry, head first, without recursion, and clears `head`,
-  // `current`, `extra1` and `extra2`.
+  /// Releases every entry, head first, without recursion, and clears `head`,
+  /// `current`, `extra1` and `extra2`.
   void Clear() noexcept {
     while (head != nullptr) {
       current = head;
@@ -2262,10 +2411,13 @@ class LinkedList {
     extra2 = 0;
   }
 
-  ListEntry* current = nullptr;  // not owned
-  ListEntry* head = nullptr;     // owned, with the chain behind it
+  ListEntry* current = nullptr;  ///< not owned
+  ListEntry* head = nullptr;     ///< owned, with the chain behind it
+  ///@{
+  /// Two integers the list carries for its user; Clear() resets them to 0.
   std::int32_t extra1 = 0;
   std::int32_t extra2 = 0;
+  ///@}
 };
 
 BINARY_TREE_NAMESPACE_END
@@ -2274,20 +2426,23 @@ BINARY_TREE_NAMESPACE_END
 // ---- end of binary_tree/linked_list.h
 
 // ---- binary_tree/navigation.h
-// Navigation from a node, through the parent links: the in-order successor
-// and predecessor (Next, Prev), the range of a node's ancestors (Ancestors)
-// and the lowest common ancestor of two nodes (LowestCommonAncestor).
-//
-//   for (auto* n = &*InOrder(tree).begin(); n != nullptr; n = Next(n)) use(*n);
-//   for (auto& up : Ancestors(node)) up.value += node->value;
-//   auto* meet = LowestCommonAncestor(a, b);  // none: a and b in two trees
-//
-// Each takes any node record with `left`, `right` and `parent` links
-// (TreeNode<T>, const or not) and answers with the same constness. Constant
-// stack, no allocation, nothing that throws. They only read links, so they
-// hold what the walks hold (traversal.h): a result is valid as long as its
-// node lives, and links edited by hand are followed as they are found. On
-// links that form a cycle a climb does not end; Verify() detects such trees.
+/// @file
+/// Navigation from a node, through the parent links: the in-order successor
+/// and predecessor (Next, Prev), the range of a node's ancestors (Ancestors)
+/// and the lowest common ancestor of two nodes (LowestCommonAncestor).
+///
+/// @code
+///   for (auto* n = &*InOrder(tree).begin(); n != nullptr; n = Next(n)) use(*n);
+///   for (auto& up : Ancestors(node)) up.value += node->value;
+///   auto* meet = LowestCommonAncestor(a, b);  // none: a and b in two trees
+/// @endcode
+///
+/// Each takes any node record with `left`, `right` and `parent` links
+/// (TreeNode<T>, const or not) and answers with the same constness. Constant
+/// stack, no allocation, nothing that throws. They only read links, so they
+/// hold what the walks hold (traversal.h): a result is valid as long as its
+/// node lives, and links edited by hand are followed as they are found. On
+/// links that form a cycle a climb does not end; Verify() detects such trees.
 #ifndef BINARY_TREE_NAVIGATION_H_
 #define BINARY_TREE_NAVIGATION_H_
 
@@ -2302,10 +2457,11 @@ BINARY_TREE_NAMESPACE_END
 #endif
 
 BINARY_TREE_NAMESPACE_BEGIN
-// The node after `node` in in-order in its whole tree (none after the
-// last), and the node before it (none before the first). O(height) worst,
-// O(1) amortised over a whole walk. `node` must not be none (a debug check;
-// a release build answers none).
+///@{
+/// The node after `node` in in-order in its whole tree (none after the
+/// last), and the node before it (none before the first). O(height) worst,
+/// O(1) amortised over a whole walk. `node` must not be none (a debug check;
+/// a release build answers none).
 template <typename N, detail::IfNode<N> = 0>
 N* Next(N* node) noexcept {
   detail::Expects(node != nullptr, "Next of no node");
@@ -2318,84 +2474,103 @@ N* Prev(N* node) noexcept {
   if (node == nullptr) return nullptr;
   return detail::InOrderSteps::Prev(node, static_cast<N*>(nullptr));
 }
+///@}
 
-// A forward iterator up a chain of parent links: on a node, then its
-// parent, and so on; the end after the node without a parent. Holds the
-// node it is on, not owned.
+/// A forward iterator up a chain of parent links: on a node, then its
+/// parent, and so on; the end after the node without a parent. Holds the
+/// node it is on, not owned.
 template <typename N>
 class AncestorIterator {
  public:
+  ///@{
+  /// The standard iterator types (std::iterator_traits).
   using iterator_category = std::forward_iterator_tag;
   using iterator_concept = std::forward_iterator_tag;
   using value_type = std::remove_const_t<N>;
   using difference_type = std::ptrdiff_t;
   using pointer = N*;
   using reference = N&;
+  ///@}
 
-  // The end.
+  ///@{
+  /// The end.
   AncestorIterator() noexcept = default;
   explicit AncestorIterator(N* node) noexcept : node_(node) {}
+  ///@}
 
+  /// The node the iterator stands on.
   reference operator*() const noexcept {
     detail::Expects(node_ != nullptr, "dereference of the ancestors' end");
     return *node_;
   }
+  /// The node the iterator stands on, as a pointer.
   pointer operator->() const noexcept {
     detail::Expects(node_ != nullptr, "dereference of the ancestors' end");
     return node_;
   }
+  /// Steps onto the next node.
   AncestorIterator& operator++() noexcept {
     detail::Expects(node_ != nullptr, "increment past the ancestors' end");
     node_ = node_->parent;
     return *this;
   }
+  /// Steps onto the next node; returns the iterator as it was.
   AncestorIterator operator++(int) noexcept {
     AncestorIterator before = *this;
     ++*this;
     return before;
   }
+  /// Whether both stand on the same node (ends compare equal).
   friend bool operator==(const AncestorIterator& a, const AncestorIterator& b) noexcept {
     return a.node_ == b.node_;
   }
+  /// The negation of ==.
   friend bool operator!=(const AncestorIterator& a, const AncestorIterator& b) noexcept {
     return a.node_ != b.node_;
   }
 
  private:
-  N* node_ = nullptr;  // not owned; none at the end
+  N* node_ = nullptr;  ///< not owned; none at the end
 };
 
-// The ancestors of one node, nearest first, as a range. Holds the node, not
-// owned; begin() reads its parent link each time, so the range follows the
-// links as they are then. In C++20 a view and a borrowed range.
+/// The ancestors of one node, nearest first, as a range. Holds the node, not
+/// owned; begin() reads its parent link each time, so the range follows the
+/// links as they are then. In C++20 a view and a borrowed range.
 template <typename N>
 class AncestorRange {
  public:
+  /// The iterator over the walk's nodes.
   using iterator = AncestorIterator<N>;
 
+  ///@{
+  /// The ancestors of `node` (none, or no node: an empty range).
   AncestorRange() noexcept = default;
   explicit AncestorRange(N* node) noexcept : node_(node) {}
+  ///@}
 
+  /// The iterator on the first node (the end when empty).
   iterator begin() const noexcept { return iterator(node_ == nullptr ? nullptr : node_->parent); }
+  /// The end: past the last node.
   iterator end() const noexcept { return iterator(); }
+  /// Whether there is no node to visit.
   bool empty() const noexcept { return node_ == nullptr || node_->parent == nullptr; }
 
  private:
-  N* node_ = nullptr;  // not owned; none: an empty range
+  N* node_ = nullptr;  ///< not owned; none: an empty range
 };
 
-// `node`'s parent, its parent's parent, ... up to the top of its tree; empty
-// for a root, and for none. `node` itself is not in it. O(1) to make, one
-// parent link per step.
+/// `node`'s parent, its parent's parent, ... up to the top of its tree; empty
+/// for a root, and for none. `node` itself is not in it. O(1) to make, one
+/// parent link per step.
 template <typename N, detail::IfNode<N> = 0>
 AncestorRange<N> Ancestors(N* node) noexcept {
   return AncestorRange<N>(node);
 }
 
-// The deepest node that has both `a` and `b` in its subtree (a node is in
-// its own subtree, so `a` when `b` lies below `a`); none when they are in
-// different trees or either is none. O(depth a + depth b), no allocation:
-// the deeper node climbs to the other's depth, then both climb together.
+/// The deepest node that has both `a` and `b` in its subtree (a node is in
+/// its own subtree, so `a` when `b` lies below `a`); none when they are in
+/// different trees or either is none. O(depth a + depth b), no allocation:
+/// the deeper node climbs to the other's depth, then both climb together.
 template <typename N, detail::IfNode<N> = 0>
 N* LowestCommonAncestor(N* a, N* b) noexcept {
   if (a == nullptr || b == nullptr) return nullptr;
@@ -2417,22 +2592,25 @@ N* LowestCommonAncestor(N* a, N* b) noexcept {
 BINARY_TREE_NAMESPACE_END
 
 #if __cplusplus >= 202002L && defined(__cpp_lib_ranges)
-// A range of ancestors is a cheap handle on a node it does not own, and its
-// iterators never refer back to it.
+///@{
+/// A range of ancestors is a cheap handle on a node it does not own, and its
+/// iterators never refer back to it.
 template <typename N>
 inline constexpr bool std::ranges::enable_view<binary_tree::AncestorRange<N>> = true;
 template <typename N>
 inline constexpr bool std::ranges::enable_borrowed_range<binary_tree::AncestorRange<N>> = true;
+///@}
 #endif
 
 #endif  // BINARY_TREE_NAVIGATION_H_
 // ---- end of binary_tree/navigation.h
 
 // ---- binary_tree/node_algorithms.h
-// The measures of linked TreeNode records: SubtreeSize, Depth and Height.
-// They know nothing of who owns the nodes; the link algorithms themselves
-// are in detail/links.h and detail/subtree_algorithms.h. All run with
-// constant stack at any depth.
+/// @file
+/// The measures of linked TreeNode records: SubtreeSize, Depth and Height.
+/// They know nothing of who owns the nodes; the link algorithms themselves
+/// are in detail/links.h and detail/subtree_algorithms.h. All run with
+/// constant stack at any depth.
 #ifndef BINARY_TREE_NODE_ALGORITHMS_H_
 #define BINARY_TREE_NODE_ALGORITHMS_H_
 
@@ -2441,15 +2619,15 @@ inline constexpr bool std::ranges::enable_borrowed_range<binary_tree::AncestorRa
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-// The nodes in `node`'s subtree, `node` included; 0 for none.
-// Each measure takes a TreeNode or a SummaryNode.
+/// The nodes in `node`'s subtree, `node` included; 0 for none.
+/// Each measure takes a TreeNode or a SummaryNode.
 template <typename N, detail::IfNode<N> = 0>
 std::int32_t SubtreeSize(const N* node) noexcept {
   return detail::CountNodes(node);
 }
 
-// The links from `node` up to the top of its tree: 0 for a root. `node`
-// must not be none.
+/// The links from `node` up to the top of its tree: 0 for a root. `node`
+/// must not be none.
 template <typename N, detail::IfNode<N> = 0>
 std::int32_t Depth(const N* node) noexcept {
   detail::Expects(node != nullptr, "Depth of no node");
@@ -2458,8 +2636,8 @@ std::int32_t Depth(const N* node) noexcept {
   return depth;
 }
 
-// The links on the longest downward path from `node`: 0 for a leaf, -1 for
-// none.
+/// The links on the longest downward path from `node`: 0 for a leaf, -1 for
+/// none.
 template <typename N, detail::IfNode<N> = 0>
 std::int32_t Height(const N* node) noexcept {
   return detail::SubtreeHeight(node);
@@ -2471,23 +2649,28 @@ BINARY_TREE_NAMESPACE_END
 // ---- end of binary_tree/node_algorithms.h
 
 // ---- binary_tree/traverse.h
-// Traverse: the Euler tour of a tree or subtree, for printers and
-// evaluators that need more than one order at once. The visitor is called
-// on entering each node (before its subtrees), between its subtrees (after
-// the left one) and on leaving it (after both), with the node's depth below
-// the tour's top; on entering it may skip the node's subtrees or stop.
-//
-//   Traverse(tree, [&](const auto& node, TraverseEvent event, std::size_t depth) {
-//     if (event == TraverseEvent::kEnter) out << std::string(2 * depth, ' ') << node.value << '\n';
-//     return depth < 3 ? Visit::kContinue : Visit::kSkipChildren;
-//   });
-//
-// Every node that is entered is also left, so enter and leave pair up as
-// brackets; every node whose subtrees are not skipped gets its between
-// event, also when one side or both are empty (a leaf gets all three, in a
-// row). Runs on the shared walker (detail/walker.h), at the cost of a
-// ForEach walk: constant stack at any depth, no allocation, nothing that
-// throws but the visitor. The visitor may change values, not links.
+/// @file
+/// Traverse: the Euler tour of a tree or subtree, for printers and
+/// evaluators that need more than one order at once. The visitor is called
+/// on entering each node (before its subtrees), between its subtrees (after
+/// the left one) and on leaving it (after both), with the node's depth below
+/// the tour's top; on entering it may skip the node's subtrees or stop.
+///
+/// @code
+///   Traverse(tree, [&](const auto& node, TraverseEvent event, std::size_t depth) {
+/// @endcode
+///     if (event == TraverseEvent::kEnter) out << std::string(2 * depth, ' ') << node.value <<
+///     '\n'; return depth < 3 ? Visit::kContinue : Visit::kSkipChildren;
+/// @code
+///   });
+/// @endcode
+///
+/// Every node that is entered is also left, so enter and leave pair up as
+/// brackets; every node whose subtrees are not skipped gets its between
+/// event, also when one side or both are empty (a leaf gets all three, in a
+/// row). Runs on the shared walker (detail/walker.h), at the cost of a
+/// ForEach walk: constant stack at any depth, no allocation, nothing that
+/// throws but the visitor. The visitor may change values, not links.
 #ifndef BINARY_TREE_TRAVERSE_H_
 #define BINARY_TREE_TRAVERSE_H_
 
@@ -2498,18 +2681,18 @@ BINARY_TREE_NAMESPACE_END
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-// Where the tour is at a node.
+/// Where the tour is at a node.
 enum class TraverseEvent {
-  kEnter,    // reached from its parent (or the top), before its subtrees
-  kBetween,  // its left subtree done, its right subtree next
-  kLeave,    // both subtrees done (or skipped); the tour climbs next
+  kEnter,    ///< reached from its parent (or the top), before its subtrees
+  kBetween,  ///< its left subtree done, its right subtree next
+  kLeave,    ///< both subtrees done (or skipped); the tour climbs next
 };
 
-// The visitor's answer, which tells the tour how to go on.
+/// The visitor's answer, which tells the tour how to go on.
 enum class Visit {
-  kContinue,      // on to the next event
-  kSkipChildren,  // to kEnter only: neither subtree nor kBetween; kLeave of the node comes next
-  kStop,          // no more events: Traverse returns false
+  kContinue,      ///< on to the next event
+  kSkipChildren,  ///< to kEnter only: neither subtree nor kBetween; kLeave of the node comes next
+  kStop,          ///< no more events: Traverse returns false
 };
 
 namespace detail {
@@ -2527,13 +2710,13 @@ static_assert(static_cast<int>(Visit::kContinue) == static_cast<int>(TourAnswer:
 
 }  // namespace detail
 
-// The tour of the subtree below `top` (none: no call): calls
-// `visitor(node, event, depth)`, `node` a reference to `*top`'s type (const
-// for a const node), `depth` 0 at `top`; the visitor returns a Visit, or
-// nothing (which is kContinue). kSkipChildren answered to kBetween or
-// kLeave is a debug check (a release build goes on). Returns false when the
-// visitor stopped the tour, true otherwise. A throw from the visitor ends
-// the tour and propagates.
+/// The tour of the subtree below `top` (none: no call): calls
+/// `visitor(node, event, depth)`, `node` a reference to `*top`'s type (const
+/// for a const node), `depth` 0 at `top`; the visitor returns a Visit, or
+/// nothing (which is kContinue). kSkipChildren answered to kBetween or
+/// kLeave is a debug check (a release build goes on). Returns false when the
+/// visitor stopped the tour, true otherwise. A throw from the visitor ends
+/// the tour and propagates.
 template <typename N, typename Visitor, detail::IfNode<N> = 0>
 bool Traverse(N* top, Visitor&& visitor) {
   using Answer = decltype(visitor(*top, TraverseEvent::kEnter, std::size_t{0}));
@@ -2557,11 +2740,10 @@ bool Traverse(N* top, Visitor&& visitor) {
       });
 }
 
-// The tour of a whole tree (a BinaryTree, or any container with a `root`
-// and a `Node` type), as above from its root; nodes are const when the tree
-// is. An empty tree visits nothing.
-template <typename Tree, typename Visitor,
-          detail::IfNode<typename Tree::Node> = 0>
+/// The tour of a whole tree (a BinaryTree, or any container with a `root`
+/// and a `Node` type), as above from its root; nodes are const when the tree
+/// is. An empty tree visits nothing.
+template <typename Tree, typename Visitor, detail::IfNode<typename Tree::Node> = 0>
 bool Traverse(Tree& tree, Visitor&& visitor) {
   using NodeT =
       std::conditional_t<std::is_const_v<Tree>, const typename Tree::Node, typename Tree::Node>;
@@ -2574,23 +2756,27 @@ BINARY_TREE_NAMESPACE_END
 // ---- end of binary_tree/traverse.h
 
 // ---- binary_tree/version.h
-// The library's version, for code that must know which release it is built
-// against: BINARY_TREE_VERSION_MAJOR, _MINOR and _PATCH, and
-// BINARY_TREE_VERSION, one number that orders releases
-// (MAJOR * 10000 + MINOR * 100 + PATCH: 0.1.0 is 100, 1.2.3 is 10203), for
-// `#if BINARY_TREE_VERSION >= 100`. Plain integer literals, so the
-// preprocessor can compare them. A test keeps them equal to the CMake
-// project's version, which the package and the .pc file report; what a
-// release may change is in docs/api-policy.md.
+/// @file
+/// The library's version, for code that must know which release it is built
+/// against: BINARY_TREE_VERSION_MAJOR, _MINOR and _PATCH, and
+/// BINARY_TREE_VERSION, one number that orders releases
+/// (MAJOR * 10000 + MINOR * 100 + PATCH: 0.1.0 is 100, 1.2.3 is 10203), for
+/// `#if BINARY_TREE_VERSION >= 100`. Plain integer literals, so the
+/// preprocessor can compare them. A test keeps them equal to the CMake
+/// project's version, which the package and the .pc file report; what a
+/// release may change is in docs/api-policy.md.
 #ifndef BINARY_TREE_VERSION_H_
 #define BINARY_TREE_VERSION_H_
 
+///@{
+/// The release's major, minor and patch numbers.
 #define BINARY_TREE_VERSION_MAJOR 0
 #define BINARY_TREE_VERSION_MINOR 1
 #define BINARY_TREE_VERSION_PATCH 0
+///@}
 
-// Minor and patch numbers stay below 100, so the number grows with every
-// release.
+/// Minor and patch numbers stay below 100, so the number grows with every
+/// release.
 #define BINARY_TREE_VERSION \
   (BINARY_TREE_VERSION_MAJOR * 10000 + BINARY_TREE_VERSION_MINOR * 100 + BINARY_TREE_VERSION_PATCH)
 
@@ -2599,38 +2785,44 @@ BINARY_TREE_NAMESPACE_END
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-// Owns every node reachable from `root` and each list that `auxList1`,
-// `auxList2` and `auxList3` refer to, and releases all of them when
-// destroyed. Nodes come from the container's allocator (Allocator rebound
-// to TreeNode<T>); lists are allocated with `new LinkedList`. `current` is a
-// non-owning handle into the tree, or none.
-//
-// Invariants, as long as the tree changes only through its operations:
-// `root` has no parent; every other node's `parent` is the node whose `left`
-// or `right` refers to it; `count` is the number of nodes reachable from
-// `root`. Callers may also link nodes directly, keeping these true; such
-// nodes must come from this container's allocator (NewNode gives one).
-//
-// The fields are public pointers with pointer semantics: a const container
-// still hands out mutable nodes and lists through them. Const operations
-// (walks of a const tree, Verify, ==, CopySubtree) never change the tree.
-//
-// With a summary policy (summary.h) the nodes are SummaryNode<T, Summary>,
-// and every operation that changes links also keeps each node's `summary`
-// equal to Summarize of its value and its children's summaries: insertion,
-// removal, Extract and Attach on the path to the root (O(depth)), rotations
-// on the two nodes that move (O(1)); copies copy the summaries, Read
-// recomputes them. Without one (NoSummary, the default) the nodes are
-// TreeNode<T> and nothing of this is compiled in.
+/// Owns every node reachable from `root` and each list that `auxList1`,
+/// `auxList2` and `auxList3` refer to, and releases all of them when
+/// destroyed. Nodes come from the container's allocator (Allocator rebound
+/// to TreeNode<T>); lists are allocated with `new LinkedList`. `current` is a
+/// non-owning handle into the tree, or none.
+///
+/// Invariants, as long as the tree changes only through its operations:
+/// `root` has no parent; every other node's `parent` is the node whose `left`
+/// or `right` refers to it; `count` is the number of nodes reachable from
+/// `root`. Callers may also link nodes directly, keeping these true; such
+/// nodes must come from this container's allocator (NewNode gives one).
+///
+/// The fields are public pointers with pointer semantics: a const container
+/// still hands out mutable nodes and lists through them. Const operations
+/// (walks of a const tree, Verify, ==, CopySubtree) never change the tree.
+///
+/// With a summary policy (summary.h) the nodes are SummaryNode<T, Summary>,
+/// and every operation that changes links also keeps each node's `summary`
+/// equal to Summarize of its value and its children's summaries: insertion,
+/// removal, Extract and Attach on the path to the root (O(depth)), rotations
+/// on the two nodes that move (O(1)); copies copy the summaries, Read
+/// recomputes them. Without one (NoSummary, the default) the nodes are
+/// TreeNode<T> and nothing of this is compiled in.
 template <typename T, typename Allocator = std::allocator<T>, typename Summary = NoSummary>
 class BinaryTree {
  public:
+  /// The node type: TreeNode<T>, or SummaryNode<T, Summary> with a summary policy.
   using Node = typename detail::NodeFor<T, Summary>::type;
+  /// The summary policy (NoSummary: none).
   using summary_policy = Summary;
+  ///@{
+  /// The standard container types. `size_type` is what size() returns; `count` stays a
+  /// std::int32_t.
   using value_type = T;
   using allocator_type = Allocator;
-  // As for the standard containers; `count` itself is the record's
-  // std::int32_t, and size() converts it.
+  /// As for the standard containers; `count` itself is the record's
+  ///@}
+  /// std::int32_t, and size() converts it.
   using size_type = std::size_t;
 
  private:
@@ -2650,19 +2842,22 @@ class BinaryTree {
   static constexpr bool kSummaries = !std::is_same_v<Summary, NoSummary>;
 
  public:
+  ///@{
+  /// An empty tree (no root, no lists), with a default-constructed allocator or the one given.
   BinaryTree() noexcept(std::is_nothrow_default_constructible_v<Allocator>)
       : BinaryTree(Allocator()) {}
   explicit BinaryTree(const Allocator& allocator) noexcept : allocator_(allocator) {}
+  ///@}
 
-  // A deep copy: the same shape, values and `count`; `current` on the
-  // copy's node at the position of the other's `current` (none if that was
-  // none); each list of `auxList1..3` copied (LinkedList's copy). The
-  // allocator is the other's select_on_container_copy_construction().
-  // Throws what allocating or copying a value throws, leaking nothing.
+  /// A deep copy: the same shape, values and `count`; `current` on the
+  /// copy's node at the position of the other's `current` (none if that was
+  /// none); each list of `auxList1..3` copied (LinkedList's copy). The
+  /// allocator is the other's select_on_container_copy_construction().
+  /// Throws what allocating or copying a value throws, leaking nothing.
   BinaryTree(const BinaryTree& other)
       : BinaryTree(other,
                    AllocTraits::select_on_container_copy_construction(other.get_allocator())) {}
-  // The same deep copy, with nodes from `allocator`.
+  /// The same deep copy, with nodes from `allocator`.
   BinaryTree(const BinaryTree& other, const Allocator& allocator) : BinaryTree(allocator) {
     // This delegating constructor has completed, so the destructor releases
     // whatever was copied before a throw.
@@ -2670,17 +2865,17 @@ class BinaryTree {
     CopyListsFrom(other);
   }
 
-  // Takes the other container's tree, lists and allocator and leaves it
-  // empty.
+  /// Takes the other container's tree, lists and allocator and leaves it
+  /// empty.
   BinaryTree(BinaryTree&& other) noexcept : allocator_(std::move(other.allocator_)) {
     TakeFrom(other);
   }
-  // Takes the other's tree when `allocator` equals its allocator; otherwise
-  // moves each value into a node from `allocator` (copies it when T's move
-  // may throw and T can be copied) and releases the other's nodes. Either
-  // way the other ends empty and its lists are taken. If a node cannot be
-  // made, the other keeps its tree, though values already moved from are
-  // left as T's move leaves them.
+  /// Takes the other's tree when `allocator` equals its allocator; otherwise
+  /// moves each value into a node from `allocator` (copies it when T's move
+  /// may throw and T can be copied) and releases the other's nodes. Either
+  /// way the other ends empty and its lists are taken. If a node cannot be
+  /// made, the other keeps its tree, though values already moved from are
+  /// left as T's move leaves them.
   BinaryTree(BinaryTree&& other, const Allocator& allocator) : BinaryTree(allocator) {
     if constexpr (!kAlwaysEqual) {
       if (allocator_ != other.allocator_) {
@@ -2693,9 +2888,9 @@ class BinaryTree {
     TakeFrom(other);
   }
 
-  // Strong guarantee: the copy is made first, then replaces this
-  // container's tree and lists (which are released). The allocator
-  // propagates when propagate_on_container_copy_assignment says so.
+  /// Strong guarantee: the copy is made first, then replaces this
+  /// container's tree and lists (which are released). The allocator
+  /// propagates when propagate_on_container_copy_assignment says so.
   BinaryTree& operator=(const BinaryTree& other) {
     if (this != &other) {
       BinaryTree copy(other, kCopyAssignPropagates ? other.get_allocator() : get_allocator());
@@ -2706,14 +2901,14 @@ class BinaryTree {
     return *this;
   }
 
-  // Takes the other's tree and lists, then releases what this container
-  // held: in that order, so that the other may live inside a value of this
-  // tree (`tree = std::move(tree.root->value.children)`), where releasing
-  // first would destroy the source before it is taken. When the allocators
-  // differ and do not propagate, the other's values are moved into nodes
-  // from this container's allocator first (which may throw, leaving this
-  // container unchanged), then the old nodes and the other's are released.
-  // NOLINTNEXTLINE(performance-noexcept-move-constructor): may move values, as documented
+  /// Takes the other's tree and lists, then releases what this container
+  /// held: in that order, so that the other may live inside a value of this
+  /// tree (`tree = std::move(tree.root->value.children)`), where releasing
+  /// first would destroy the source before it is taken. When the allocators
+  /// differ and do not propagate, the other's values are moved into nodes
+  /// from this container's allocator first (which may throw, leaving this
+  /// container unchanged), then the old nodes and the other's are released.
+  /// NOLINTNEXTLINE(performance-noexcept-move-constructor): may move values, as documented
   BinaryTree& operator=(BinaryTree&& other) noexcept(kMoveAssignPropagates || kAlwaysEqual) {
     if (this == &other) return *this;
     if constexpr (!kMoveAssignPropagates && !kAlwaysEqual) {
@@ -2731,8 +2926,8 @@ class BinaryTree {
     return *this;
   }
 
-  // Releases the tree, children before parents, then auxList1, auxList2 and
-  // auxList3 in that order. Constant stack at any depth.
+  /// Releases the tree, children before parents, then auxList1, auxList2 and
+  /// auxList3 in that order. Constant stack at any depth.
   ~BinaryTree() {
     // Checked here rather than at class scope, so that a T may hold a
     // BinaryTree<T> of its own (T is still incomplete there).
@@ -2743,9 +2938,10 @@ class BinaryTree {
     ReleaseAll();
   }
 
-  // Exchanges everything the two containers hold, lists included. The
-  // allocators are exchanged when propagate_on_container_swap says so;
-  // otherwise they must be equal.
+  ///@{
+  /// Exchanges everything the two containers hold, lists included. The
+  /// allocators are exchanged when propagate_on_container_swap says so;
+  /// otherwise they must be equal.
   void swap(BinaryTree& other) noexcept {
     if constexpr (detail::kAssertions && !kSwapPropagates && !kAlwaysEqual) {
       detail::Expects(allocator_ == other.allocator_,
@@ -2763,15 +2959,18 @@ class BinaryTree {
     std::swap(auxList3, other.auxList3);
   }
   friend void swap(BinaryTree& a, BinaryTree& b) noexcept { a.swap(b); }
+  ///@}
 
+  /// A copy of the allocator the nodes come from.
   Allocator get_allocator() const noexcept { return Allocator(allocator_); }
 
-  // Makes a one-node tree holding a copy of `value` (or `value` moved, or a
-  // value constructed in place from `args`), which becomes `root` and
-  // `current`, with `count` 1. A tree held before is released after the new
-  // node has been obtained: if allocating it or making the value throws,
-  // the container is unchanged. CreateRoot returns true; EmplaceRoot the
-  // new node.
+  ///@{
+  /// Makes a one-node tree holding a copy of `value` (or `value` moved, or a
+  /// value constructed in place from `args`), which becomes `root` and
+  /// `current`, with `count` 1. A tree held before is released after the new
+  /// node has been obtained: if allocating it or making the value throws,
+  /// the container is unchanged. CreateRoot returns true; EmplaceRoot the
+  /// new node.
   [[nodiscard]] bool CreateRoot(const T& value) { return EmplaceRoot(value) != nullptr; }
   [[nodiscard]] bool CreateRoot(T&& value) { return EmplaceRoot(std::move(value)) != nullptr; }
   template <typename... Args>
@@ -2783,15 +2982,17 @@ class BinaryTree {
     count = 1;
     return fresh;
   }
+  ///@}
 
-  // Adds a new node holding a copy of `value` (or `value` moved) as the
-  // left (right) child of `node`, and makes it `current`; `count` rises by
-  // one. Returns false, changing nothing, when `node` is none or already has
-  // that child. Throws, with the container unchanged, what allocating the
-  // node or making the value throws, and std::length_error when `count`
-  // already holds its type's maximum. `node` must belong to this
-  // container's tree: a debug check climbs a bounded way up from it and
-  // aborts when it reaches another tree's root (ExpectInThisTree).
+  ///@{
+  /// Adds a new node holding a copy of `value` (or `value` moved) as the
+  /// left (right) child of `node`, and makes it `current`; `count` rises by
+  /// one. Returns false, changing nothing, when `node` is none or already has
+  /// that child. Throws, with the container unchanged, what allocating the
+  /// node or making the value throws, and std::length_error when `count`
+  /// already holds its type's maximum. `node` must belong to this
+  /// container's tree: a debug check climbs a bounded way up from it and
+  /// aborts when it reaches another tree's root (ExpectInThisTree).
   [[nodiscard]] bool InsertLeft(Node* node, const T& value) {
     return EmplaceLeft(node, value) != nullptr;
   }
@@ -2804,9 +3005,11 @@ class BinaryTree {
   [[nodiscard]] bool InsertRight(Node* node, T&& value) {
     return EmplaceRight(node, std::move(value)) != nullptr;
   }
-  // As InsertLeft (InsertRight), with the value constructed in place from
-  // `args`. Returns the new node, or none (constructing nothing) on the
-  // same refusals.
+  ///@}
+  ///@{
+  /// As InsertLeft (InsertRight), with the value constructed in place from
+  /// `args`. Returns the new node, or none (constructing nothing) on the
+  /// same refusals.
   template <typename... Args>
   [[nodiscard]] Node* EmplaceLeft(Node* node, Args&&... args) {
     return Emplace(node, &Node::left, std::forward<Args>(args)...);
@@ -2815,9 +3018,11 @@ class BinaryTree {
   [[nodiscard]] Node* EmplaceRight(Node* node, Args&&... args) {
     return Emplace(node, &Node::right, std::forward<Args>(args)...);
   }
+  ///@}
 
-  // Navigation reads; `node` must not be none. A const node gives const
-  // nodes.
+  ///@{
+  /// Navigation reads; `node` must not be none. A const node gives const
+  /// nodes.
   Node* Parent(Node* node) const noexcept {
     detail::Expects(node != nullptr, "Parent of no node");
     return node->parent;
@@ -2842,19 +3047,20 @@ class BinaryTree {
     detail::Expects(node != nullptr, "RightChild of no node");
     return node->right;
   }
+  ///@}
 
-  // Releases `node` and its whole subtree: left subtree before right, each
-  // child unlinked from its parent and released after its own subtree.
-  // Clears the one link of the parent that referred to `node`, lowers
-  // `count` by the subtree's size and leaves `current` on the former parent
-  // (none when `node` was the root). Handles into the subtree dangle after.
-  // Returns true; none is removed as a no-op. Returns false, changing
-  // nothing, for a node that is neither `root` nor has a parent. `node` must
-  // belong to this container's tree: a debug check climbs a bounded way up
-  // from it first (as for an insertion), and one after the release aborts
-  // when `count` has fallen below zero, or to zero with a root left (which
-  // also sees some nodes deeper than that climb). To remove the node a walk
-  // stands on, use erase. Constant stack, no allocation.
+  /// Releases `node` and its whole subtree: left subtree before right, each
+  /// child unlinked from its parent and released after its own subtree.
+  /// Clears the one link of the parent that referred to `node`, lowers
+  /// `count` by the subtree's size and leaves `current` on the former parent
+  /// (none when `node` was the root). Handles into the subtree dangle after.
+  /// Returns true; none is removed as a no-op. Returns false, changing
+  /// nothing, for a node that is neither `root` nor has a parent. `node` must
+  /// belong to this container's tree: a debug check climbs a bounded way up
+  /// from it first (as for an insertion), and one after the release aborts
+  /// when `count` has fallen below zero, or to zero with a root left (which
+  /// also sees some nodes deeper than that climb). To remove the node a walk
+  /// stands on, use erase. Constant stack, no allocation.
   [[nodiscard]] bool Remove(Node* node) noexcept {
     if (node == nullptr) return true;
     Node* const parent = node->parent;
@@ -2867,29 +3073,29 @@ class BinaryTree {
     return true;
   }
 
-  // A deep copy of `node`'s subtree as a container of its own: `root` and
-  // `current` the copy of `node`, `count` the subtree's size, no lists, the
-  // allocator this container's select_on_container_copy_construction().
-  // None gives an empty container. Throws what allocating or copying a
-  // value throws, leaking nothing; this container is never changed.
+  /// A deep copy of `node`'s subtree as a container of its own: `root` and
+  /// `current` the copy of `node`, `count` the subtree's size, no lists, the
+  /// allocator this container's select_on_container_copy_construction().
+  /// None gives an empty container. Throws what allocating or copying a
+  /// value throws, leaking nothing; this container is never changed.
   [[nodiscard]] BinaryTree CopySubtree(const Node* node) const {
     BinaryTree copy(AllocTraits::select_on_container_copy_construction(get_allocator()));
     if (node != nullptr) copy.CopyNodesFrom<false>(node, node);
     return copy;
   }
 
-  // Cuts `node`'s subtree out and returns it as a container of its own,
-  // with this container's allocator: its `root` and `current` are `node`,
-  // its `count` the subtree's size, and `node` has no parent. This
-  // container's `count` falls by that size, the parent's link to `node` is
-  // cleared and `current` moves to the former parent (none when `node` was
-  // the root). None, or a node that is neither `root` nor has a parent,
-  // gives an empty container and changes nothing. Every handle into the
-  // subtree stays valid and now belongs to the returned container. Costs a
-  // walk of the subtree (its size); with a policy that counts the nodes
-  // (OrderStatistics) the size is read from the summary instead, and the
-  // summaries above are recomputed: O(depth). No allocation. Remove's debug
-  // checks run: the bounded climb before, the count check after that walk.
+  /// Cuts `node`'s subtree out and returns it as a container of its own,
+  /// with this container's allocator: its `root` and `current` are `node`,
+  /// its `count` the subtree's size, and `node` has no parent. This
+  /// container's `count` falls by that size, the parent's link to `node` is
+  /// cleared and `current` moves to the former parent (none when `node` was
+  /// the root). None, or a node that is neither `root` nor has a parent,
+  /// gives an empty container and changes nothing. Every handle into the
+  /// subtree stays valid and now belongs to the returned container. Costs a
+  /// walk of the subtree (its size); with a policy that counts the nodes
+  /// (OrderStatistics) the size is read from the summary instead, and the
+  /// summaries above are recomputed: O(depth). No allocation. Remove's debug
+  /// checks run: the bounded climb before, the count check after that walk.
   [[nodiscard]] BinaryTree Extract(Node* node) noexcept {
     BinaryTree cut(get_allocator());
     if (node == nullptr) return cut;
@@ -2907,105 +3113,109 @@ class BinaryTree {
     return cut;
   }
 
-  // Makes `other`'s whole tree `node`'s left (right) subtree: `count` rises
-  // by `other.count` and `current` becomes the attached root; `other` is
-  // left with no tree (`root` and `current` none, `count` 0) and keeps its
-  // lists. Handles into the attached tree stay valid and now belong to this
-  // container. Returns false, changing neither container, when `node` is
-  // none or already has that child, `other` holds no tree or is this
-  // container, the allocators are unequal, or the sum would overflow
-  // `count`. O(1), no allocation; with a summary policy O(depth), for the
-  // summaries above `node`. `node` must belong to this container's
-  // tree: a node of `other` would make a cycle, which a debug check finds by
-  // climbing from `node` to its top (O(its depth), the one check that climbs
-  // all the way); that climb aborts on a node of any other tree too.
+  ///@{
+  /// Makes `other`'s whole tree `node`'s left (right) subtree: `count` rises
+  /// by `other.count` and `current` becomes the attached root; `other` is
+  /// left with no tree (`root` and `current` none, `count` 0) and keeps its
+  /// lists. Handles into the attached tree stay valid and now belong to this
+  /// container. Returns false, changing neither container, when `node` is
+  /// none or already has that child, `other` holds no tree or is this
+  /// container, the allocators are unequal, or the sum would overflow
+  /// `count`. O(1), no allocation; with a summary policy O(depth), for the
+  /// summaries above `node`. `node` must belong to this container's
+  /// tree: a node of `other` would make a cycle, which a debug check finds by
+  /// climbing from `node` to its top (O(its depth), the one check that climbs
+  /// all the way); that climb aborts on a node of any other tree too.
   [[nodiscard]] bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
     return Attach(node, &Node::left, other);
   }
   [[nodiscard]] bool AttachRight(Node* node, BinaryTree&& other) noexcept {
     return Attach(node, &Node::right, other);
   }
+  ///@}
 
-  // RotateLeft: `node`'s right child takes `node`'s place (in the same slot
-  // of `node`'s parent, or as `root`), `node` becomes its left child, and
-  // its former left subtree becomes `node`'s right subtree. RotateRight is
-  // the mirror image. The in-order sequence, `count`, `current` and every
-  // handle stay as they were. Returns false, changing nothing, when `node`
-  // is none, lacks that child, or is neither `root` nor has a parent. O(1).
-  // `node` must belong to this container's tree (the insertions' debug
-  // check).
+  ///@{
+  /// RotateLeft: `node`'s right child takes `node`'s place (in the same slot
+  /// of `node`'s parent, or as `root`), `node` becomes its left child, and
+  /// its former left subtree becomes `node`'s right subtree. RotateRight is
+  /// the mirror image. The in-order sequence, `count`, `current` and every
+  /// handle stay as they were. Returns false, changing nothing, when `node`
+  /// is none, lacks that child, or is neither `root` nor has a parent. O(1).
+  /// `node` must belong to this container's tree (the insertions' debug
+  /// check).
   [[nodiscard]] bool RotateLeft(Node* node) noexcept {
     return Rotate(node, &Node::right, &Node::left);
   }
   [[nodiscard]] bool RotateRight(Node* node) noexcept {
     return Rotate(node, &Node::left, &Node::right);
   }
+  ///@}
 
-  // A node from this container's allocator, its value made from `args`, not
-  // linked and not counted: for trees linked by hand. Link it and raise
-  // `count`, or give it back with DeleteNode.
+  /// A node from this container's allocator, its value made from `args`, not
+  /// linked and not counted: for trees linked by hand. Link it and raise
+  /// `count`, or give it back with DeleteNode.
   template <typename... Args>
   Node* NewNode(Args&&... args) {
     return MakeNode(std::forward<Args>(args)...);
   }
-  // Releases one node from NewNode (or of this tree, already unlinked),
-  // ignoring its links. None is allowed.
+  /// Releases one node from NewNode (or of this tree, already unlinked),
+  /// ignoring its links. None is allowed.
   void DeleteNode(Node* node) noexcept {
     if (node != nullptr) FreeNode(node);
   }
 
-  // Checks the invariants above with a walk of the whole tree: `root` has
-  // no parent, each child's parent link names its parent, `count` equals
-  // the nodes reached, `current` is none or one of them; with a summary
-  // policy, each node's summary equals Summarize of it (summary_type's
-  // ==). Meant for tests and fuzzing; the container itself never calls it. Stops as soon as it has
-  // seen more nodes than `count`, so it ends even on a cycle (the count of
-  // nodes seen is compared before it rises, so a `count` at its type's
-  // maximum cannot overflow it).
+  /// Checks the invariants above with a walk of the whole tree: `root` has
+  /// no parent, each child's parent link names its parent, `count` equals
+  /// the nodes reached, `current` is none or one of them; with a summary
+  /// policy, each node's summary equals Summarize of it (summary_type's
+  /// ==). Meant for tests and fuzzing; the container itself never calls it. Stops as soon as it has
+  /// seen more nodes than `count`, so it ends even on a cycle (the count of
+  /// nodes seen is compared before it rises, so a `count` at its type's
+  /// maximum cannot overflow it).
   bool Verify() const noexcept {
     return CheckInvariants([](const auto&...) noexcept {});
   }
-  // As Verify(), and when it is false, writes to `why` one line naming the
-  // first broken invariant found and the node it was found at, e.g.
-  // "left child 0x... of node 0x... has parent 0x...". Writes nothing when
-  // true. Throws only what writing to `why` throws.
+  /// As Verify(), and when it is false, writes to `why` one line naming the
+  /// first broken invariant found and the node it was found at, e.g.
+  /// "left child 0x... of node 0x... has parent 0x...". Writes nothing when
+  /// true. Throws only what writing to `why` throws.
   bool Verify(std::ostream& why) const {
     return CheckInvariants([&why](const auto&... parts) { (why << ... << parts) << '\n'; });
   }
 
-  // Recomputes the summaries of `node` and of its ancestors, the lowest
-  // first: after `node->value` was changed in place. None is a no-op, and
-  // so is every call on a tree without a summary policy. `node` must belong
-  // to this container's tree. O(depth), no allocation.
+  /// Recomputes the summaries of `node` and of its ancestors, the lowest
+  /// first: after `node->value` was changed in place. None is a no-op, and
+  /// so is every call on a tree without a summary policy. `node` must belong
+  /// to this container's tree. O(depth), no allocation.
   void Refresh(Node* node) noexcept {
     if (node != nullptr) ExpectInThisTree(node, "Refresh of a node outside this tree");
     SummarizeUp(node);
   }
 
-  // ----- The standard containers' basics -----------------------------------
-  // Whether there is no tree (`root` none); O(1).
+  /// ----- The standard containers' basics -----------------------------------
+  /// Whether there is no tree (`root` none); O(1).
   bool empty() const noexcept { return root == nullptr; }
-  // `count`, the nodes of the tree, as a size_type; O(1).
+  /// `count`, the nodes of the tree, as a size_type; O(1).
   size_type size() const noexcept { return static_cast<size_type>(count); }
-  // Releases every node as Remove(root) does (children before parents),
-  // leaving `root` and `current` none and `count` 0; the lists stay.
-  // Constant stack, no allocation.
+  /// Releases every node as Remove(root) does (children before parents),
+  /// leaving `root` and `current` none and `count` 0; the lists stay.
+  /// Constant stack, no allocation.
   void clear() noexcept { ReleaseTree(); }
 
-  // ----- Removal while walking ---------------------------------------------
-  // Removes the node a PreOrder, InOrder or PostOrder iterator over this
-  // tree's nodes is on, with its subtree, exactly as Remove does (`count`,
-  // `current` on the former parent, the release order), and returns the
-  // iterator of the same walk on the next node outside the removed subtree
-  // (the walk's end if there is none). Other iterators into the removed
-  // subtree become invalid. The end is a debug check; a node that is
-  // neither `root` nor has a parent is too, and in a release build is
-  // refused: nothing changes and the end comes back; a node of another
-  // tree is Remove's bounded debug check, with a message of its own.
-  // Finding the next node climbs as the walk's own steps would after the
-  // subtree, so a walk that erases as it goes costs O(1) a node, amortised;
-  // one erase costs up to the node's depth (a deep leaf whose ancestors
-  // have no later subtree), besides the release.
+  /// ----- Removal while walking ---------------------------------------------
+  /// Removes the node a PreOrder, InOrder or PostOrder iterator over this
+  /// tree's nodes is on, with its subtree, exactly as Remove does (`count`,
+  /// `current` on the former parent, the release order), and returns the
+  /// iterator of the same walk on the next node outside the removed subtree
+  /// (the walk's end if there is none). Other iterators into the removed
+  /// subtree become invalid. The end is a debug check; a node that is
+  /// neither `root` nor has a parent is too, and in a release build is
+  /// refused: nothing changes and the end comes back; a node of another
+  /// tree is Remove's bounded debug check, with a message of its own.
+  /// Finding the next node climbs as the walk's own steps would after the
+  /// subtree, so a walk that erases as it goes costs O(1) a node, amortised;
+  /// one erase costs up to the node's depth (a deep leaf whose ancestors
+  /// have no later subtree), besides the release.
   template <typename Steps>
   [[nodiscard]] TreeIterator<Node, Steps> erase(TreeIterator<Node, Steps> position) noexcept {
     static_assert(std::is_same_v<Steps, detail::PreOrderSteps> ||
@@ -3026,19 +3236,21 @@ class BinaryTree {
     return TreeIterator<Node, Steps>(next, top);
   }
 
-  // `current`, `count` and the lists take no part in == (only the shape
-  // and the values do).
-  Node* current = nullptr;  // not owned
-  Node* root = nullptr;     // owned, with every node below it
+  ///@{
+  /// `current`, `count` and the lists take no part in == (only the shape
+  /// and the values do).
+  Node* current = nullptr;  ///< not owned
+  Node* root = nullptr;     ///< owned, with every node below it
   std::int32_t count = 0;
-  LinkedList* auxList1 = nullptr;  // owned
-  LinkedList* auxList2 = nullptr;  // owned
-  LinkedList* auxList3 = nullptr;  // owned
+  LinkedList* auxList1 = nullptr;  ///< owned
+  LinkedList* auxList2 = nullptr;  ///< owned
+  LinkedList* auxList3 = nullptr;  ///< owned
+                                   ///@}
 
  private:
-  // The allocator constructs the node; one whose construct passes itself on
-  // (std::pmr::polymorphic_allocator, std::scoped_allocator_adaptor) reaches
-  // the value too, through TreeNode's allocator-extended constructor.
+  /// The allocator constructs the node; one whose construct passes itself on
+  /// (std::pmr::polymorphic_allocator, std::scoped_allocator_adaptor) reaches
+  /// the value too, through TreeNode's allocator-extended constructor.
   template <typename... Args>
   Node* MakeNode(Args&&... args) {
     Node* node = NodeTraits::allocate(allocator_, 1);
@@ -3092,19 +3304,19 @@ class BinaryTree {
     return true;
   }
 
-  // ----- The debug checks of removal and grafting, and Verify's walk --------
-  // After Remove or Extract has measured what it takes away, `left` is the
-  // count that remains: below zero, or zero with a root still there, means
-  // the node was of some other tree. O(1).
+  /// ----- The debug checks of removal and grafting, and Verify's walk --------
+  /// After Remove or Extract has measured what it takes away, `left` is the
+  /// count that remains: below zero, or zero with a root still there, means
+  /// the node was of some other tree. O(1).
   void ExpectCountLeft(std::int32_t left, const char* message) const noexcept {
     detail::Expects(left >= 0 && (root == nullptr || left > 0), message);
   }
 
-  // A graft below a node of the tree being grafted would make that tree a
-  // subtree of itself: a cycle. The climb to the top of `node`'s tree costs
-  // its depth; grafting is rare in loops, and a cycle is the worst silent
-  // result, so this one check climbs all the way whenever the checks are on,
-  // and so also sees any node of another tree.
+  /// A graft below a node of the tree being grafted would make that tree a
+  /// subtree of itself: a cycle. The climb to the top of `node`'s tree costs
+  /// its depth; grafting is rare in loops, and a cycle is the worst silent
+  /// result, so this one check climbs all the way whenever the checks are on,
+  /// and so also sees any node of another tree.
   void ExpectGraftable(const Node* node, const Node* grafted) const noexcept {
     if constexpr (detail::kAssertions) {
       const Node* top = node;
@@ -3118,13 +3330,13 @@ class BinaryTree {
     }
   }
 
-  // Verify's one walk of the whole tree. On the first broken invariant it
-  // calls `report` with the parts of a line describing it (text, numbers,
-  // node addresses as const void*) and returns false. Stops as soon as it
-  // has seen more nodes than `count`, so it ends even on a cycle. The walker
-  // climbs a parent link only from a node already visited, and that link was
-  // checked when the parent was visited, so the walk never trusts a link it
-  // has not checked, and the first break in pre-order is the one reported.
+  /// Verify's one walk of the whole tree. On the first broken invariant it
+  /// calls `report` with the parts of a line describing it (text, numbers,
+  /// node addresses as const void*) and returns false. Stops as soon as it
+  /// has seen more nodes than `count`, so it ends even on a cycle. The walker
+  /// climbs a parent link only from a node already visited, and that link was
+  /// checked when the parent was visited, so the walk never trusts a link it
+  /// has not checked, and the first break in pre-order is the one reported.
   template <typename Report>
   bool CheckInvariants(Report report) const {
     auto at = [](const Node* node) { return static_cast<const void*>(node); };
@@ -3194,12 +3406,12 @@ class BinaryTree {
     return true;
   }
 
-  // Whether `node` belongs to this container's tree, by a climb towards its
-  // top: reaching a node with no parent that is not `root` aborts with
-  // `message`. The climb stops after detail::kMembershipClimb links, so the
-  // check is O(1) and loops of the operations stay linear; a node deeper
-  // than that below another tree's root passes unseen. With
-  // BINARY_TREE_DEEP_ASSERTIONS it climbs all the way (the node's depth).
+  /// Whether `node` belongs to this container's tree, by a climb towards its
+  /// top: reaching a node with no parent that is not `root` aborts with
+  /// `message`. The climb stops after detail::kMembershipClimb links, so the
+  /// check is O(1) and loops of the operations stay linear; a node deeper
+  /// than that below another tree's root passes unseen. With
+  /// BINARY_TREE_DEEP_ASSERTIONS it climbs all the way (the node's depth).
   void ExpectInThisTree(const Node* node, const char* message) const noexcept {
     if constexpr (detail::kAssertions) {
       const Node* top = node;
@@ -3224,9 +3436,9 @@ class BinaryTree {
     return true;
   }
 
-  // ----- Summaries: each a no-op without a policy ---------------------------
-  // After a change of links below `node` (none: nothing): `node` and its
-  // ancestors. O(depth).
+  /// ----- Summaries: each a no-op without a policy ---------------------------
+  /// After a change of links below `node` (none: nothing): `node` and its
+  /// ancestors. O(depth).
   void SummarizeUp(Node* node) noexcept {
     if constexpr (kSummaries) {
       detail::ResummarizeUp<Summary>(node);
@@ -3234,8 +3446,8 @@ class BinaryTree {
       (void)node;
     }
   }
-  // After a rotation: `lower` (the node rotated down) first, then `upper`
-  // (its former child, now its parent), whose summary covers it. O(1).
+  /// After a rotation: `lower` (the node rotated down) first, then `upper`
+  /// (its former child, now its parent), whose summary covers it. O(1).
   static void SummarizeRotated(Node* lower, Node* upper) noexcept {
     if constexpr (kSummaries) {
       detail::Resummarize<Summary>(lower);
@@ -3245,7 +3457,7 @@ class BinaryTree {
       (void)upper;
     }
   }
-  // A copied node's summary is its source's: the subtree below is the same.
+  /// A copied node's summary is its source's: the subtree below is the same.
   template <typename SourceNode>
   static void CopySummary(Node* to, const SourceNode& from) noexcept {
     if constexpr (kSummaries) {
@@ -3255,8 +3467,8 @@ class BinaryTree {
       (void)from;
     }
   }
-  // The nodes of a subtree Extract cuts out: read from its summary when the
-  // policy counts them, otherwise walked.
+  /// The nodes of a subtree Extract cuts out: read from its summary when the
+  /// policy counts them, otherwise walked.
   static std::int32_t SizeOfCut(const Node* top) noexcept {
     if constexpr (detail::CountsNodes<Summary>::value) {
       return static_cast<std::int32_t>(Summary::SubtreeCount(top->summary));
@@ -3265,8 +3477,8 @@ class BinaryTree {
     }
   }
 
-  // Releases a subtree already unlinked from its parent, in post-order,
-  // counting each node out.
+  /// Releases a subtree already unlinked from its parent, in post-order,
+  /// counting each node out.
   void ReleaseSubtree(Node* top) noexcept {
     detail::DisposeSubtree(top, [this](Node* node) {
       FreeNode(node);
@@ -3274,8 +3486,8 @@ class BinaryTree {
     });
   }
 
-  // Copies (or, with kMoveValues, moves the values of) the other's tree
-  // into this empty container, with `current` mapped.
+  /// Copies (or, with kMoveValues, moves the values of) the other's tree
+  /// into this empty container, with `current` mapped.
   template <bool kMoveValues = false, typename Source>
   void CopyTreeFrom(Source& other) {
     if (other.root == nullptr) return;
@@ -3286,9 +3498,9 @@ class BinaryTree {
     }
   }
 
-  // Builds, into this empty container, a copy of the subtree below `top`
-  // and puts `current` on the copy of `mark`. After a throw the partial
-  // copy is already released and this container is still empty.
+  /// Builds, into this empty container, a copy of the subtree below `top`
+  /// and puts `current` on the copy of `mark`. After a throw the partial
+  /// copy is already released and this container is still empty.
   template <bool kMoveValues, typename SourceNode>
   void CopyNodesFrom(SourceNode* top, const Node* mark) {
     std::int32_t made = 0;
@@ -3357,14 +3569,15 @@ class BinaryTree {
     TakeListsFrom(other);
   }
 
-  // An empty allocator takes no space.
+  /// An empty allocator takes no space.
   [[no_unique_address]] NodeAllocator allocator_;
 };
 
-// Equal when both are empty or both have the same shape with equal values
-// (T's ==) at every position; `current`, `count`, the lists and the
-// allocators take no part. One walk of both trees side by side, constant
-// stack.
+///@{
+/// Equal when both are empty or both have the same shape with equal values
+/// (T's ==) at every position; `current`, `count`, the lists and the
+/// allocators take no part. One walk of both trees side by side, constant
+/// stack.
 template <typename T, typename A, typename S>
 bool operator==(const BinaryTree<T, A, S>& a, const BinaryTree<T, A, S>& b) {
   using Node = typename BinaryTree<T, A, S>::Node;
@@ -3376,15 +3589,16 @@ template <typename T, typename A, typename S>
 bool operator!=(const BinaryTree<T, A, S>& a, const BinaryTree<T, A, S>& b) {
   return !(a == b);
 }
+///@}
 
-// Removes every maximal subtree whose top satisfies `pred`, called as
-// pred(const TreeNode<T>&): the nodes are tested in pre-order, and the
-// nodes below a removed top are not tested. Each removal is Remove's (so
-// `current` ends on the former parent of the last top removed, and is
-// unchanged when nothing is). Returns the number of nodes removed, as
-// std::erase_if does for the standard containers (and found, like it, by
-// argument-dependent lookup). Constant stack, no allocation; a throw from
-// `pred` leaves the removals made so far.
+/// Removes every maximal subtree whose top satisfies `pred`, called as
+/// pred(const TreeNode<T>&): the nodes are tested in pre-order, and the
+/// nodes below a removed top are not tested. Each removal is Remove's (so
+/// `current` ends on the former parent of the last top removed, and is
+/// unchanged when nothing is). Returns the number of nodes removed, as
+/// std::erase_if does for the standard containers (and found, like it, by
+/// argument-dependent lookup). Constant stack, no allocation; a throw from
+/// `pred` leaves the removals made so far.
 template <typename T, typename A, typename S, typename Predicate>
 typename BinaryTree<T, A, S>::size_type erase_if(BinaryTree<T, A, S>& tree, Predicate pred) {
   const std::int32_t before = tree.count;
@@ -3401,15 +3615,16 @@ typename BinaryTree<T, A, S>::size_type erase_if(BinaryTree<T, A, S>& tree, Pred
 
 BINARY_TREE_NAMESPACE_END
 
-// binary_tree::pmr::BinaryTree, where the standard library has
-// <memory_resource> (libc++ before 16 has not).
+/// binary_tree::pmr::BinaryTree, where the standard library has
+/// `<memory_resource>` (libc++ before 16 has not).
 #if __has_include(<memory_resource>)
 
 // ---- binary_tree/pmr.h
-// binary_tree::pmr::BinaryTree: a BinaryTree whose nodes, and the values
-// that take an allocator, come from a std::pmr::memory_resource. The chief
-// header includes this one wherever the standard library has
-// <memory_resource>.
+/// @file
+/// binary_tree::pmr::BinaryTree: a BinaryTree whose nodes, and the values
+/// that take an allocator, come from a std::pmr::memory_resource. The chief
+/// header includes this one wherever the standard library has
+/// `<memory_resource>`.
 #ifndef BINARY_TREE_PMR_H_
 #define BINARY_TREE_PMR_H_
 
@@ -3433,19 +3648,22 @@ BINARY_TREE_NAMESPACE_END
 // ---- end of binary_tree/binary_tree.h
 
 // ---- binary_tree/difference.h
-// FirstDifference: where two trees first differ, as a path from the root,
-// for test output and for any caller that wants more than `a == b`.
-//
-//   FirstDifference(a, b)  // "root.left.right: 4 vs 5", "root.right: missing vs 3"
-//
-// The trees are walked side by side in pre-order (a node's value, then its
-// left subtree, then its right); the first node whose value differs (by T's
-// ==) or that one tree has and the other lacks is the difference. A path
-// step is `left` or `right`; a run of more than three equal steps is folded
-// as `left*N`, so the path of a difference ten million levels down stays
-// short. Values are shown as the text forms show them (text_io.h), or as
-// `value` for a T without operator<<. Constant stack at any depth; the only
-// allocation is the string returned.
+/// @file
+/// FirstDifference: where two trees first differ, as a path from the root,
+/// for test output and for any caller that wants more than `a == b`.
+///
+/// @code
+///   FirstDifference(a, b)  // "root.left.right: 4 vs 5", "root.right: missing vs 3"
+/// @endcode
+///
+/// The trees are walked side by side in pre-order (a node's value, then its
+/// left subtree, then its right); the first node whose value differs (by T's
+/// ==) or that one tree has and the other lacks is the difference. A path
+/// step is `left` or `right`; a run of more than three equal steps is folded
+/// as `left*N`, so the path of a difference ten million levels down stays
+/// short. Values are shown as the text forms show them (text_io.h), or as
+/// `value` for a T without operator<<. Constant stack at any depth; the only
+/// allocation is the string returned.
 #ifndef BINARY_TREE_DIFFERENCE_H_
 #define BINARY_TREE_DIFFERENCE_H_
 
@@ -3499,17 +3717,18 @@ BINARY_TREE_NAMESPACE_END
 
 // ---- binary_tree/serialize.h (needs exceptions)
 #if BINARY_TREE_EXCEPTIONS_ON
-// Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
-// Write and Read, and the byte encodings they share (Read's FormatError is
-// in errors.h). The format is one byte string per tree, the same on every
-// platform; README.md ("Saving and loading a tree") gives it byte by byte.
-//
-// Read trusts nothing it reads: malformed bytes throw FormatError with the
-// offset where the fault was found, and the stream is left failed; memory
-// grows only as bytes arrive (a header that claims two billion nodes costs
-// nothing until the bytes are there); the call stack stays constant at any
-// depth. Read takes exactly the tree's bytes, never reading ahead, so a file
-// may hold more after a tree.
+/// @file
+/// Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
+/// Write and Read, and the byte encodings they share (Read's FormatError is
+/// in errors.h). The format is one byte string per tree, the same on every
+/// platform; README.md ("Saving and loading a tree") gives it byte by byte.
+///
+/// Read trusts nothing it reads: malformed bytes throw FormatError with the
+/// offset where the fault was found, and the stream is left failed; memory
+/// grows only as bytes arrive (a header that claims two billion nodes costs
+/// nothing until the bytes are there); the call stack stays constant at any
+/// depth. Read takes exactly the tree's bytes, never reading ahead, so a file
+/// may hold more after a tree.
 #ifndef BINARY_TREE_SERIALIZE_H_
 #define BINARY_TREE_SERIALIZE_H_
 
@@ -3533,12 +3752,13 @@ BINARY_TREE_NAMESPACE_END
 
 // ---- binary_tree/errors.h (needs exceptions)
 #if BINARY_TREE_EXCEPTIONS_ON
-// The library's exception types: FormatError, which Read throws
-// (serialize.h). They are outside the mode namespace of detail/config.h, so
-// each is one type in every build mode: a unit built with NDEBUG throws what
-// a unit built without it catches. Only units with exceptions can throw or
-// catch them, so this header needs exceptions, and their inline code is the
-// same in every unit that has it.
+/// @file
+/// The library's exception types: FormatError, which Read throws
+/// (serialize.h). They are outside the mode namespace of detail/config.h, so
+/// each is one type in every build mode: a unit built with NDEBUG throws what
+/// a unit built without it catches. Only units with exceptions can throw or
+/// catch them, so this header needs exceptions, and their inline code is the
+/// same in every unit that has it.
 #ifndef BINARY_TREE_ERRORS_H_
 #define BINARY_TREE_ERRORS_H_
 
@@ -3553,14 +3773,16 @@ BINARY_TREE_NAMESPACE_END
 
 namespace binary_tree {
 
-// What Read found wrong with its input, and where: offset() counts bytes from
-// where Read began reading. what() names the fault and repeats the offset.
+/// What Read found wrong with its input, and where: offset() counts bytes from
+/// where Read began reading. what() names the fault and repeats the offset.
 class FormatError : public std::runtime_error {
  public:
+  /// The fault, named in what(), found at byte `offset` of the input.
   FormatError(const std::string& fault, std::uint64_t offset)
       : std::runtime_error("binary_tree: " + fault + " (at byte " + std::to_string(offset) + ")"),
         offset_(offset) {}
 
+  /// The offset of the fault, in bytes from where Read began.
   std::uint64_t offset() const noexcept { return offset_; }
 
  private:
@@ -3584,17 +3806,17 @@ namespace format {
 
 inline constexpr unsigned char kMagic[4] = {'B', 'T', 'R', 'E'};
 inline constexpr unsigned char kVersion = 1;
-// A pre-order index or item index that names no node or entry.
+/// A pre-order index or item index that names no node or entry.
 inline constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-// How the values are encoded (header byte 5); byte 6 is their width.
+/// How the values are encoded (header byte 5); byte 6 is their width.
 enum Kind : unsigned char {
-  kWritten = 0,    // whatever a writer wrote; width 0
-  kBool = 1,       // one byte, 0 or 1
-  kUnsigned = 2,   // two's complement bits, little-endian
-  kSigned = 3,     // the same, of a signed type
-  kCharacter = 4,  // the bits of a character type, little-endian
-  kFloating = 5,   // IEEE 754 binary32 or binary64 bits, little-endian
+  kWritten = 0,    ///< whatever a writer wrote; width 0
+  kBool = 1,       ///< one byte, 0 or 1
+  kUnsigned = 2,   ///< two's complement bits, little-endian
+  kSigned = 3,     ///< the same, of a signed type
+  kCharacter = 4,  ///< the bits of a character type, little-endian
+  kFloating = 5,   ///< IEEE 754 binary32 or binary64 bits, little-endian
 };
 
 inline const char* KindName(unsigned kind) {
@@ -3616,8 +3838,8 @@ inline const char* KindName(unsigned kind) {
   }
 }
 
-// Whether values of a known `kind` may be `width` bytes wide: a writer's
-// have no width, the others that of a type of theirs.
+/// Whether values of a known `kind` may be `width` bytes wide: a writer's
+/// have no width, the others that of a type of theirs.
 inline bool WidthFits(unsigned kind, unsigned width) noexcept {
   switch (kind) {
     case kWritten:
@@ -3633,7 +3855,7 @@ inline bool WidthFits(unsigned kind, unsigned width) noexcept {
   }
 }
 
-// "signed integers of 4 bytes", or "values written by a writer".
+/// "signed integers of 4 bytes", or "values written by a writer".
 inline std::string Describe(unsigned kind, unsigned width) {
   if (kind == kWritten && width == 0) return KindName(kind);
   return std::string(KindName(kind)) + " of " + std::to_string(width) +
@@ -3647,9 +3869,9 @@ inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T
 #endif
                                      std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
 
-// The kind an arithmetic T is saved as. long double is refused: its width
-// and layout differ between platforms (8, 12 or 16 bytes), so no fixed
-// encoding would read back the same everywhere; save it with a writer.
+/// The kind an arithmetic T is saved as. long double is refused: its width
+/// and layout differ between platforms (8, 12 or 16 bytes), so no fixed
+/// encoding would read back the same everywhere; save it with a writer.
 template <typename T>
 constexpr Kind KindOf() {
   static_assert(std::is_arithmetic_v<T>,
@@ -3677,7 +3899,7 @@ using BitsOfWidth = std::conditional_t<
     std::conditional_t<kBytes == 2, std::uint16_t,
                        std::conditional_t<kBytes == 4, std::uint32_t, std::uint64_t>>>;
 
-// `value`'s bits, lowest byte first, whatever the host's byte order.
+/// `value`'s bits, lowest byte first, whatever the host's byte order.
 template <typename T>
 void Store(unsigned char* to, T value) noexcept {
   using Bits = BitsOfWidth<sizeof(T)>;
@@ -3693,7 +3915,7 @@ void Store(unsigned char* to, T value) noexcept {
   }
 }
 
-// The value whose bits Store wrote; for bool, `from[0]` must be 0 or 1.
+/// The value whose bits Store wrote; for bool, `from[0]` must be 0 or 1.
 template <typename T>
 T Load(const unsigned char* from) noexcept {
   using Bits = BitsOfWidth<sizeof(T)>;
@@ -3715,9 +3937,9 @@ inline std::uint32_t LoadU32(const unsigned char* from) noexcept {
   return Load<std::uint32_t>(from);
 }
 
-// Bytes on their way to a stream buffer, in blocks. Owns nothing but its
-// block; `ok` turns false for good once the buffer takes less than it was
-// given.
+/// Bytes on their way to a stream buffer, in blocks. Owns nothing but its
+/// block; `ok` turns false for good once the buffer takes less than it was
+/// given.
 class Sink {
  public:
   explicit Sink(std::streambuf* to) noexcept : to_(to) {}
@@ -3753,30 +3975,31 @@ class Sink {
     if (to_->sputn(reinterpret_cast<const char*>(bytes), wanted) != wanted) ok_ = false;
   }
 
-  std::streambuf* to_;  // not owned
+  std::streambuf* to_;  ///< not owned
   unsigned char block_[4096];
   std::size_t used_ = 0;
   bool ok_ = true;
 };
 
-// The stream buffer Read takes its bytes through: it passes on exactly what
-// is asked of the stream's own buffer, reads nothing ahead, and counts the
-// bytes taken, which gives every FormatError its offset. A reader's values
-// come through it too, on a stream of its own. Owns nothing. What the
-// stream's buffer throws passes through unchanged, and buffer_threw() says
-// that it came from there.
+/// The stream buffer Read takes its bytes through: it passes on exactly what
+/// is asked of the stream's own buffer, reads nothing ahead, and counts the
+/// bytes taken, which gives every FormatError its offset. A reader's values
+/// come through it too, on a stream of its own. Owns nothing. What the
+/// stream's buffer throws passes through unchanged, and buffer_threw() says
+/// that it came from there.
 class CountingSource : public std::streambuf {
  public:
   explicit CountingSource(std::streambuf* from) noexcept : from_(from) {}
 
   std::uint64_t offset() const noexcept { return offset_; }
 
-  // Exactly `n` bytes, or a FormatError naming `section` at the offset
-  // where the input ended.
+  /// Exactly `n` bytes, or a FormatError naming `section` at the offset
+  /// where the input ended.
   void Take(unsigned char* to, std::size_t n, const char* section) {
     if (TakeSome(to, n) != n) Ended(section);
   }
-  // Up to `n` bytes: fewer only where the input ends.
+  ///@{
+  /// Up to `n` bytes: fewer only where the input ends.
   std::size_t TakeSome(unsigned char* to, std::size_t n) {
     const std::streamsize got = Ask(
         [&] { return from_->sgetn(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n)); });
@@ -3797,9 +4020,10 @@ class CountingSource : public std::streambuf {
     Take(bytes, 4, section);
     return LoadU32(bytes);
   }
-  // Whether the input ran out (as opposed to holding wrong bytes).
+  ///@}
+  /// Whether the input ran out (as opposed to holding wrong bytes).
   bool ended() const noexcept { return ended_; }
-  // Whether the last call into the stream's buffer threw.
+  /// Whether the last call into the stream's buffer threw.
   bool buffer_threw() const noexcept { return in_buffer_; }
 
  protected:
@@ -3830,7 +4054,7 @@ class CountingSource : public std::streambuf {
   }
 
  private:
-  // `call` into the stream's buffer; a throw leaves in_buffer_ set.
+  /// `call` into the stream's buffer; a throw leaves in_buffer_ set.
   template <typename Call>
   auto Ask(Call call) -> decltype(call()) {
     in_buffer_ = true;
@@ -3839,14 +4063,14 @@ class CountingSource : public std::streambuf {
     return result;
   }
 
-  std::streambuf* from_;  // not owned
+  std::streambuf* from_;  ///< not owned
   std::uint64_t offset_ = 0;
   bool ended_ = false;
   bool in_buffer_ = false;
 };
 
-// Sets `state` on `stream` without the exception its exceptions() mask may
-// ask for: the error on its way out is the one to report.
+/// Sets `state` on `stream` without the exception its exceptions() mask may
+/// ask for: the error on its way out is the one to report.
 inline void SetStateQuietly(std::ios& stream, std::ios::iostate state) noexcept {
   try {
     stream.setstate(state);
@@ -3856,12 +4080,12 @@ inline void SetStateQuietly(std::ios& stream, std::ios::iostate state) noexcept 
 
 // ---- Writing ---------------------------------------------------------------
 
-// What one walk of a subtree gathers before anything is written, since the
-// shape must precede the values: the shape bits (two a node in pre-order,
-// bit 0 has left and bit 1 has right, four nodes a byte from the low bits
-// up), the node count, the pre-order index of the marked node (kNone when
-// not in the subtree) and, for arithmetic values, their bytes. Owns its two
-// buffers.
+/// What one walk of a subtree gathers before anything is written, since the
+/// shape must precede the values: the shape bits (two a node in pre-order,
+/// bit 0 has left and bit 1 has right, four nodes a byte from the low bits
+/// up), the node count, the pre-order index of the marked node (kNone when
+/// not in the subtree) and, for arithmetic values, their bytes. Owns its two
+/// buffers.
 class Shape {
  public:
   std::uint32_t count = 0;
@@ -3901,7 +4125,7 @@ class Shape {
   }
 
  private:
-  // Fresh bytes past the first `had` are zero.
+  /// Fresh bytes past the first `had` are zero.
   static void Grow(std::unique_ptr<unsigned char[]>& bytes, std::size_t had, std::size_t size) {
     auto grown = std::make_unique<unsigned char[]>(size);
     std::memcpy(grown.get(), bytes.get(), had);
@@ -3912,8 +4136,8 @@ class Shape {
   std::unique_ptr<unsigned char[]> values_;
 };
 
-// One list: present or not; extra1, extra2, the item count, the items and
-// the index of `current` in the chain.
+/// One list: present or not; extra1, extra2, the item count, the items and
+/// the index of `current` in the chain.
 inline void PutList(Sink& sink, const LinkedList* list) {
   sink.PutByte(list != nullptr ? 1 : 0);
   if (list == nullptr) return;
@@ -3932,12 +4156,12 @@ inline void PutList(Sink& sink, const LinkedList* list) {
   sink.PutU32(mark);
 }
 
-// Writes the whole format for the subtree below `top` (none: an empty tree),
-// with `current` at `mark` and the three `lists`. Arithmetic values are
-// gathered by the shape's walk; otherwise writer(out, value) writes each
-// one in a second walk. Failure shows in the stream's state, as for a
-// formatted output operation: badbit, and an exception rethrown only when
-// out.exceptions() asks for badbit.
+/// Writes the whole format for the subtree below `top` (none: an empty tree),
+/// with `current` at `mark` and the three `lists`. Arithmetic values are
+/// gathered by the shape's walk; otherwise writer(out, value) writes each
+/// one in a second walk. Failure shows in the stream's state, as for a
+/// formatted output operation: badbit, and an exception rethrown only when
+/// out.exceptions() asks for badbit.
 template <typename T, typename Writer, typename Node>
 std::ostream& WriteFormat(std::ostream& out, const Node* top, const Node* mark,
                           std::size_t expected, const LinkedList* const (&lists)[3],
@@ -3988,9 +4212,9 @@ std::ostream& WriteFormat(std::ostream& out, const Node* top, const Node* mark,
 
 // ---- Reading ---------------------------------------------------------------
 
-// The shape bits of `count` nodes, taken in blocks that grow only as the
-// input delivers them, each checked as it arrives: they must describe one
-// tree of exactly `count` nodes, with the bits after the last node zero.
+/// The shape bits of `count` nodes, taken in blocks that grow only as the
+/// input delivers them, each checked as it arrives: they must describe one
+/// tree of exactly `count` nodes, with the bits after the last node zero.
 inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_t count) {
   const std::size_t total = (static_cast<std::size_t>(count) + 3) / 4;
   const std::uint64_t start = source.offset();
@@ -4028,8 +4252,8 @@ inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_
   return bits;
 }
 
-// Values one by one from blocks of the input, for arithmetic T: only the
-// values' own bytes are ever taken.
+/// Values one by one from blocks of the input, for arithmetic T: only the
+/// values' own bytes are ever taken.
 template <typename T>
 class ArithmeticValues {
  public:
@@ -4057,18 +4281,18 @@ class ArithmeticValues {
   }
 
  private:
-  CountingSource& source_;  // not owned
-  std::uint64_t left_;      // value bytes not yet taken
+  CountingSource& source_;  ///< not owned
+  std::uint64_t left_;      ///< value bytes not yet taken
   unsigned char block_[4096 - 4096 % sizeof(T)];
   std::size_t held_ = 0;
   std::size_t at_ = 0;
 };
 
-// Values from a reader, each on a stream over the same counted bytes, with
-// `in`'s flags and locale. The stream throws on badbit, so that what the
-// stream buffer throws inside the reader passes out of Read unchanged, as
-// it does outside the reader, whatever `in`'s exception mask: swallowed
-// there, it would turn into a refusal at the value's first byte.
+/// Values from a reader, each on a stream over the same counted bytes, with
+/// `in`'s flags and locale. The stream throws on badbit, so that what the
+/// stream buffer throws inside the reader passes out of Read unchanged, as
+/// it does outside the reader, whatever `in`'s exception mask: swallowed
+/// there, it would turn into a refusal at the value's first byte.
 template <typename T, typename Reader>
 class ReaderValues {
  public:
@@ -4089,13 +4313,13 @@ class ReaderValues {
   }
 
  private:
-  CountingSource& source_;  // not owned
+  CountingSource& source_;  ///< not owned
   std::istream stream_;
-  Reader& reader_;  // not owned
+  Reader& reader_;  ///< not owned
 };
 
-// The node at pre-order index `index` (below the count) of the subtree below
-// `top`.
+/// The node at pre-order index `index` (below the count) of the subtree below
+/// `top`.
 template <typename Node>
 Node* NodeAt(Node* top, std::uint32_t index) noexcept {
   Node* node = top;
@@ -4103,11 +4327,11 @@ Node* NodeAt(Node* top, std::uint32_t index) noexcept {
   return node;
 }
 
-// Links a tree of `count` nodes from `bits` into the empty `tree`, each node
-// made from the next value and linked before the next is made: after a throw
-// `tree` holds an ordinary partial tree, which its destructor releases.
-// `pending` holds the nodes whose right child comes after their left
-// subtree; it lives on the heap, so the call stack stays constant.
+/// Links a tree of `count` nodes from `bits` into the empty `tree`, each node
+/// made from the next value and linked before the next is made: after a throw
+/// `tree` holds an ordinary partial tree, which its destructor releases.
+/// `pending` holds the nodes whose right child comes after their left
+/// subtree; it lives on the heap, so the call stack stays constant.
 template <typename Tree, typename Values>
 void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
                Values& values) {
@@ -4152,8 +4376,8 @@ inline std::uint32_t TakeIndex(CountingSource& source, std::uint32_t size, const
   return index;
 }
 
-// One list as PutList wrote it, or none when it was absent; `index` is 0,
-// 1 or 2.
+/// One list as PutList wrote it, or none when it was absent; `index` is 0,
+/// 1 or 2.
 inline std::unique_ptr<LinkedList> TakeList(CountingSource& source, int index) {
   static constexpr const char* kFields[] = {"the fields of list 1", "the fields of list 2",
                                             "the fields of list 3"};
@@ -4189,11 +4413,11 @@ inline std::unique_ptr<LinkedList> TakeList(CountingSource& source, int index) {
   return list;
 }
 
-// Reads the whole format into a tree with `allocator`. MakeValues(source, count)
-// gives the object whose Next(index) makes each value. On any throw the
-// stream is left failed (with eofbit too when the input ran out) and
-// nothing read so far is kept. A tree with a summary policy has its
-// summaries computed from the values read (the format holds none).
+/// Reads the whole format into a tree with `allocator`. MakeValues(source, count)
+/// gives the object whose Next(index) makes each value. On any throw the
+/// stream is left failed (with eofbit too when the input ran out) and
+/// nothing read so far is kept. A tree with a summary policy has its
+/// summaries computed from the values read (the format holds none).
 template <typename Tree, typename MakeValues>
 Tree ReadFormat(std::istream& in, const typename Tree::allocator_type& allocator,
                 unsigned char kind, unsigned char width, MakeValues make_values) {
@@ -4278,12 +4502,12 @@ Tree ReadArithmetic(std::istream& in, const typename Tree::allocator_type& alloc
 }  // namespace format
 }  // namespace detail
 
-// Writes `tree`: its shape, values, `current` and lists, in the format of
-// README.md ("Saving and loading a tree"). Values of arithmetic T only (for
-// other types pass a writer). Failure shows in the stream's state, as for
-// operator<<. Constant stack; one walk gathers the shape and the values
-// first (the shape comes before the values), which costs a quarter byte
-// and sizeof(T) bytes per node while it writes.
+/// Writes `tree`: its shape, values, `current` and lists, in the format of
+/// README.md ("Saving and loading a tree"). Values of arithmetic T only (for
+/// other types pass a writer). Failure shows in the stream's state, as for
+/// operator<<. Constant stack; one walk gathers the shape and the values
+/// first (the shape comes before the values), which costs a quarter byte
+/// and sizeof(T) bytes per node while it writes.
 template <typename T, typename A, typename S>
 std::ostream& Write(std::ostream& out, const BinaryTree<T, A, S>& tree) {
   namespace f = detail::format;
@@ -4292,8 +4516,8 @@ std::ostream& Write(std::ostream& out, const BinaryTree<T, A, S>& tree) {
                                  lists, nullptr);
 }
 
-// Writes the subtree below `top` (none: an empty tree) as a tree of its own,
-// with no `current` and no lists; `top` is a TreeNode or a SummaryNode.
+/// Writes the subtree below `top` (none: an empty tree) as a tree of its own,
+/// with no `current` and no lists; `top` is a TreeNode or a SummaryNode.
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& Write(std::ostream& out, const N* top) {
   namespace f = detail::format;
@@ -4302,9 +4526,10 @@ std::ostream& Write(std::ostream& out, const N* top) {
                                                   lists, nullptr);
 }
 
-// The same for any T: writer(out, value) writes each value in pre-order
-// and signals failure through the stream's state; whatever it writes is the
-// value's bytes, which the reader given to Read must take back exactly.
+///@{
+/// The same for any T: writer(out, value) writes each value in pre-order
+/// and signals failure through the stream's state; whatever it writes is the
+/// value's bytes, which the reader given to Read must take back exactly.
 template <typename T, typename A, typename S, typename Writer>
 std::ostream& Write(std::ostream& out, const BinaryTree<T, A, S>& tree, Writer&& writer) {
   namespace f = detail::format;
@@ -4321,13 +4546,15 @@ std::ostream& Write(std::ostream& out, const N* top, Writer&& writer) {
   return f::WriteFormat<detail::ValueOf<N>>(out, top, static_cast<const N*>(nullptr), 0, lists,
                                             &writer);
 }
+///@}
 
-// Reads one tree that Write wrote, of arithmetic T, with nodes from
-// `allocator`, and leaves the stream just after its bytes. Throws
-// FormatError on malformed input, leaving the stream failed and nothing
-// allocated; what allocating or making a value throws passes out as it is,
-// and so does what the stream's buffer throws, with badbit set on the
-// stream, whatever its exceptions() mask.
+///@{
+/// Reads one tree that Write wrote, of arithmetic T, with nodes from
+/// `allocator`, and leaves the stream just after its bytes. Throws
+/// FormatError on malformed input, leaving the stream failed and nothing
+/// allocated; what allocating or making a value throws passes out as it is,
+/// and so does what the stream's buffer throws, with badbit set on the
+/// stream, whatever its exceptions() mask.
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
 [[nodiscard]] BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
@@ -4337,14 +4564,16 @@ template <typename T>
 [[nodiscard]] BinaryTree<T> Read(std::istream& in) {
   return detail::format::ReadArithmetic<BinaryTree<T>>(in, std::allocator<T>());
 }
+///@}
 
-// The same for any T: reader(stream) -> std::optional<T> takes one value's
-// bytes from `stream` (a stream over the same input that counts what is
-// taken; it has `in`'s flags and locale, and badbit in its exceptions(), so
-// that what the stream's buffer throws passes out as it is) and returns
-// none, or sets failbit, for bytes it refuses, which Read reports as a
-// FormatError at the value's first byte; one that runs into the end of the
-// input (eofbit) gets "the input ends inside value N", at the end.
+///@{
+/// The same for any T: reader(stream) -> std::optional<T> takes one value's
+/// bytes from `stream` (a stream over the same input that counts what is
+/// taken; it has `in`'s flags and locale, and badbit in its exceptions(), so
+/// that what the stream's buffer throws passes out as it is) and returns
+/// none, or sets failbit, for bytes it refuses, which Read reports as a
+/// FormatError at the value's first byte; one that runs into the end of the
+/// input (eofbit) gets "the input ends inside value N", at the end.
 template <typename T, typename A, typename Reader>
 [[nodiscard]] BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
   namespace f = detail::format;
@@ -4358,13 +4587,15 @@ template <typename T, typename Reader,
 [[nodiscard]] BinaryTree<T> Read(std::istream& in, Reader&& reader) {
   return Read<T>(in, std::allocator<T>(), std::forward<Reader>(reader));
 }
+///@}
 
-// Reads one tree as Read does into `tree`, of any summary policy, with
-// nodes from its allocator: on success `tree` holds the tree, `current` and
-// lists read, and what it held before is released; on a throw `tree` is
-// unchanged. A policy's summaries are computed from the values read (the
-// format holds none, whatever policy wrote it). The second form takes a
-// reader, as above.
+///@{
+/// Reads one tree as Read does into `tree`, of any summary policy, with
+/// nodes from its allocator: on success `tree` holds the tree, `current` and
+/// lists read, and what it held before is released; on a throw `tree` is
+/// unchanged. A policy's summaries are computed from the values read (the
+/// format holds none, whatever policy wrote it). The second form takes a
+/// reader, as above.
 template <typename T, typename A, typename S>
 void Read(std::istream& in, BinaryTree<T, A, S>& tree) {
   BinaryTree<T, A, S> read =
@@ -4381,6 +4612,7 @@ void Read(std::istream& in, BinaryTree<T, A, S>& tree, Reader&& reader) {
       });
   tree.swap(read);
 }
+///@}
 
 BINARY_TREE_NAMESPACE_END
 
@@ -4989,8 +5221,8 @@ std::string ShowValue(const T& value) {
 }
 inline std::string ShowMissing() { return "missing"; }
 
-// The path from the root of `a`'s tree (`top`) to `node`, with `last`
-// appended as a final step when it is not null.
+/// The path from the root of `a`'s tree (`top`) to `node`, with `last`
+/// appended as a final step when it is not null.
 template <typename N>
 std::string PathTo(const N* node, const N* top, const char* last) {
   // Climbed from `node` up: each run of steps is appended backwards, and
@@ -5024,8 +5256,8 @@ std::string PathTo(const N* node, const N* top, const char* last) {
 
 }  // namespace detail
 
-// The first difference between `a` and `b` (see the top), or none when
-// a == b. Throws only what allocating the string throws.
+/// The first difference between `a` and `b` (see the top), or none when
+/// a == b. Throws only what allocating the string throws.
 template <typename T, typename A, typename B>
 std::optional<std::string> FirstDifference(const BinaryTree<T, A>& a, const BinaryTree<T, B>& b) {
   using Node = TreeNode<T>;
@@ -5091,65 +5323,78 @@ BINARY_TREE_NAMESPACE_END
 
 // ---- binary_tree/dot.h (needs exceptions)
 #if BINARY_TREE_EXCEPTIONS_ON
-// WriteDot: a BinaryTree, or the subtree below one node, written as one
-// Graphviz `digraph` that `dot` lays out as the tree it is. A header of its
-// own, outside binary_tree.h, because it brings in <ostream>.
-//
-//   binary_tree::WriteDot(std::cout, tree);          // labels from T's operator<<
-//   binary_tree::WriteDot(file, tree.root->left);    // one subtree
-//   binary_tree::WriteDot(file, tree, [](std::ostream& text, const Token& token) {
-//     text << token.symbol;                          // a label of the caller's choosing
-//   });
-//
-// What `dot` is given:
-// - One node per tree node, labelled with its value. Nodes are named `n`
-//   and the node's address in hex. A node therefore keeps its name across
-//   writes while it lives, whatever insertions, removals and rotations do
-//   around it; and the name costs nothing to find. (A running pre-order
-//   number could not be had in one pass with constant stack: naming the
-//   right child's parent would need the size of the left subtree.) Names
-//   differ from run to run.
-// - `ordering=out`, and each node's edges to its children in the order
-//   left child, spacer, right child. The spacer is an invisible narrow node
-//   (named `m` and the parent's address) held straight below its parent by
-//   a heavy edge: with it, a left child is drawn to the left of its parent
-//   and a right child to the right, with or without a sibling. Leaves have
-//   none.
-// - The container's `current` drawn filled (`style=filled`); the subtree
-//   overload marks nothing.
-// - No shape, font or colour besides, so `dot -Nshape=circle` and the like
-//   choose them.
-//
-// Labels are text, never DOT: `"` and `\` are escaped, a newline becomes a
-// line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character
-// entities, and so does every space that a record label would lose (a
-// leading or trailing one, and each but the last of a run), so labels keep
-// their text and their spaces under `-Nshape=record` too; control
-// characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
-// are shown as the four characters `\xHH`. Whatever the value holds, it
-// stays inside its own quoted label. A label that takes more than 4096
-// bytes in the file is written as quoted strings of at most 4096 bytes
-// joined by DOT's `+` ("..." + "..."), split only between two escapes,
-// entities or characters, since dot refuses a longer run of a string.
-//
-// Streams: as for a formatted output function. Nothing is written unless
-// `out` is good (its std::ostream::sentry), and writing stops at the first
-// node after the stream buffer refuses output, leaving badbit set. A label
-// that its label function or T's operator<< fails (failbit or badbit on the
-// label stream) stops the writing too, with those bits set on `out`. An
-// exception from the stream buffer, the label function or T's operator<<
-// sets badbit and is thrown again, the same exception, only when
-// out.exceptions() includes badbit; the label stream then has badbit in
-// its own exceptions() too, so that an exception the stream buffer throws
-// in the middle of a label gets through it unchanged.
-//
-// A T without operator<< needs a label function: without one WriteDot does
-// not compile, with a message that says so.
-//
-// Cost: one pre-order walk of the tree, constant stack at any
-// depth. WriteDot allocates nothing itself: labels are escaped on their way
-// to `out`'s stream buffer through a fixed buffer, so only that stream buffer
-// (and whatever the label function does) may allocate.
+/// @file
+/// WriteDot: a BinaryTree, or the subtree below one node, written as one
+/// Graphviz `digraph` that `dot` lays out as the tree it is. A header of its
+/// own, outside binary_tree.h, because it brings in `<ostream>`.
+///
+/// @code
+///   binary_tree::WriteDot(std::cout, tree);          // labels from T's operator<<
+///   binary_tree::WriteDot(file, tree.root->left);    // one subtree
+///   binary_tree::WriteDot(file, tree, [](std::ostream& text, const Token& token) {
+/// @endcode
+///     text << token.symbol;                          // a label of the caller's choosing
+/// @code
+///   });
+/// @endcode
+///
+/// What `dot` is given:
+/// - One node per tree node, labelled with its value. Nodes are named `n`
+/// @code
+///   and the node's address in hex. A node therefore keeps its name across
+///   writes while it lives, whatever insertions, removals and rotations do
+///   around it; and the name costs nothing to find. (A running pre-order
+///   number could not be had in one pass with constant stack: naming the
+///   right child's parent would need the size of the left subtree.) Names
+///   differ from run to run.
+/// @endcode
+/// - `ordering=out`, and each node's edges to its children in the order
+/// @code
+///   left child, spacer, right child. The spacer is an invisible narrow node
+///   (named `m` and the parent's address) held straight below its parent by
+///   a heavy edge: with it, a left child is drawn to the left of its parent
+///   and a right child to the right, with or without a sibling. Leaves have
+///   none.
+/// @endcode
+/// - The container's `current` drawn filled (`style=filled`); the subtree
+/// @code
+///   overload marks nothing.
+/// @endcode
+/// - No shape, font or colour besides, so `dot -Nshape=circle` and the like
+/// @code
+///   choose them.
+/// @endcode
+///
+/// Labels are text, never DOT: quotes and backslashes are escaped, a newline becomes a
+/// line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character
+/// entities, and so does every space that a record label would lose (a
+/// leading or trailing one, and each but the last of a run), so labels keep
+/// their text and their spaces under `-Nshape=record` too; control
+/// characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
+/// are shown as the four characters `\xHH`. Whatever the value holds, it
+/// stays inside its own quoted label. A label that takes more than 4096
+/// bytes in the file is written as quoted strings of at most 4096 bytes
+/// joined by DOT's `+` ("..." + "..."), split only between two escapes,
+/// entities or characters, since dot refuses a longer run of a string.
+///
+/// Streams: as for a formatted output function. Nothing is written unless
+/// `out` is good (its std::ostream::sentry), and writing stops at the first
+/// node after the stream buffer refuses output, leaving badbit set. A label
+/// that its label function or T's operator<< fails (failbit or badbit on the
+/// label stream) stops the writing too, with those bits set on `out`. An
+/// exception from the stream buffer, the label function or T's operator<<
+/// sets badbit and is thrown again, the same exception, only when
+/// out.exceptions() includes badbit; the label stream then has badbit in
+/// its own exceptions() too, so that an exception the stream buffer throws
+/// in the middle of a label gets through it unchanged.
+///
+/// A T without operator<< needs a label function: without one WriteDot does
+/// not compile, with a message that says so.
+///
+/// Cost: one pre-order walk of the tree, constant stack at any
+/// depth. WriteDot allocates nothing itself: labels are escaped on their way
+/// to `out`'s stream buffer through a fixed buffer, so only that stream buffer
+/// (and whatever the label function does) may allocate.
 #ifndef BINARY_TREE_DOT_H_
 #define BINARY_TREE_DOT_H_
 
@@ -5171,9 +5416,9 @@ BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 
-// Gathers the bytes of one WriteDot call and hands them to the target
-// stream buffer in chunks. Once the target has refused a chunk, everything
-// further is dropped and failed() stays true.
+/// Gathers the bytes of one WriteDot call and hands them to the target
+/// stream buffer in chunks. Once the target has refused a chunk, everything
+/// further is dropped and failed() stays true.
 class DotSink {
  public:
   explicit DotSink(std::streambuf* target) noexcept : target_(target) {}
@@ -5195,7 +5440,7 @@ class DotSink {
   void Write(const char* text) { Write(text, std::strlen(text)); }
   void Put(char c) { Write(&c, 1); }
 
-  // `prefix` and `address` in hex: a node's name.
+  /// `prefix` and `address` in hex: a node's name.
   void Name(char prefix, const void* address) {
     char name[1 + 2 * sizeof(std::uintptr_t)];
     std::size_t size = sizeof name;
@@ -5208,10 +5453,10 @@ class DotSink {
     Write(name + size, sizeof name - size);
   }
 
-  // Hands what is gathered to the target; false once it has refused any.
-  // A target that has thrown counts as refusing: the label stream may
-  // swallow the exception (its mask without badbit), and the target must
-  // then be offered nothing more.
+  /// Hands what is gathered to the target; false once it has refused any.
+  /// A target that has thrown counts as refusing: the label stream may
+  /// swallow the exception (its mask without badbit), and the target must
+  /// then be offered nothing more.
   bool Flush() {
     if (!failed_ && used_ > 0) {
       const auto size = static_cast<std::streamsize>(used_);
@@ -5225,17 +5470,17 @@ class DotSink {
   bool failed() const noexcept { return failed_; }
 
  private:
-  std::streambuf* target_;  // not owned
+  std::streambuf* target_;  ///< not owned
   char buffer_[512];
   std::size_t used_ = 0;
   bool failed_ = false;
 };
 
-// The stream buffer under the label stream: it escapes every byte written to
-// it (see the rules at the top) into a DotSink. It has a put area of its
-// own, so a label is escaped a run of bytes at a time. A UTF-8 sequence may
-// arrive split across writes; its bytes wait until it is complete or has
-// broken off.
+/// The stream buffer under the label stream: it escapes every byte written to
+/// it (see the rules at the top) into a DotSink. It has a put area of its
+/// own, so a label is escaped a run of bytes at a time. A UTF-8 sequence may
+/// arrive split across writes; its bytes wait until it is complete or has
+/// broken off.
 class DotLabelBuf : public std::streambuf {
  public:
   explicit DotLabelBuf(DotSink& sink) noexcept : sink_(sink) { setp(area_, area_ + sizeof area_); }
@@ -5243,8 +5488,8 @@ class DotLabelBuf : public std::streambuf {
   DotLabelBuf& operator=(const DotLabelBuf&) = delete;
   ~DotLabelBuf() override = default;
 
-  // Ends one label: a UTF-8 sequence still unfinished is not text, and a
-  // space held back is a trailing one.
+  /// Ends one label: a UTF-8 sequence still unfinished is not text, and a
+  /// space held back is a trailing one.
   void EndLabel() {
     Drain();
     EscapePending();
@@ -5296,10 +5541,10 @@ class DotLabelBuf : public std::streambuf {
     }
   }
 
-  // A record label drops leading and trailing spaces and all but one of a
-  // run; an entity it keeps (entities are read after the record's fields).
-  // A space is held back until the next byte shows whether it ends a run
-  // or the label: one space between text goes out as it is.
+  /// A record label drops leading and trailing spaces and all but one of a
+  /// run; an entity it keeps (entities are read after the record's fields).
+  /// A space is held back until the next byte shows whether it ends a run
+  /// or the label: one space between text goes out as it is.
   static constexpr const char* kSpaceEntity = "&#32;";
 
   void Space() {
@@ -5311,7 +5556,7 @@ class DotLabelBuf : public std::streambuf {
     space_held_ = true;
   }
 
-  // Called before any byte but a space goes out.
+  /// Called before any byte but a space goes out.
   void Text() {
     if (space_held_) Out(" ");
     space_held_ = false;
@@ -5364,9 +5609,9 @@ class DotLabelBuf : public std::streambuf {
     }
   }
 
-  // The bytes a sequence starting with `lead` has (2 to 4), or 0 when
-  // `lead` starts none: a continuation byte, an overlong lead (C0, C1) or
-  // one beyond U+10FFFF (F5 and up).
+  /// The bytes a sequence starting with `lead` has (2 to 4), or 0 when
+  /// `lead` starts none: a continuation byte, an overlong lead (C0, C1) or
+  /// one beyond U+10FFFF (F5 and up).
   static int SequenceLength(unsigned char lead) noexcept {
     if (lead >= 0xC2U && lead <= 0xDFU) return 2;
     if (lead >= 0xE0U && lead <= 0xEFU) return 3;
@@ -5374,9 +5619,9 @@ class DotLabelBuf : public std::streambuf {
     return 0;
   }
 
-  // Whether `byte` may come next in the pending sequence. The second byte's
-  // range shuts out overlong forms, surrogates and code points beyond
-  // U+10FFFF.
+  /// Whether `byte` may come next in the pending sequence. The second byte's
+  /// range shuts out overlong forms, surrogates and code points beyond
+  /// U+10FFFF.
   bool Continues(unsigned char byte) const noexcept {
     unsigned char low = 0x80U;
     unsigned char high = 0xBFU;
@@ -5401,8 +5646,8 @@ class DotLabelBuf : public std::streambuf {
     return byte >= low && byte <= high;
   }
 
-  // A complete sequence goes out as it is, unless it is a C1 control
-  // (U+0080 to U+009F).
+  /// A complete sequence goes out as it is, unless it is a C1 control
+  /// (U+0080 to U+009F).
   void EndSequence() {
     if (pending_[0] == 0xC2U && pending_[1] < 0xA0U) {
       EscapePending();
@@ -5425,7 +5670,7 @@ class DotLabelBuf : public std::streambuf {
     for (int i = 0; i < size; ++i) Hex(pending_[i]);
   }
 
-  // `\\xHH` in the file, shown as `\xHH`.
+  /// `\\xHH` in the file, shown as `\xHH`.
   void Hex(unsigned char byte) {
     Text();
     const char text[] = {'\\', '\\', 'x', "0123456789ABCDEF"[byte >> 4U],
@@ -5433,11 +5678,11 @@ class DotLabelBuf : public std::streambuf {
     Out(text, sizeof text);
   }
 
-  // Every byte of a label goes out here, an escape, an entity or a whole
-  // character at a time, so that a label longer than kPieceBytes is split
-  // between two of them into quoted strings that DOT joins with `+`: dot's
-  // lexer refuses a string with a run of more than 16 381 bytes free of
-  // `\` and `"`.
+  /// Every byte of a label goes out here, an escape, an entity or a whole
+  /// character at a time, so that a label longer than kPieceBytes is split
+  /// between two of them into quoted strings that DOT joins with `+`: dot's
+  /// lexer refuses a string with a run of more than 16 381 bytes free of
+  /// `\` and `"`.
   static constexpr std::size_t kPieceBytes = 4096;
 
   void Out(const char* text, std::size_t size) {
@@ -5455,14 +5700,14 @@ class DotLabelBuf : public std::streambuf {
   unsigned char pending_[4] = {};
   int pending_size_ = 0;
   int needed_ = 0;
-  bool label_started_ = false;  // a byte of this label has gone out
-  bool space_held_ = false;     // a space not yet written
-  std::size_t piece_ = 0;       // bytes in the label's current quoted string
+  bool label_started_ = false;  ///< a byte of this label has gone out
+  bool space_held_ = false;     ///< a space not yet written
+  std::size_t piece_ = 0;       ///< bytes in the label's current quoted string
 };
 
-// Writes the digraph of the subtree below `top`, marking `mark`, with the
-// labels `label` writes. Returns the state bits to set on `out`; sets none
-// itself, so that WriteDot decides what is thrown.
+/// Writes the digraph of the subtree below `top`, marking `mark`, with the
+/// labels `label` writes. Returns the state bits to set on `out`; sets none
+/// itself, so that WriteDot decides what is thrown.
 template <typename Node, typename Label>
 std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node* mark,
                                   Label& label) {
@@ -5557,7 +5802,7 @@ struct HasStreamOutput<
     T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
     : std::true_type {};
 
-// T's operator<<.
+/// T's operator<<.
 struct StreamValue {
   template <typename T>
   void operator()(std::ostream& text, const T& value) const {
@@ -5568,10 +5813,11 @@ struct StreamValue {
 
 }  // namespace detail
 
-// The whole tree, `current` marked. `label(text, value)` writes the label
-// of a node holding `value` to `text`, a stream that escapes it on its way
-// to `out` and formats as `out` does (flags, precision, fill, locale); what
-// it returns is ignored. Without one, a label is `text << value`.
+///@{
+/// The whole tree, `current` marked. `label(text, value)` writes the label
+/// of a node holding `value` to `text`, a stream that escapes it on its way
+/// to `out` and formats as `out` does (flags, precision, fill, locale); what
+/// it returns is ignored. Without one, a label is `text << value`.
 template <typename T, typename A, typename S, typename Label>
 std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
   using Node = typename BinaryTree<T, A, S>::Node;
@@ -5585,9 +5831,11 @@ std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree) {
                 "WriteDot(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
   return WriteDot(out, tree, detail::StreamValue());
 }
+///@}
 
-// The subtree below `top` (none: an empty digraph), nothing marked; `top`
-// is a TreeNode or a SummaryNode.
+///@{
+/// The subtree below `top` (none: an empty digraph), nothing marked; `top`
+/// is a TreeNode or a SummaryNode.
 template <typename N, typename Label, detail::IfNode<N> = 0>
 std::ostream& WriteDot(std::ostream& out, const N* top, Label label) {
   return detail::WriteDot(out, top, static_cast<const N*>(nullptr), label);
@@ -5600,6 +5848,7 @@ std::ostream& WriteDot(std::ostream& out, const N* top) {
                 "WriteDot(out, node, [](std::ostream& text, const T& value) { text << ...; })");
   return WriteDot(out, top, detail::StreamValue());
 }
+///@}
 
 BINARY_TREE_NAMESPACE_END
 
@@ -5608,33 +5857,44 @@ BINARY_TREE_NAMESPACE_END
 // ---- end of binary_tree/dot.h
 
 // ---- binary_tree/draw.h
-// Draw: a tree as lines of text for a terminal or a log, one node a line,
-// each child below its parent, left before right.
-//
-//   binary_tree::Draw(std::cout, tree);              1
-//                                                    ├──L 2
-//                                                    │    └──R 4
-//                                                    └──R 3
-//
-// - Box-drawing characters by default; DrawOptions::ascii draws with `|`,
-//   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
-//   child's side shows. The container's `current` ends its line with
-//   `  <- current`; the subtree overload marks nothing.
-// - Labels: `label(text, value)` (by default as text_io.h shows values)
-//   writes each; what it writes is escaped so no label breaks the picture:
-//   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
-//   control byte and every byte outside valid UTF-8 as `\xHH`.
-// - Cut-off: max_depth leaves out the nodes deeper than it (the root is at
-//   depth 0), max_nodes draws at most that many; when any node was left
-//   out, a last line says how many (`... 12 nodes left out`).
-// - Depth: indentation grows 5 columns a level down to fold_depth levels;
-//   a deeper node is drawn at the indentation of depth fold_depth, its line
-//   starting `[depth N]` after it, so a line of a ten-million-deep chain
-//   stays short. The walk follows parent links: constant stack at any
-//   depth, and memory for fold_depth flags and one label at a time.
-// - The empty tree draws as the one line `(empty)`.
-//
-// Streams as for WriteText (text.h): a formatted output function.
+/// @file
+/// Draw: a tree as lines of text for a terminal or a log, one node a line,
+/// each child below its parent, left before right.
+///
+/// @code
+///   binary_tree::Draw(std::cout, tree);              1
+/// @endcode
+///                                                    ├──L 2
+///                                                    │    └──R 4
+///                                                    └──R 3
+///
+/// - Box-drawing characters by default; DrawOptions::ascii draws with `|`,
+/// @code
+///   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
+///   child's side shows. The container's `current` ends its line with
+///   `  <- current`; the subtree overload marks nothing.
+/// @endcode
+/// - Labels: `label(text, value)` (by default as text_io.h shows values)
+/// @code
+///   writes each; what it writes is escaped so no label breaks the picture:
+///   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
+///   control byte and every byte outside valid UTF-8 as `\xHH`.
+/// @endcode
+/// - Cut-off: max_depth leaves out the nodes deeper than it (the root is at
+/// @code
+///   depth 0), max_nodes draws at most that many; when any node was left
+///   out, a last line says how many (`... 12 nodes left out`).
+/// @endcode
+/// - Depth: indentation grows 5 columns a level down to fold_depth levels;
+/// @code
+///   a deeper node is drawn at the indentation of depth fold_depth, its line
+///   starting `[depth N]` after it, so a line of a ten-million-deep chain
+///   stays short. The walk follows parent links: constant stack at any
+///   depth, and memory for fold_depth flags and one label at a time.
+/// @endcode
+/// - The empty tree draws as the one line `(empty)`.
+///
+/// Streams as for WriteText (text.h): a formatted output function.
 #ifndef BINARY_TREE_DRAW_H_
 #define BINARY_TREE_DRAW_H_
 
@@ -5649,11 +5909,12 @@ BINARY_TREE_NAMESPACE_END
 
 BINARY_TREE_NAMESPACE_BEGIN
 
+/// How Draw lays a tree out: the characters, and where it cuts and folds.
 struct DrawOptions {
-  bool ascii = false;  // `|`, `+--`, `` `-- `` instead of box-drawing characters
-  std::size_t max_depth = std::numeric_limits<std::size_t>::max();  // deeper nodes left out
-  std::size_t max_nodes = std::numeric_limits<std::size_t>::max();  // nodes drawn at most
-  std::size_t fold_depth = 32;  // indentation stops growing here (at least 1)
+  bool ascii = false;  ///< `|`, `+--`, `` `-- `` instead of box-drawing characters
+  std::size_t max_depth = std::numeric_limits<std::size_t>::max();  ///< deeper nodes left out
+  std::size_t max_nodes = std::numeric_limits<std::size_t>::max();  ///< nodes drawn at most
+  std::size_t fold_depth = 32;  ///< indentation stops growing here (at least 1)
 };
 
 namespace detail {
@@ -5747,7 +6008,8 @@ inline constexpr bool kIsLabel = !std::is_same_v<std::decay_t<Label>, DrawOption
 }  // namespace text
 }  // namespace detail
 
-// The whole tree, `current` marked.
+///@{
+/// The whole tree, `current` marked.
 template <typename T, typename A, typename Label,
           typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
 std::ostream& Draw(std::ostream& out, const BinaryTree<T, A>& tree, Label label,
@@ -5761,8 +6023,10 @@ std::ostream& Draw(std::ostream& out, const BinaryTree<T, A>& tree,
                    const DrawOptions& options = DrawOptions()) {
   return Draw(out, tree, detail::text::DefaultLabel(), options);
 }
+///@}
 
-// The subtree below `top` (none: the empty tree), nothing marked.
+///@{
+/// The subtree below `top` (none: the empty tree), nothing marked.
 template <typename T, typename Label, typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
 std::ostream& Draw(std::ostream& out, const TreeNode<T>* top, Label label,
                    const DrawOptions& options = DrawOptions()) {
@@ -5773,6 +6037,7 @@ std::ostream& Draw(std::ostream& out, const TreeNode<T>* top,
                    const DrawOptions& options = DrawOptions()) {
   return Draw(out, top, detail::text::DefaultLabel(), options);
 }
+///@}
 
 BINARY_TREE_NAMESPACE_END
 
@@ -5780,32 +6045,35 @@ BINARY_TREE_NAMESPACE_END
 // ---- end of binary_tree/draw.h
 
 // ---- binary_tree/level_order_text.h
-// The level-order list of a tree, as puzzle sites write trees:
-// `[1,2,3,null,4]` for the tree with root 1, children 2 and 3, and 4 as 2's
-// right child. Breadth-first, each level left to right: the root's value,
-// then for each node in that order its left and its right child, a value
-// or `null` for a missing one; nulls at the end are dropped; the empty tree
-// is `[]`.
-//
-//   WriteLevelOrder(std::cout, tree);         // [1,2,3,null,4]
-//   auto tree = ReadLevelOrder<int>(in);
-//
-// Values as text_io.h says, or by the label and parse functions given; a
-// value must not begin with `n` or contain `,` or `]` unquoted, or the list
-// does not read back.
-//
-// Reading takes exactly one list from the stream, byte by byte, and leaves
-// what follows. White space (space, tab, newline, carriage return) is
-// allowed after `[`, around commas and before `]`, and trailing nulls are
-// accepted; the writer writes neither. Refused: a null root (`[null]`; the
-// empty tree is `[]`), more items than the nodes read so far have child
-// slots, and anything malformed, with TextFormatError (text_io.h): byte
-// offset, line and column, the stream left failed and nothing allocated.
-//
-// Memory: both directions keep the nodes of two adjacent levels, O(widest
-// level), in std::vector; reading grows it only with nodes read, so a list
-// of two billion commas after a lone root fails at the second item past the
-// root's slots without allocating. Constant stack at any depth.
+/// @file
+/// The level-order list of a tree, as puzzle sites write trees:
+/// `[1,2,3,null,4]` for the tree with root 1, children 2 and 3, and 4 as 2's
+/// right child. Breadth-first, each level left to right: the root's value,
+/// then for each node in that order its left and its right child, a value
+/// or `null` for a missing one; nulls at the end are dropped; the empty tree
+/// is `[]`.
+///
+/// @code
+///   WriteLevelOrder(std::cout, tree);         // [1,2,3,null,4]
+///   auto tree = ReadLevelOrder<int>(in);
+/// @endcode
+///
+/// Values as text_io.h says, or by the label and parse functions given; a
+/// value must not begin with `n` or contain `,` or `]` unquoted, or the list
+/// does not read back.
+///
+/// Reading takes exactly one list from the stream, byte by byte, and leaves
+/// what follows. White space (space, tab, newline, carriage return) is
+/// allowed after `[`, around commas and before `]`, and trailing nulls are
+/// accepted; the writer writes neither. Refused: a null root (`[null]`; the
+/// empty tree is `[]`), more items than the nodes read so far have child
+/// slots, and anything malformed, with TextFormatError (text_io.h): byte
+/// offset, line and column, the stream left failed and nothing allocated.
+///
+/// Memory: both directions keep the nodes of two adjacent levels, O(widest
+/// level), in std::vector; reading grows it only with nodes read, so a list
+/// of two billion commas after a lone root fails at the second item past the
+/// root's slots without allocating. Constant stack at any depth.
 #ifndef BINARY_TREE_LEVEL_ORDER_TEXT_H_
 #define BINARY_TREE_LEVEL_ORDER_TEXT_H_
 
@@ -5920,9 +6188,10 @@ void ReadLevels(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
 }  // namespace text
 }  // namespace detail
 
-// Writes `tree` as its level-order list; `label(text, value)` writes each
-// value (by default as text_io.h says). A formatted output function, as
-// WriteText is.
+///@{
+/// Writes `tree` as its level-order list; `label(text, value)` writes each
+/// value (by default as text_io.h says). A formatted output function, as
+/// WriteText is.
 template <typename T, typename A, typename Label>
 std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
   const TreeNode<T>* const top = tree.root;
@@ -5934,7 +6203,9 @@ template <typename T, typename A>
 std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A>& tree) {
   return WriteLevelOrder(out, tree, detail::text::DefaultLabel());
 }
-// The subtree below `top` (none: `[]`) as a tree of its own.
+///@}
+///@{
+/// The subtree below `top` (none: `[]`) as a tree of its own.
 template <typename T, typename Label>
 std::ostream& WriteLevelOrder(std::ostream& out, const TreeNode<T>* top, Label label) {
   return detail::text::WriteTextForm(
@@ -5945,9 +6216,11 @@ template <typename T>
 std::ostream& WriteLevelOrder(std::ostream& out, const TreeNode<T>* top) {
   return WriteLevelOrder(out, top, detail::text::DefaultLabel());
 }
+///@}
 
-// Reads one level-order list with nodes from `allocator`; parse as for
-// ReadText (text.h). The tree read has `current` on its root.
+///@{
+/// Reads one level-order list with nodes from `allocator`; parse as for
+/// ReadText (text.h). The tree read has `current` on its root.
 template <typename T, typename A, typename Parse>
 BinaryTree<T, A> ReadLevelOrder(std::istream& in, const A& allocator, Parse parse) {
   return detail::text::ReadTextForm(in, [&](detail::text::TextSource& source) {
@@ -5970,6 +6243,7 @@ template <typename T>
 BinaryTree<T> ReadLevelOrder(std::istream& in) {
   return ReadLevelOrder<T>(in, std::allocator<T>(), detail::text::DefaultParse<T>());
 }
+///@}
 
 BINARY_TREE_NAMESPACE_END
 
@@ -5977,40 +6251,45 @@ BINARY_TREE_NAMESPACE_END
 // ---- end of binary_tree/level_order_text.h
 
 // ---- binary_tree/text.h
-// The bracket form of a tree: one line, one string per tree, for logs,
-// fixtures and failing tests.
-//
-//   tree  := "()" | node
-//   node  := "(" value ")" | "(" value " " child " " child ")"
-//   child := "()" | node
-//
-// A leaf is `(v)`, a missing child `()`: the tree with root 1, children 2
-// and 3, and 4 as 2's right child is `(1 (2 () (4)) (3))`; the empty tree is
-// `()`. Values are written and parsed as text_io.h says (or by the label and
-// parse functions given); a label must not write text its parse cannot take
-// back, or the form does not read back.
-//
-//   WriteText(std::cout, tree);                   // (1 (2 () (4)) (3))
-//   auto tree = ReadText<int>(in);                // the tree `in` holds next
-//   std::cout << tree;                            // the same, cut past kPrintedTextLimit
-//   std::cout << Subtree(tree.root->left);        // one subtree
-//
-// Reading: exactly one tree is taken from the stream, byte by byte, and what
-// follows stays there. Only the canonical form is accepted (single spaces;
-// `(v () ())` is refused since a leaf is `(v)`). Malformed text throws
-// TextFormatError (a FormatError, see text_io.h) with the byte offset, line
-// and column, leaving the stream failed and nothing allocated; memory grows
-// only as text arrives. The tree read has `current` on its root.
-//
-// Writing is a formatted output function: nothing unless `out` is good,
-// failbit when a label fails its stream, badbit when the stream buffer
-// refuses output; exceptions as dot.h describes. Both directions run at
-// constant stack at any depth, walking the parent links.
-//
-// In GoogleTest: PrintTo prints a tree in this form, cut as operator<< cuts
-// it, and EXPECT_EQ(a, b) adds where the two first differ (difference.h).
-// As with any PrintTo, every test file that prints a given tree type must
-// include this header, or the files disagree about how it prints.
+/// @file
+/// The bracket form of a tree: one line, one string per tree, for logs,
+/// fixtures and failing tests.
+///
+/// @code
+///   tree  := "()" | node
+///   node  := "(" value ")" | "(" value " " child " " child ")"
+///   child := "()" | node
+/// @endcode
+///
+/// A leaf is `(v)`, a missing child `()`: the tree with root 1, children 2
+/// and 3, and 4 as 2's right child is `(1 (2 () (4)) (3))`; the empty tree is
+/// `()`. Values are written and parsed as text_io.h says (or by the label and
+/// parse functions given); a label must not write text its parse cannot take
+/// back, or the form does not read back.
+///
+/// @code
+///   WriteText(std::cout, tree);                   // (1 (2 () (4)) (3))
+///   auto tree = ReadText<int>(in);                // the tree `in` holds next
+///   std::cout << tree;                            // the same, cut past kPrintedTextLimit
+///   std::cout << Subtree(tree.root->left);        // one subtree
+/// @endcode
+///
+/// Reading: exactly one tree is taken from the stream, byte by byte, and what
+/// follows stays there. Only the canonical form is accepted (single spaces;
+/// `(v () ())` is refused since a leaf is `(v)`). Malformed text throws
+/// TextFormatError (a FormatError, see text_io.h) with the byte offset, line
+/// and column, leaving the stream failed and nothing allocated; memory grows
+/// only as text arrives. The tree read has `current` on its root.
+///
+/// Writing is a formatted output function: nothing unless `out` is good,
+/// failbit when a label fails its stream, badbit when the stream buffer
+/// refuses output; exceptions as dot.h describes. Both directions run at
+/// constant stack at any depth, walking the parent links.
+///
+/// In GoogleTest: PrintTo prints a tree in this form, cut as operator<< cuts
+/// it, and EXPECT_EQ(a, b) adds where the two first differ (difference.h).
+/// As with any PrintTo, every test file that prints a given tree type must
+/// include this header, or the files disagree about how it prints.
 #ifndef BINARY_TREE_TEXT_H_
 #define BINARY_TREE_TEXT_H_
 
@@ -6028,15 +6307,15 @@ BINARY_TREE_NAMESPACE_END
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-// How much of a tree operator<< (and PrintTo) writes: the first 200
-// characters of its bracket form, then `...` when there is more.
+/// How much of a tree operator<< (and PrintTo) writes: the first 200
+/// characters of its bracket form, then `...` when there is more.
 inline constexpr std::uint64_t kPrintedTextLimit = 200;
 
 namespace detail {
 namespace text {
 
-// The bracket form of the subtree below `top` into `sink`. False when a
-// label failed. Stops early once the sink has stopped taking text.
+/// The bracket form of the subtree below `top` into `sink`. False when a
+/// label failed. Stops early once the sink has stopped taking text.
 template <typename T, typename Label>
 bool WriteBrackets(TextSink& sink, const TreeNode<T>* top, Label& label) {
   using Node = TreeNode<T>;
@@ -6082,9 +6361,9 @@ bool WriteBrackets(TextSink& sink, const TreeNode<T>* top, Label& label) {
   }
 }
 
-// Reads one tree in the bracket form into the empty `tree`, each node
-// linked as soon as its value is read, so that a throw leaves an ordinary
-// partial tree for `tree`'s destructor to release.
+/// Reads one tree in the bracket form into the empty `tree`, each node
+/// linked as soon as its value is read, so that a throw leaves an ordinary
+/// partial tree for `tree`'s destructor to release.
 template <typename T, typename A, typename Parse>
 void ReadBrackets(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
   using Node = TreeNode<T>;
@@ -6143,8 +6422,9 @@ void ReadBrackets(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
 }  // namespace text
 }  // namespace detail
 
-// Writes `tree` in the bracket form; `label(text, value)` writes each value
-// (by default as text_io.h says).
+///@{
+/// Writes `tree` in the bracket form; `label(text, value)` writes each value
+/// (by default as text_io.h says).
 template <typename T, typename A, typename Label>
 std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
   const TreeNode<T>* const top = tree.root;
@@ -6156,7 +6436,9 @@ template <typename T, typename A>
 std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A>& tree) {
   return WriteText(out, tree, detail::text::DefaultLabel());
 }
-// The subtree below `top` (none: `()`) as a tree of its own.
+///@}
+///@{
+/// The subtree below `top` (none: `()`) as a tree of its own.
 template <typename T, typename Label>
 std::ostream& WriteText(std::ostream& out, const TreeNode<T>* top, Label label) {
   return detail::text::WriteTextForm(
@@ -6167,11 +6449,13 @@ template <typename T>
 std::ostream& WriteText(std::ostream& out, const TreeNode<T>* top) {
   return WriteText(out, top, detail::text::DefaultLabel());
 }
+///@}
 
-// Reads one tree in the bracket form with nodes from `allocator`;
-// parse(stream) -> std::optional<T> reads each value from a stream over the
-// same input (classic locale, white space not skipped) and refuses with
-// none or a failed stream. See the top for errors.
+///@{
+/// Reads one tree in the bracket form with nodes from `allocator`;
+/// parse(stream) -> std::optional<T> reads each value from a stream over the
+/// same input (classic locale, white space not skipped) and refuses with
+/// none or a failed stream. See the top for errors.
 template <typename T, typename A, typename Parse>
 BinaryTree<T, A> ReadText(std::istream& in, const A& allocator, Parse parse) {
   return detail::text::ReadTextForm(in, [&](detail::text::TextSource& source) {
@@ -6194,20 +6478,25 @@ template <typename T>
 BinaryTree<T> ReadText(std::istream& in) {
   return ReadText<T>(in, std::allocator<T>(), detail::text::DefaultParse<T>());
 }
+///@}
 
-// One subtree for operator<<: `out << Subtree(node)`. A node pointer alone
-// still prints as a pointer. Holds the node without owning it.
+///@{
+/// One subtree for operator<<: `out << Subtree(node)`. A node pointer alone
+/// still prints as a pointer. Holds the node without owning it.
 template <typename T>
 struct SubtreeText {
-  const TreeNode<T>* top;
+  const TreeNode<T>* top;  ///< not owned
 };
+/// Wraps `top` for operator<<.
 template <typename T>
 SubtreeText<T> Subtree(const TreeNode<T>* top) noexcept {
   return SubtreeText<T>{top};
 }
+///@}
 
-// The bracket form, cut after kPrintedTextLimit characters with `...`, so a
-// log line stays short. For the whole form, WriteText.
+///@{
+/// The bracket form, cut after kPrintedTextLimit characters with `...`, so a
+/// log line stays short. For the whole form, WriteText.
 template <typename T, typename A>
 std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A>& tree) {
   detail::text::DefaultLabel label;
@@ -6223,19 +6512,20 @@ std::ostream& operator<<(std::ostream& out, SubtreeText<T> subtree) {
     return detail::text::WriteBrackets(sink, subtree.top, label);
   });
 }
+///@}
 
-// GoogleTest's printer for a tree (found by argument-dependent lookup): the
-// form operator<< writes.
+/// GoogleTest's printer for a tree (found by argument-dependent lookup): the
+/// form operator<< writes.
 template <typename T, typename A>
 void PrintTo(const BinaryTree<T, A>& tree, std::ostream* out) {
   *out << tree;
 }
 
-// GoogleTest's text for an operand of a failed comparison, found by
-// argument-dependent lookup from its EXPECT_EQ and the like: the operand as
-// PrintTo prints it and, when the other differs, where they first differ,
-// seen from this operand. Only the name is GoogleTest's; nothing of it is
-// included.
+/// GoogleTest's text for an operand of a failed comparison, found by
+/// argument-dependent lookup from its EXPECT_EQ and the like: the operand as
+/// PrintTo prints it and, when the other differs, where they first differ,
+/// seen from this operand. Only the name is GoogleTest's; nothing of it is
+/// included.
 template <typename T, typename A>
 std::string FormatForComparisonFailureMessage(const BinaryTree<T, A>& value,
                                               const BinaryTree<T, A>& other) {
