@@ -7,8 +7,8 @@
 # Chromium (no console message allowed) and checks that the screenshots of
 # the start page and the operations page are not blank. The manual's samples
 # (docs/examples) are run by the test workflow, not here. Nothing is
-# compiled: about 100 s of CPU time, 100 s on two cores (taskset -c 0,1),
-# most of it Chromium opening each of the hundred pages, two at a time.
+# compiled: about 120 s of CPU time, 120 s on two cores (taskset -c 0,1),
+# most of it Chromium opening each of the 117 pages, two at a time.
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 cd "$(dirname "$0")/../.."
