@@ -7,38 +7,28 @@
 ///   binary_tree::WriteDot(std::cout, tree);          // labels from T's operator<<
 ///   binary_tree::WriteDot(file, tree.root->left);    // one subtree
 ///   binary_tree::WriteDot(file, tree, [](std::ostream& text, const Token& token) {
-/// @endcode
 ///     text << token.symbol;                          // a label of the caller's choosing
-/// @code
 ///   });
 /// @endcode
 ///
 /// What `dot` is given:
 /// - One node per tree node, labelled with its value. Nodes are named `n`
-/// @code
 ///   and the node's address in hex. A node therefore keeps its name across
 ///   writes while it lives, whatever insertions, removals and rotations do
 ///   around it; and the name costs nothing to find. (A running pre-order
 ///   number could not be had in one pass with constant stack: naming the
 ///   right child's parent would need the size of the left subtree.) Names
 ///   differ from run to run.
-/// @endcode
 /// - `ordering=out`, and each node's edges to its children in the order
-/// @code
 ///   left child, spacer, right child. The spacer is an invisible narrow node
 ///   (named `m` and the parent's address) held straight below its parent by
 ///   a heavy edge: with it, a left child is drawn to the left of its parent
 ///   and a right child to the right, with or without a sibling. Leaves have
 ///   none.
-/// @endcode
 /// - The container's `current` drawn filled (`style=filled`); the subtree
-/// @code
 ///   overload marks nothing.
-/// @endcode
 /// - No shape, font or colour besides, so `dot -Nshape=circle` and the like
-/// @code
 ///   choose them.
-/// @endcode
 ///
 /// Labels are text, never DOT: quotes and backslashes are escaped, a newline becomes a
 /// line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character

@@ -4,35 +4,27 @@
 ///
 /// @code
 ///   binary_tree::Draw(std::cout, tree);              1
-/// @endcode
 ///                                                    ├──L 2
 ///                                                    │    └──R 4
 ///                                                    └──R 3
+/// @endcode
 ///
 /// - Box-drawing characters by default; DrawOptions::ascii draws with `|`,
-/// @code
 ///   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
 ///   child's side shows. The container's `current` ends its line with
 ///   `  <- current`; the subtree overload marks nothing.
-/// @endcode
 /// - Labels: `label(text, value)` (by default as text_io.h shows values)
-/// @code
 ///   writes each; what it writes is escaped so no label breaks the picture:
 ///   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
 ///   control byte and every byte outside valid UTF-8 as `\xHH`.
-/// @endcode
 /// - Cut-off: max_depth leaves out the nodes deeper than it (the root is at
-/// @code
 ///   depth 0), max_nodes draws at most that many; when any node was left
 ///   out, a last line says how many (`... 12 nodes left out`).
-/// @endcode
 /// - Depth: indentation grows 5 columns a level down to fold_depth levels;
-/// @code
 ///   a deeper node is drawn at the indentation of depth fold_depth, its line
 ///   starting `[depth N]` after it, so a line of a ten-million-deep chain
 ///   stays short. The walk follows parent links: constant stack at any
 ///   depth, and memory for fold_depth flags and one label at a time.
-/// @endcode
 /// - The empty tree draws as the one line `(empty)`.
 ///
 /// Streams as for WriteText (text.h): a formatted output function.

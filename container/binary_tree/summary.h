@@ -6,28 +6,22 @@
 /// A policy S names `S::summary_type` and
 /// @code
 ///   static summary_type S::Summarize(const T& value, const summary_type* left,
-/// @endcode
 ///                                    const summary_type* right) noexcept;
+/// @endcode
 /// (a pointer is none for a missing child). BinaryTree<T, A, S> keeps every
 /// node's `summary` equal to Summarize of its value and its children's
 /// summaries through every operation that changes links. Hazards:
 /// - After changing `node->value` in place, call tree.Refresh(node): nothing
-/// @code
 ///   else notices, and Select, Rank or the user's own queries read the stale
 ///   summary. Verify finds it.
-/// @endcode
 /// - Summarize must be noexcept and summary_type nothrow movable (checked at
-/// @code
 ///   compile time): summaries are updated after the links have changed,
 ///   inside operations that cannot fail (rotations, grafts, removal), where
 ///   a throw would leave a tree whose summaries disagree with its shape, and
 ///   undoing it would need the old summaries kept somewhere, an allocation
 ///   those operations do not make.
-/// @endcode
 /// - Nodes linked by hand (NewNode and direct links) get a leaf's summary
-/// @code
 ///   when made; call Refresh on each node linked, the lowest first.
-/// @endcode
 #ifndef BINARY_TREE_SUMMARY_H_
 #define BINARY_TREE_SUMMARY_H_
 

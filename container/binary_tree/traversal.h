@@ -42,50 +42,39 @@
 ///
 /// Iterators and ranges held while the container changes:
 /// - An iterator refers to one node and to the top of its walk, not to the
-/// @code
 ///   container. Each step reads the links as they are at that moment, so a
 ///   walk stays valid across changes that keep its node and top alive.
-/// @endcode
 /// - CreateRoot on a container that holds a tree releases every node: all
-/// @code
 ///   iterators on them, and ranges over their subtrees, become invalid. On an
 ///   empty container there is nothing to invalidate.
-/// @endcode
 /// - InsertLeft, InsertRight: every iterator stays valid. Inserting a leaf
-/// @code
 ///   keeps the relative order of the other nodes in all three orders, so a
 ///   walk in progress still visits each earlier node once, and visits the new
 ///   node exactly when it comes after the iterator's position (in pre-order,
 ///   a left child inserted under the node just reached is visited next, a
 ///   right child after that node's left subtree).
-/// @endcode
 /// - Remove(node): iterators on the removed nodes become invalid (only
-/// @code
 ///   assignment and destruction remain allowed); all others stay valid and
 ///   continue in the pruned tree. To remove nodes during a walk, walk in
 ///   post-order and step past a node before removing it: the next node in
 ///   post-order never lies in the removed subtree.
-/// @endcode
+/// @code
 ///       for (auto it = begin(walk); it != end(walk);) {
 ///         auto& node = *it++;
 ///         if (Unwanted(node)) tree.Remove(&node);
 ///       }
-/// @code
+/// @endcode
 ///   In any order, tree.erase(it) removes the node the iterator is on (with
 ///   its subtree) and returns the iterator on the next node outside it.
-/// @endcode
 /// - Move construction and move assignment hand the nodes to the other
-/// @code
 ///   container: iterators on them stay valid and now walk that container's
 ///   tree. Move assignment then releases the nodes the destination held
 ///   (after taking the source's, which may live inside them), invalidating
 ///   iterators on those. Between unequal allocators that do not
 ///   propagate, the values move into new nodes instead and the source's
 ///   nodes are released: iterators on them become invalid.
-/// @endcode
 /// - Destruction releases every node: all iterators on them become invalid.
 /// - RotateLeft, RotateRight, Extract: every iterator stays valid, and a
-/// @code
 ///   walk in progress follows the links as they now are, by this rule: a
 ///   step climbs no higher than the walk's top, and a step that would climb
 ///   from a node with no parent ends the walk instead. So a walk whose node
@@ -96,24 +85,17 @@
 ///   its nodes are in. The README's "Walks held while the tree changes"
 ///   gives the same rule; the step functions (detail/walk_steps.h) point
 ///   here.
-/// @endcode
 /// - AttachLeft/AttachRight move nodes between containers: iterators on
-/// @code
 ///   them stay valid and walk the tree the nodes are now in (a walk whose
 ///   top was the attached root never climbs above it).
-/// @endcode
 /// - Parent, LeftChild, RightChild, Verify, == and the measures only read.
 /// - A range over a whole tree refers to the container and reads `root` each
-/// @code
 ///   time begin() is called, so it stays usable as long as the container
 ///   lives, whatever the operations in between; a range over a subtree holds
 ///   its top node and is usable while that node lives.
-/// @endcode
 /// - Links edited by hand during a walk: the walk follows whatever links it
-/// @code
 ///   finds, and may then skip or repeat nodes. A walk over links that form a
 ///   cycle does not end; Verify() detects such trees.
-/// @endcode
 #ifndef BINARY_TREE_TRAVERSAL_H_
 #define BINARY_TREE_TRAVERSAL_H_
 

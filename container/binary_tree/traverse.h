@@ -7,10 +7,8 @@
 ///
 /// @code
 ///   Traverse(tree, [&](const auto& node, TraverseEvent event, std::size_t depth) {
-/// @endcode
 ///     if (event == TraverseEvent::kEnter) out << std::string(2 * depth, ' ') << node.value <<
 ///     '\n'; return depth < 3 ? Visit::kContinue : Visit::kSkipChildren;
-/// @code
 ///   });
 /// @endcode
 ///

@@ -1110,28 +1110,22 @@ BINARY_TREE_NAMESPACE_END
 /// A policy S names `S::summary_type` and
 /// @code
 ///   static summary_type S::Summarize(const T& value, const summary_type* left,
-/// @endcode
 ///                                    const summary_type* right) noexcept;
+/// @endcode
 /// (a pointer is none for a missing child). BinaryTree<T, A, S> keeps every
 /// node's `summary` equal to Summarize of its value and its children's
 /// summaries through every operation that changes links. Hazards:
 /// - After changing `node->value` in place, call tree.Refresh(node): nothing
-/// @code
 ///   else notices, and Select, Rank or the user's own queries read the stale
 ///   summary. Verify finds it.
-/// @endcode
 /// - Summarize must be noexcept and summary_type nothrow movable (checked at
-/// @code
 ///   compile time): summaries are updated after the links have changed,
 ///   inside operations that cannot fail (rotations, grafts, removal), where
 ///   a throw would leave a tree whose summaries disagree with its shape, and
 ///   undoing it would need the old summaries kept somewhere, an allocation
 ///   those operations do not make.
-/// @endcode
 /// - Nodes linked by hand (NewNode and direct links) get a leaf's summary
-/// @code
 ///   when made; call Refresh on each node linked, the lowest first.
-/// @endcode
 #ifndef BINARY_TREE_SUMMARY_H_
 #define BINARY_TREE_SUMMARY_H_
 
@@ -1608,50 +1602,39 @@ struct std::uses_allocator<binary_tree::SummaryNode<T, Summary>, Alloc> : std::t
 ///
 /// Iterators and ranges held while the container changes:
 /// - An iterator refers to one node and to the top of its walk, not to the
-/// @code
 ///   container. Each step reads the links as they are at that moment, so a
 ///   walk stays valid across changes that keep its node and top alive.
-/// @endcode
 /// - CreateRoot on a container that holds a tree releases every node: all
-/// @code
 ///   iterators on them, and ranges over their subtrees, become invalid. On an
 ///   empty container there is nothing to invalidate.
-/// @endcode
 /// - InsertLeft, InsertRight: every iterator stays valid. Inserting a leaf
-/// @code
 ///   keeps the relative order of the other nodes in all three orders, so a
 ///   walk in progress still visits each earlier node once, and visits the new
 ///   node exactly when it comes after the iterator's position (in pre-order,
 ///   a left child inserted under the node just reached is visited next, a
 ///   right child after that node's left subtree).
-/// @endcode
 /// - Remove(node): iterators on the removed nodes become invalid (only
-/// @code
 ///   assignment and destruction remain allowed); all others stay valid and
 ///   continue in the pruned tree. To remove nodes during a walk, walk in
 ///   post-order and step past a node before removing it: the next node in
 ///   post-order never lies in the removed subtree.
-/// @endcode
+/// @code
 ///       for (auto it = begin(walk); it != end(walk);) {
 ///         auto& node = *it++;
 ///         if (Unwanted(node)) tree.Remove(&node);
 ///       }
-/// @code
+/// @endcode
 ///   In any order, tree.erase(it) removes the node the iterator is on (with
 ///   its subtree) and returns the iterator on the next node outside it.
-/// @endcode
 /// - Move construction and move assignment hand the nodes to the other
-/// @code
 ///   container: iterators on them stay valid and now walk that container's
 ///   tree. Move assignment then releases the nodes the destination held
 ///   (after taking the source's, which may live inside them), invalidating
 ///   iterators on those. Between unequal allocators that do not
 ///   propagate, the values move into new nodes instead and the source's
 ///   nodes are released: iterators on them become invalid.
-/// @endcode
 /// - Destruction releases every node: all iterators on them become invalid.
 /// - RotateLeft, RotateRight, Extract: every iterator stays valid, and a
-/// @code
 ///   walk in progress follows the links as they now are, by this rule: a
 ///   step climbs no higher than the walk's top, and a step that would climb
 ///   from a node with no parent ends the walk instead. So a walk whose node
@@ -1662,24 +1645,17 @@ struct std::uses_allocator<binary_tree::SummaryNode<T, Summary>, Alloc> : std::t
 ///   its nodes are in. The README's "Walks held while the tree changes"
 ///   gives the same rule; the step functions (detail/walk_steps.h) point
 ///   here.
-/// @endcode
 /// - AttachLeft/AttachRight move nodes between containers: iterators on
-/// @code
 ///   them stay valid and walk the tree the nodes are now in (a walk whose
 ///   top was the attached root never climbs above it).
-/// @endcode
 /// - Parent, LeftChild, RightChild, Verify, == and the measures only read.
 /// - A range over a whole tree refers to the container and reads `root` each
-/// @code
 ///   time begin() is called, so it stays usable as long as the container
 ///   lives, whatever the operations in between; a range over a subtree holds
 ///   its top node and is usable while that node lives.
-/// @endcode
 /// - Links edited by hand during a walk: the walk follows whatever links it
-/// @code
 ///   finds, and may then skip or repeat nodes. A walk over links that form a
 ///   cycle does not end; Verify() detects such trees.
-/// @endcode
 #ifndef BINARY_TREE_TRAVERSAL_H_
 #define BINARY_TREE_TRAVERSAL_H_
 
@@ -2658,10 +2634,8 @@ BINARY_TREE_NAMESPACE_END
 ///
 /// @code
 ///   Traverse(tree, [&](const auto& node, TraverseEvent event, std::size_t depth) {
-/// @endcode
 ///     if (event == TraverseEvent::kEnter) out << std::string(2 * depth, ' ') << node.value <<
 ///     '\n'; return depth < 3 ? Visit::kContinue : Visit::kSkipChildren;
-/// @code
 ///   });
 /// @endcode
 ///
@@ -5332,38 +5306,28 @@ BINARY_TREE_NAMESPACE_END
 ///   binary_tree::WriteDot(std::cout, tree);          // labels from T's operator<<
 ///   binary_tree::WriteDot(file, tree.root->left);    // one subtree
 ///   binary_tree::WriteDot(file, tree, [](std::ostream& text, const Token& token) {
-/// @endcode
 ///     text << token.symbol;                          // a label of the caller's choosing
-/// @code
 ///   });
 /// @endcode
 ///
 /// What `dot` is given:
 /// - One node per tree node, labelled with its value. Nodes are named `n`
-/// @code
 ///   and the node's address in hex. A node therefore keeps its name across
 ///   writes while it lives, whatever insertions, removals and rotations do
 ///   around it; and the name costs nothing to find. (A running pre-order
 ///   number could not be had in one pass with constant stack: naming the
 ///   right child's parent would need the size of the left subtree.) Names
 ///   differ from run to run.
-/// @endcode
 /// - `ordering=out`, and each node's edges to its children in the order
-/// @code
 ///   left child, spacer, right child. The spacer is an invisible narrow node
 ///   (named `m` and the parent's address) held straight below its parent by
 ///   a heavy edge: with it, a left child is drawn to the left of its parent
 ///   and a right child to the right, with or without a sibling. Leaves have
 ///   none.
-/// @endcode
 /// - The container's `current` drawn filled (`style=filled`); the subtree
-/// @code
 ///   overload marks nothing.
-/// @endcode
 /// - No shape, font or colour besides, so `dot -Nshape=circle` and the like
-/// @code
 ///   choose them.
-/// @endcode
 ///
 /// Labels are text, never DOT: quotes and backslashes are escaped, a newline becomes a
 /// line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character
@@ -5863,35 +5827,27 @@ BINARY_TREE_NAMESPACE_END
 ///
 /// @code
 ///   binary_tree::Draw(std::cout, tree);              1
-/// @endcode
 ///                                                    ├──L 2
 ///                                                    │    └──R 4
 ///                                                    └──R 3
+/// @endcode
 ///
 /// - Box-drawing characters by default; DrawOptions::ascii draws with `|`,
-/// @code
 ///   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
 ///   child's side shows. The container's `current` ends its line with
 ///   `  <- current`; the subtree overload marks nothing.
-/// @endcode
 /// - Labels: `label(text, value)` (by default as text_io.h shows values)
-/// @code
 ///   writes each; what it writes is escaped so no label breaks the picture:
 ///   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
 ///   control byte and every byte outside valid UTF-8 as `\xHH`.
-/// @endcode
 /// - Cut-off: max_depth leaves out the nodes deeper than it (the root is at
-/// @code
 ///   depth 0), max_nodes draws at most that many; when any node was left
 ///   out, a last line says how many (`... 12 nodes left out`).
-/// @endcode
 /// - Depth: indentation grows 5 columns a level down to fold_depth levels;
-/// @code
 ///   a deeper node is drawn at the indentation of depth fold_depth, its line
 ///   starting `[depth N]` after it, so a line of a ten-million-deep chain
 ///   stays short. The walk follows parent links: constant stack at any
 ///   depth, and memory for fold_depth flags and one label at a time.
-/// @endcode
 /// - The empty tree draws as the one line `(empty)`.
 ///
 /// Streams as for WriteText (text.h): a formatted output function.
