@@ -2790,12 +2790,11 @@ class BinaryTree {
   /// The summary policy (NoSummary: none).
   using summary_policy = Summary;
   ///@{
-  /// The standard container types. `size_type` is what size() returns; `count` stays a
-  /// std::int32_t.
+  /// The standard container types: the value's and the allocator's.
   using value_type = T;
   using allocator_type = Allocator;
-  /// As for the standard containers; `count` itself is the record's
   ///@}
+  /// As for the standard containers; `count` itself is the record's
   /// std::int32_t, and size() converts it.
   using size_type = std::size_t;
 
