@@ -1101,7 +1101,7 @@ FAULTS = [
      "    if (x != top && !(x->value == y->value)) {",
      "FirstDifference misses a differing root value"),
     ("difference-right-missing-after-left", "binary_tree/difference.h",
-     "      if (!from_left) continue;\n      if (auto found = child_missing(x, y, &Node::right, \"right\")) return found;",
+     "      if (!from_left) continue;\n      if (auto found = child_missing(x, y, false, \"right\")) return found;",
      "      if (!from_left) continue;",
      "FirstDifference misses a right child one tree lacks after a left subtree"),
     ("json-key-order-unchecked", "binary_tree/json.h",
