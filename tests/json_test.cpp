@@ -74,7 +74,8 @@ TEST(JsonTest, RoundTripsOverShapes) {
   }
 }
 
-using Counted = BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::OrderStatistics>;
+using Counted =
+    BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::OrderStatistics>;
 
 // A tree with a summary policy writes as the plain tree of the same shape,
 // and reads back, streamed, through nlohmann's DOM or with nodes gathered
@@ -110,7 +111,8 @@ TEST(JsonTest, PolicyTreesRoundTripWithSummariesRight) {
   // The left child out of the usual order: gathered, then grafted below a
   // node read already, whose summary must count it.
   Counted grafted;
-  std::istringstream in(R"({"value":1,"left":{"right":{"value":4},"value":2},"right":{"value":3}})");
+  std::istringstream in(
+      R"({"value":1,"left":{"right":{"value":4},"value":2},"right":{"value":3}})");
   ReadJson(in, grafted);
   EXPECT_TRUE(grafted.Verify());
   ASSERT_NE(grafted.root, nullptr);

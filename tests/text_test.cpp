@@ -357,7 +357,8 @@ TEST(GoogleTestPrintingTest, FailedEqualityShowsBothTreesAndTheFirstDifference) 
 
 // ---- Trees with a summary policy ----------------------------------------------------------
 
-using Counted = BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::OrderStatistics>;
+using Counted =
+    BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::OrderStatistics>;
 
 // The same shape and values as a plain tree and as an order-statistic one.
 template <typename AnyTree>

@@ -23,6 +23,7 @@
 //   stays short. The walk follows parent links: constant stack at any
 //   depth, and memory for fold_depth flags and one label at a time.
 // - The empty tree draws as the one line `(empty)`.
+// - A tree of any summary policy, or a SummaryNode, draws as a plain one.
 //
 // Streams as for WriteText (text.h): a formatted output function.
 #ifndef BINARY_TREE_DRAW_H_
@@ -165,8 +166,7 @@ std::ostream& Draw(std::ostream& out, const N* top, Label label,
   return detail::text::Draw(out, top, static_cast<const N*>(nullptr), label, options);
 }
 template <typename N, detail::IfNode<N> = 0>
-std::ostream& Draw(std::ostream& out, const N* top,
-                   const DrawOptions& options = DrawOptions()) {
+std::ostream& Draw(std::ostream& out, const N* top, const DrawOptions& options = DrawOptions()) {
   return Draw(out, top, detail::text::DefaultLabel(), options);
 }
 

@@ -1,7 +1,7 @@
-// Formatting a BinaryTree with fmt (an optional dependency: CMake's
-// find_package(fmt), Debian's libfmt-dev; without it this header does not
-// compile, and says so), and with std::format where the standard library
-// has <format>.
+// Formatting a BinaryTree of any summary policy with fmt (an optional
+// dependency: CMake's find_package(fmt), Debian's libfmt-dev; without it
+// this header does not compile, and says so), and with std::format where
+// the standard library has <format>.
 //
 //   fmt::format("{}", tree)    // the bracket form, whole (text.h)
 //   fmt::format("{:d}", tree)  // the drawing (draw.h), default options

@@ -10,6 +10,10 @@
 //   auto copy = j.get<binary_tree::BinaryTree<int>>();   // from_json
 //   binary_tree::WriteJson(out, tree);          // streamed, no DOM
 //   auto read = binary_tree::ReadJson<int>(in); // streamed, through SAX
+//   binary_tree::ReadJson(in, policy_tree);     // into a tree of any summary policy
+//
+// Trees of any summary policy convert both ways; the summaries are not
+// written, and a tree read gets them from Emplace* as each node is linked.
 //
 // Values are whatever nlohmann converts: arithmetic T directly (an integer
 // must fit T, a floating-point value T's range, a bool be true or false;

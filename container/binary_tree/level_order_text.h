@@ -7,6 +7,7 @@
 //
 //   WriteLevelOrder(std::cout, tree);         // [1,2,3,null,4]
 //   auto tree = ReadLevelOrder<int>(in);
+//   ReadLevelOrder(in, policy_tree);          // into a tree of any summary policy
 //
 // Values as text_io.h says, or by the label and parse functions given; a
 // value must not begin with `n` or contain `,` or `]` unquoted, or the list

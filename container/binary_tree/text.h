@@ -15,6 +15,11 @@
 //   auto tree = ReadText<int>(in);                // the tree `in` holds next
 //   std::cout << tree;                            // the same, cut past kPrintedTextLimit
 //   std::cout << Subtree(tree.root->left);        // one subtree
+//   ReadText(in, policy_tree);                    // into a tree of any summary policy
+//
+// Every writer takes a tree of any summary policy, or a TreeNode or
+// SummaryNode for a subtree; the summaries are not written. ReadText<T>
+// returns a tree without a policy; ReadText(in, tree) reads into `tree`.
 //
 // Reading: exactly one tree is taken from the stream, byte by byte, and what
 // follows stays there. Only the canonical form is accepted (single spaces;

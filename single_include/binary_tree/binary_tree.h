@@ -14,7 +14,8 @@
 // parent, with a working node, a node count and up to three owned auxiliary
 // lists. This is the library's chief header; it brings in the records, the
 // measures (node_algorithms.h), the walks (traversal.h, leaves.h,
-// level_order.h), the version macros (version.h) and, where the standard
+// level_order.h), navigation from a node (navigation.h), the Euler tour
+// (traverse.h), the version macros (version.h) and, where the standard
 // library has <memory_resource>, the pmr alias (pmr.h) too.
 //
 // Handles: a node handle (TreeNode<T>*) stays valid until the node is
@@ -31,7 +32,12 @@
 // const tree, Verify, ==, the measures, copying from it, WriteDot) on one
 // container at the same time; every non-const operation needs exclusive access to the
 // container. Distinct containers are independent: the library keeps no
-// shared state of its own.
+// shared state of its own. No const operation allocates from the tree's
+// allocator unless the caller passes it (LevelOrder's queue, level_order.h);
+// a copy's nodes come from the copy's allocator, the tree's
+// select_on_container_copy_construction() (for a pmr tree the default
+// resource), so a resource made for one thread serves a pmr tree read from
+// many.
 #ifndef BINARY_TREE_BINARY_TREE_H_
 #define BINARY_TREE_BINARY_TREE_H_
 
@@ -60,18 +66,35 @@
 
 // ---- binary_tree/detail/config.h
 // The library's build modes (debug checks, exceptions), and the namespace
-// that keys every symbol to the mode it was compiled in.
+// that keys to the mode what behaves differently in each.
 //
 // BINARY_TREE_ASSERTIONS (0 or 1; when undefined, 1 unless NDEBUG is defined)
 // turns the debug checks on; BINARY_TREE_DEEP_ASSERTIONS (0 or 1, default 0)
-// adds the checks that cost more than the operation they guard. Both are
-// read by inline functions, so translation units built in different modes
-// would otherwise define the same symbols differently, and the linker would
-// keep one of them for the whole program. Everything the library declares
-// therefore lives in an inline namespace named after the mode: a program may
-// mix modes, each translation unit getting the behaviour it was built with,
-// and a tree handed between translation units of different modes is a link
-// error rather than a silent change of behaviour.
+// adds the checks that cost more than the operation they guard; without
+// exceptions (-fno-exceptions) a failure the library would throw for ends
+// the program. All three are read by inline functions, so translation units
+// built in different modes would otherwise define the same symbols
+// differently, and the linker would keep one of them for the whole program.
+//
+// The identity rule: what behaves differently by mode lives in an inline
+// namespace named after the mode (binary_tree::checked, unchecked,
+// deep_checked, each also _no_exceptions), so each translation unit keeps
+// the behaviour it was built with, and a container handed between units of
+// different modes is a link error rather than a silent change of
+// behaviour. That is every function and every class with code that checks
+// or undoes: BinaryTree, the walks and their iterators, LinkedList (whose
+// copy frees a half-made chain when an allocation throws, a path only
+// builds with exceptions have), the measures. What behaves the same in
+// every mode has one identity, directly in namespace binary_tree, so that
+// units of different modes share it:
+// - the exception types (errors.h: FormatError), or a unit built with
+//   NDEBUG would throw what a unit built without it cannot catch; only
+//   units with exceptions see them, so their code never differs;
+// - the records TreeNode and ListEntry, plain data whose constructors run
+//   no check and catch nothing, and need no cleanup (TreeNode's value is
+//   its first member), so the same code with exceptions or without; and the
+//   uses-allocator helper TreeNode's constructors call (tree_node.h's
+//   record_detail), one body for C++17 and C++20 alike.
 #ifndef BINARY_TREE_DETAIL_CONFIG_H_
 #define BINARY_TREE_DETAIL_CONFIG_H_
 
@@ -96,9 +119,7 @@
 #define BINARY_TREE_DEEP_ASSERTIONS_ON 0
 #endif
 
-// Whether the translation unit is built with exceptions; without them
-// (-fno-exceptions) the failures the library would throw for end the
-// program (detail/exceptions.h), so that mode is keyed too.
+// Whether the translation unit is built with exceptions (detail/exceptions.h).
 #if defined(__cpp_exceptions) || defined(__EXCEPTIONS) || defined(_CPPUNWIND)
 #define BINARY_TREE_EXCEPTIONS_ON 1
 #else
@@ -124,7 +145,8 @@
 #endif
 
 // Opens and closes namespace binary_tree with its mode namespace inside:
-// binary_tree::X names binary_tree::<mode>::X.
+// binary_tree::X names binary_tree::<mode>::X. What has one identity in
+// every mode is declared in a plain `namespace binary_tree`.
 #define BINARY_TREE_NAMESPACE_BEGIN \
   namespace binary_tree {           \
   inline namespace BINARY_TREE_MODE_NAMESPACE {
@@ -198,6 +220,42 @@ decltype(auto) UndoingOnThrow(Step&& step, Undo&& undo) {
   }
 #else
   (void)undo;
+  return std::forward<Step>(step)();
+#endif
+}
+
+// Runs `step`; if it throws, runs `handle` inside the handler, where a
+// plain `throw;` passes the exception on (for the stream functions that
+// throw again only when the stream's exceptions() asks). Without exceptions
+// `handle` never runs.
+template <typename Step, typename Handle>
+void HandlingThrow(Step&& step, Handle&& handle) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    std::forward<Step>(step)();
+  } catch (...) {
+    std::forward<Handle>(handle)();
+  }
+#else
+  (void)handle;
+  std::forward<Step>(step)();
+#endif
+}
+
+// Runs `step` and returns what it returns; an exception of type E that it
+// throws is handed to `translate`, which throws another in its place.
+// Without exceptions nothing leaves `step` but its result.
+template <typename E, typename Step, typename Translate>
+decltype(auto) TranslatingThrow(Step&& step, Translate&& translate) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    return std::forward<Step>(step)();
+  } catch (const E& error) {
+    std::forward<Translate>(translate)(error);
+    throw;  // for a `translate` that did not throw
+  }
+#else
+  (void)translate;
   return std::forward<Step>(step)();
 #endif
 }
@@ -474,63 +532,117 @@ bool InOrderVisit(N* top, Visit&& visit) {
   }
 }
 
-// Post-order, as PreOrderVisit. The record is the way back itself: each
-// ancestor of the current node, with its right child while that side is
-// still to walk. Climbing reads nothing from a parent before visiting it,
-// so the loads of several ancestors overlap as a recursion's returns do.
-// When ancestors were dropped, the climb reads the parent link and the
-// parent's links to choose.
-template <int kSize = kWayBackSize, typename N, typename Visit>
-bool PostOrderVisit(N* top, Visit&& visit) {
+// The events of a tour (Traverse's, traverse.h): entering a node, between
+// its two subtrees, and leaving it.
+enum class TourEvent { kEnter, kBetween, kLeave };
+// A tour visitor's answer: go on; skip the node's subtrees (to entering
+// only: its leaving comes next); end the tour.
+enum class TourAnswer { kContinue, kSkipChildren, kStop };
+
+// The Euler tour of the subtree below `top` (none: no call): calls
+// `visit(event, node, depth)` on entering each node, between its subtrees
+// (after the left one, also when a side is empty) and on leaving it, for the
+// events the three flags ask for; `depth` counts the links below `top`.
+// False when `visit` stopped the tour. Post-order is the tour that asks for
+// leaving alone, and costs what a walk of its own would.
+//
+// The record is the way back itself: each ancestor of the current node,
+// with its right child while that side is still to walk. Climbing reads
+// nothing from a parent before visiting it, so the loads of several
+// ancestors overlap as a recursion's returns do. When ancestors were
+// dropped, the climb reads the parent link and the parent's links to
+// choose. With kBetween, an ancestor whose left subtree is being walked and
+// that has no right child keeps itself as its right child: the mark that
+// its between event is still due.
+template <bool kEnter, bool kBetween, bool kLeave, int kSize = kWayBackSize, typename N,
+          typename Visit>
+bool TourVisit(N* top, Visit&& visit) {
   if (top == nullptr) return true;
   struct Pending {
     N* node;   // an ancestor of the current node
-    N* right;  // its right child while that side is still to walk
+    N* right;  // its right child (or itself, above) while that side is still to walk
   };
   WayBack<Pending, kSize> way_back;
   N* node = top;
+  std::size_t depth = 0;  // of `node` below `top`
   for (;;) {
-    // Down to the first leaf below `node` in post-order.
+    // Down to the first node below `node` with nothing left to descend.
     for (;;) {
       N* const left = node->left;
       N* const right = node->right;
+      if constexpr (kEnter) {
+        const TourAnswer answer = visit(TourEvent::kEnter, *node, depth);
+        if (answer == TourAnswer::kStop) return false;
+        if (answer == TourAnswer::kSkipChildren) break;
+      }
       if (left != nullptr) {
         Prefetch(right);
-        way_back.Push({node, right});
+        way_back.Push({node, kBetween && right == nullptr ? node : right});
         node = left;
-      } else if (right != nullptr) {
-        way_back.Push({node, nullptr});
-        node = right;
-      } else {
-        break;
+        ++depth;
+        continue;
       }
+      if constexpr (kBetween) {
+        if (visit(TourEvent::kBetween, *node, depth) == TourAnswer::kStop) return false;
+      }
+      if (right == nullptr) break;
+      way_back.Push({node, nullptr});
+      node = right;
+      ++depth;
     }
-    // Up, visiting, until an ancestor's right side is still to walk.
+    // Up, leaving, until an ancestor's right side is still to walk.
     for (;;) {
-      if (!visit(*node)) return false;
+      if constexpr (kLeave) {
+        if (visit(TourEvent::kLeave, *node, depth) == TourAnswer::kStop) return false;
+      }
       if (!way_back.empty()) {
         Pending& up = way_back.Last();
         if (up.right != nullptr) {
+          if constexpr (kBetween) {
+            if (visit(TourEvent::kBetween, *up.node, depth - 1) == TourAnswer::kStop) return false;
+            if (up.right == up.node) {
+              node = up.node;
+              way_back.Pop();
+              --depth;
+              continue;
+            }
+          }
           node = up.right;
           up.right = nullptr;
           break;
         }
         node = up.node;
         way_back.Pop();
+        --depth;
       } else if (way_back.dropped()) {
         N* const up = node->parent;
         Expects(up != nullptr, "walker climbed out of its tree");
-        if (up->left == node && up->right != nullptr) {
-          node = up->right;
-          break;
+        if (up->left == node) {
+          if constexpr (kBetween) {
+            if (visit(TourEvent::kBetween, *up, depth - 1) == TourAnswer::kStop) return false;
+          }
+          if (up->right != nullptr) {
+            node = up->right;
+            break;
+          }
         }
         node = up;
+        --depth;
         way_back.Found();
       } else {
         return true;
       }
     }
   }
+}
+
+// Calls `visit(node)` on each node below `top` in post-order while it
+// returns true, as PreOrderVisit: the tour that leaves only.
+template <int kSize = kWayBackSize, typename N, typename Visit>
+bool PostOrderVisit(N* top, Visit&& visit) {
+  return TourVisit<false, false, true, kSize>(top, [&visit](TourEvent, N& node, std::size_t) {
+    return visit(node) ? TourAnswer::kContinue : TourAnswer::kStop;
+  });
 }
 
 }  // namespace detail
@@ -779,6 +891,8 @@ BINARY_TREE_NAMESPACE_END
 #ifndef BINARY_TREE_DETAIL_WALK_STEPS_H_
 #define BINARY_TREE_DETAIL_WALK_STEPS_H_
 
+#include <type_traits>
+
 
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
@@ -787,7 +901,8 @@ namespace detail {
 // after `node`, both staying within the subtree of `top`: every climb ends
 // at `top`, or at a node with no parent, where the walk ends (the rule for
 // walks whose node was moved out from under their top is stated once, in
-// traversal.h).
+// traversal.h). An order that can also walk backwards (in-order) supplies
+// Last and Prev too, and says so in kBackwards.
 struct PreOrderSteps {
   template <typename N>
   static N* First(N* top) noexcept {
@@ -820,6 +935,7 @@ struct PreOrderSteps {
 };
 
 struct InOrderSteps {
+  static constexpr bool kBackwards = true;
   template <typename N>
   static N* First(N* top) noexcept {
     return top == nullptr ? nullptr : Leftmost(top);
@@ -838,6 +954,28 @@ struct InOrderSteps {
   template <typename N>
   static N* Leftmost(N* node) noexcept {
     while (node->left != nullptr) node = node->left;
+    return node;
+  }
+  // The walk backwards, mirrored: the last node below `top`, and the node
+  // before `node` (none before the first), by the same climbing rule.
+  template <typename N>
+  static N* Last(N* top) noexcept {
+    return top == nullptr ? nullptr : Rightmost(top);
+  }
+  template <typename N>
+  static N* Prev(N* node, N* top) noexcept {
+    if (node->left != nullptr) return Rightmost(node->left);
+    // Climb until a node is right child: its parent comes before.
+    for (; node != top; node = node->parent) {
+      N* up = node->parent;
+      if (up == nullptr) return nullptr;
+      if (up->right == node) return up;
+    }
+    return nullptr;
+  }
+  template <typename N>
+  static N* Rightmost(N* node) noexcept {
+    while (node->right != nullptr) node = node->right;
     return node;
   }
   // The node after `node`'s whole subtree (its left subtree comes before
@@ -886,6 +1024,12 @@ struct PostOrderSteps {
     return Next(node, top);
   }
 };
+
+// Whether the order `Steps` walks backwards too (has Last and Prev).
+template <typename Steps, typename = void>
+inline constexpr bool kBackwards = false;
+template <typename Steps>
+inline constexpr bool kBackwards<Steps, std::enable_if_t<Steps::kBackwards>> = true;
 
 }  // namespace detail
 BINARY_TREE_NAMESPACE_END
@@ -946,98 +1090,43 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_DETAIL_LEAF_STEPS_H_
 // ---- end of binary_tree/detail/leaf_steps.h
 
-// ---- binary_tree/traversal.h
-// Pre-order, in-order and post-order walks of a BinaryTree or of one of its
-// subtrees, as iterator ranges for a range-based `for`, built on the parent
-// links: constant stack at any depth, no allocation, nothing that throws.
+// ---- binary_tree/summary.h
+// Per-subtree summaries: the node of a tree with a summary policy
+// (SummaryNode), the ready policy OrderStatistics with Select and Rank, and
+// the link-free algorithms that recompute summaries.
 //
-//   for (auto& node : PreOrder(tree)) node.value += 1;      // TreeNode<T>&
-//   for (const auto& node : InOrder(std::as_const(tree)))   // const TreeNode<T>&
-//   for (auto& node : PostOrder(tree.LeftChild(tree.root)))  // that subtree only
-//
-// A walk yields the nodes themselves, not only their values: `node.value` is
-// the value and `&node` is the handle that InsertLeft, InsertRight and Remove
-// take. Walking a const tree (or from a const node) yields const nodes.
-//
-// To visit every node of a walk, ForEach is faster than a range-based `for`:
-//   ForEach(InOrder(tree), [](auto& node) { node.value += 1; });
-// It keeps a bounded record of the way back, as a recursion would, where an
-// iterator (as cheap to copy as a pointer pair) climbs through the parent
-// links after each subtree.
-//
-// A walk of a subtree visits its top node and its descendants only; it never
-// climbs above the top. A walk from a null node handle is empty. Walks never
-// change `current` or `count`.
-//
-// Compiled as C++20, every walk is a std::ranges::view and a borrowed range
-// (its iterators refer to nodes, never to the range object), so it composes
-// with std::views and the range algorithms:
-//   auto it = std::ranges::find_if(PreOrder(tree), [](auto& n) { return n.value > 2; });
-//
-// Iterators and ranges held while the container changes:
-// - An iterator refers to one node and to the top of its walk, not to the
-//   container. Each step reads the links as they are at that moment, so a
-//   walk stays valid across changes that keep its node and top alive.
-// - CreateRoot on a container that holds a tree releases every node: all
-//   iterators on them, and ranges over their subtrees, become invalid. On an
-//   empty container there is nothing to invalidate.
-// - InsertLeft, InsertRight: every iterator stays valid. Inserting a leaf
-//   keeps the relative order of the other nodes in all three orders, so a
-//   walk in progress still visits each earlier node once, and visits the new
-//   node exactly when it comes after the iterator's position (in pre-order,
-//   a left child inserted under the node just reached is visited next, a
-//   right child after that node's left subtree).
-// - Remove(node): iterators on the removed nodes become invalid (only
-//   assignment and destruction remain allowed); all others stay valid and
-//   continue in the pruned tree. To remove nodes during a walk, walk in
-//   post-order and step past a node before removing it: the next node in
-//   post-order never lies in the removed subtree.
-//       for (auto it = begin(walk); it != end(walk);) {
-//         auto& node = *it++;
-//         if (Unwanted(node)) tree.Remove(&node);
-//       }
-//   In any order, tree.Erase(it) removes the node the iterator is on (with
-//   its subtree) and returns the iterator on the next node outside it.
-// - Move construction and move assignment hand the nodes to the other
-//   container: iterators on them stay valid and now walk that container's
-//   tree. Move assignment first releases the nodes the destination held,
-//   invalidating iterators on those. Between unequal allocators that do not
-//   propagate, the values move into new nodes instead and the source's
-//   nodes are released: iterators on them become invalid.
-// - Destruction releases every node: all iterators on them become invalid.
-// - RotateLeft, RotateRight, Extract: every iterator stays valid, and a
-//   walk in progress follows the links as they now are, by this rule: a
-//   step climbs no higher than the walk's top, and a step that would climb
-//   from a node with no parent ends the walk instead. So a walk whose node
-//   a rotation has moved out from under its top goes on until its climb
-//   reaches the top of the tree and ends there; a walk on a node that
-//   Extract cut out (or below it) goes on in the cut subtree and ends at its
-//   top. Such a walk may skip or repeat nodes, but never leaves the trees
-//   its nodes are in. The README's "Walks held while the tree changes"
-//   gives the same rule; the step functions (detail/walk_steps.h) point
-//   here.
-// - AttachLeft/AttachRight move nodes between containers: iterators on
-//   them stay valid and walk the tree the nodes are now in (a walk whose
-//   top was the attached root never climbs above it).
-// - Parent, LeftChild, RightChild, Verify, == and the measures only read.
-// - A range over a whole tree refers to the container and reads `root` each
-//   time begin() is called, so it stays usable as long as the container
-//   lives, whatever the operations in between; a range over a subtree holds
-//   its top node and is usable while that node lives.
-// - Links edited by hand during a walk: the walk follows whatever links it
-//   finds, and may then skip or repeat nodes. A walk over links that form a
-//   cycle does not end; Verify() detects such trees.
-#ifndef BINARY_TREE_TRAVERSAL_H_
-#define BINARY_TREE_TRAVERSAL_H_
+// A policy S names `S::summary_type` and
+//   static summary_type S::Summarize(const T& value, const summary_type* left,
+//                                    const summary_type* right) noexcept;
+// (a pointer is none for a missing child). BinaryTree<T, A, S> keeps every
+// node's `summary` equal to Summarize of its value and its children's
+// summaries through every operation that changes links. Hazards:
+// - After changing `node->value` in place, call tree.Refresh(node): nothing
+//   else notices, and Select, Rank or the user's own queries read the stale
+//   summary. Verify finds it.
+// - Summarize must be noexcept and summary_type nothrow movable (checked at
+//   compile time): summaries are updated after the links have changed,
+//   inside operations that cannot fail (rotations, grafts, removal), where
+//   a throw would leave a tree whose summaries disagree with its shape, and
+//   undoing it would need the old summaries kept somewhere, an allocation
+//   those operations do not make.
+// - Nodes linked by hand (NewNode and direct links) get a leaf's summary
+//   when made; call Refresh on each node linked, the lowest first.
+#ifndef BINARY_TREE_SUMMARY_H_
+#define BINARY_TREE_SUMMARY_H_
 
-#include <cstddef>
-#include <iterator>
+#include <cstdint>
+#include <memory>
 #include <type_traits>
+#include <utility>
 
 
 // ---- binary_tree/tree_node.h
 // TreeNode: one element of a BinaryTree, linked to its two children and its
 // parent. A node is a plain record: it owns nothing, not even its children.
+// It runs no debug check and catches nothing, so it is the same type in
+// every build mode (binary_tree::TreeNode, outside the mode namespace of
+// detail/config.h), and so are the helpers its constructors call.
 #ifndef BINARY_TREE_TREE_NODE_H_
 #define BINARY_TREE_TREE_NODE_H_
 
@@ -1046,22 +1135,17 @@ BINARY_TREE_NAMESPACE_END
 #include <type_traits>
 #include <utility>
 
-
-BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
+namespace binary_tree {
+// Not `detail`: that name belongs to the mode namespace's helpers.
+namespace record_detail {
 
 // Uses-allocator construction ([allocator.uses.construction]) of a T from
 // `args`: `allocator` is added the way T takes it (leading with
 // std::allocator_arg, or trailing) when T uses such an allocator, and handed
 // on to both members of a std::pair (nested pairs too), which take none
-// themselves. C++20's library does all of it; for C++17 the pair case is
-// written out here, the same way.
-#if defined(__cpp_lib_make_obj_using_allocator)
-template <typename T, typename Alloc, typename... Args>
-T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
-  return std::make_obj_using_allocator<T>(allocator, std::forward<Args>(args)...);
-}
-#else
+// themselves: what C++20's std::make_obj_using_allocator does, written out
+// so that one body serves C++17 and C++20 alike (one name, one definition,
+// whichever standard each translation unit is built with).
 template <typename T>
 struct IsPair : std::false_type {};
 template <typename A, typename B>
@@ -1138,9 +1222,8 @@ template <typename T, typename Alloc, typename... Args>
 T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
   return std::make_from_tuple<T>(UsesAllocatorArgs<T>(allocator, std::forward<Args>(args)...));
 }
-#endif
 
-}  // namespace detail
+}  // namespace record_detail
 
 template <typename T>
 class TreeNode {
@@ -1161,16 +1244,16 @@ class TreeNode {
   // such a twin.
   template <typename Alloc, typename... Args>
   TreeNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
-      : value(detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)) {}
   template <typename Alloc>
   TreeNode(std::allocator_arg_t, const Alloc& allocator)
-      : value(detail::MakeUsingAllocator<T>(allocator)) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator)) {}
   template <typename Alloc>
   TreeNode(std::allocator_arg_t, const Alloc& allocator, const T& initial)
-      : value(detail::MakeUsingAllocator<T>(allocator, initial)) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator, initial)) {}
   template <typename Alloc>
   TreeNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
-      : value(detail::MakeUsingAllocator<T>(allocator, std::move(initial))) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))) {}
 
   // A node's links describe its place in one tree; a copy would claim the
   // same children and parent without either of them knowing.
@@ -1181,13 +1264,15 @@ class TreeNode {
   // container's removal walk releases the children.
   ~TreeNode() = default;
 
+  // First, so that a value whose construction throws leaves nothing else
+  // made: the constructors need no cleanup, with exceptions or without.
   T value{};
   TreeNode* left = nullptr;    // not owned
   TreeNode* right = nullptr;   // not owned
   TreeNode* parent = nullptr;  // not owned; none for the root
 };
 
-BINARY_TREE_NAMESPACE_END
+}  // namespace binary_tree
 
 // Every node takes an allocator, to hand on to its value: a value that does
 // not use one is made as it would be without (uses-allocator construction
@@ -1199,30 +1284,358 @@ struct std::uses_allocator<binary_tree::TreeNode<T>, Alloc> : std::true_type {};
 #endif  // BINARY_TREE_TREE_NODE_H_
 // ---- end of binary_tree/tree_node.h
 
+BINARY_TREE_NAMESPACE_BEGIN
+
+// The default policy of BinaryTree: no summary; its nodes are TreeNode<T>.
+struct NoSummary {};
+
+template <typename T, typename Allocator, typename Summary>
+class BinaryTree;
+
+// One element of a BinaryTree with a summary policy: TreeNode's value and
+// links, and `summary` next to the value. A plain record like TreeNode: it
+// owns nothing. A new node has no children, so it starts with a leaf's
+// summary, Summarize(value, none, none).
+template <typename T, typename Summary>
+class SummaryNode {
+ public:
+  using summary_type = typename Summary::summary_type;
+
+  SummaryNode() : summary(Leaf(value)) {}
+  explicit SummaryNode(const T& initial) : value(initial), summary(Leaf(value)) {}
+  explicit SummaryNode(T&& initial) : value(std::move(initial)), summary(Leaf(value)) {}
+  template <typename... Args>
+  explicit SummaryNode(std::in_place_t, Args&&... args)
+      : value(std::forward<Args>(args)...), summary(Leaf(value)) {}
+  // The uses-allocator twins, as TreeNode's.
+  template <typename Alloc, typename... Args>
+  SummaryNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)),
+        summary(Leaf(value)) {}
+  template <typename Alloc>
+  SummaryNode(std::allocator_arg_t, const Alloc& allocator)
+      : value(record_detail::MakeUsingAllocator<T>(allocator)), summary(Leaf(value)) {}
+  template <typename Alloc>
+  SummaryNode(std::allocator_arg_t, const Alloc& allocator, const T& initial)
+      : value(record_detail::MakeUsingAllocator<T>(allocator, initial)), summary(Leaf(value)) {}
+  template <typename Alloc>
+  SummaryNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))), summary(Leaf(value)) {}
+
+  // As TreeNode: a copy would claim links that do not know it.
+  SummaryNode(const SummaryNode&) = delete;
+  SummaryNode& operator=(const SummaryNode&) = delete;
+  ~SummaryNode() = default;
+
+  T value{};
+  summary_type summary;
+  SummaryNode* left = nullptr;    // not owned
+  SummaryNode* right = nullptr;   // not owned
+  SummaryNode* parent = nullptr;  // not owned; none for the root
+
+ private:
+  static summary_type Leaf(const T& value) noexcept {
+    return Summary::Summarize(value, nullptr, nullptr);
+  }
+};
+
+// The ready policy: each node's summary is the number of nodes in its
+// subtree. It gives Select and Rank in O(depth), and lets Extract take the
+// subtree's size from the summary instead of walking it.
+struct OrderStatistics {
+  using summary_type = std::int32_t;
+  template <typename T>
+  static summary_type Summarize(const T& /*value*/, const summary_type* left,
+                                const summary_type* right) noexcept {
+    return 1 + (left != nullptr ? *left : 0) + (right != nullptr ? *right : 0);
+  }
+  // The nodes of a subtree, read from its top's summary.
+  static std::int32_t SubtreeCount(summary_type summary) noexcept { return summary; }
+};
+
+namespace detail {
+
+// Whether N (const or not) is a node record of the library: TreeNode or
+// SummaryNode. The walks and measures that take a node take either.
+template <typename N>
+struct IsNode : std::false_type {};
+template <typename T>
+struct IsNode<TreeNode<T> > : std::true_type {};
+template <typename T, typename Summary>
+struct IsNode<SummaryNode<T, Summary> > : std::true_type {};
+template <typename N>
+using IfNode = std::enable_if_t<IsNode<std::remove_const_t<N> >::value, int>;
+// The value type of a node record.
+template <typename N>
+using ValueOf = std::remove_const_t<decltype(std::declval<N&>().value)>;
+
+template <typename T, typename Summary>
+struct NodeFor {
+  using type = SummaryNode<T, Summary>;
+};
+template <typename T>
+struct NodeFor<T, NoSummary> {
+  using type = TreeNode<T>;
+};
+
+// Whether a policy's summary tells the subtree's node count (it has
+// SubtreeCount(summary)).
+template <typename Summary, typename = void>
+struct CountsNodes : std::false_type {};
+template <typename Summary>
+struct CountsNodes<Summary, std::void_t<decltype(Summary::SubtreeCount(
+                                std::declval<const typename Summary::summary_type&>()))> >
+    : std::true_type {};
+
+// Summarize of `node` from its value and its children's stored summaries.
+template <typename Summary, typename N>
+typename Summary::summary_type SummaryOf(const N& node) noexcept {
+  return Summary::Summarize(node.value, node.left != nullptr ? &node.left->summary : nullptr,
+                            node.right != nullptr ? &node.right->summary : nullptr);
+}
+
+// Recomputes `node`'s summary from its children's.
+template <typename Summary, typename N>
+void Resummarize(N* node) noexcept {
+  node->summary = SummaryOf<Summary>(*node);
+}
+
+// Recomputes the summaries of `node` (none: nothing) and of every ancestor,
+// the lowest first: after a change below `node`. O(depth).
+template <typename Summary, typename N>
+void ResummarizeUp(N* node) noexcept {
+  for (; node != nullptr; node = node->parent) Resummarize<Summary>(node);
+}
+
+// Recomputes every summary of `top`'s subtree, children before parents:
+// for a subtree whose summaries cannot be trusted. Constant stack.
+template <typename Summary, typename N>
+void ResummarizeSubtree(N* top) noexcept {
+  PostOrderVisit(top, [](N& node) noexcept {
+    Resummarize<Summary>(&node);
+    return true;
+  });
+}
+
+template <typename Summary, typename T>
+constexpr bool CheckPolicy() {
+  using S = typename Summary::summary_type;
+  static_assert(
+      noexcept(Summary::Summarize(std::declval<const T&>(), static_cast<const S*>(nullptr),
+                                  static_cast<const S*>(nullptr))),
+      "Summary::Summarize must be noexcept: summaries are updated inside operations "
+      "that cannot fail (see summary.h)");
+  static_assert(std::is_same_v<decltype(Summary::Summarize(std::declval<const T&>(),
+                                                           static_cast<const S*>(nullptr),
+                                                           static_cast<const S*>(nullptr))),
+                               S>,
+                "Summary::Summarize must return Summary::summary_type");
+  static_assert(std::is_nothrow_move_assignable_v<S> && std::is_nothrow_destructible_v<S>,
+                "Summary::summary_type must be nothrow move-assignable and destructible");
+  return true;
+}
+
+// The in-order position of `node` within `top`'s subtree, from the counts
+// OrderStatistics keeps. O(depth of node below top).
+template <typename N>
+std::int32_t RankBelow(const N* node, const N* top) noexcept {
+  std::int32_t rank = node->left != nullptr ? node->left->summary : 0;
+  for (const N* up = node; up != top; up = up->parent) {
+    const N* const parent = up->parent;
+    Expects(parent != nullptr, "Rank of a node outside the tree");
+    if (parent == nullptr) break;
+    if (parent->right == up) rank += 1 + (parent->left != nullptr ? parent->left->summary : 0);
+  }
+  return rank;
+}
+
+// The node at in-order position `k` (below top's count) of `top`'s
+// subtree. O(depth).
+template <typename N>
+N* SelectBelow(N* top, std::int32_t k) noexcept {
+  N* node = top;
+  for (;;) {
+    const std::int32_t left = node->left != nullptr ? node->left->summary : 0;
+    if (k < left) {
+      node = node->left;
+    } else if (k == left) {
+      return node;
+    } else {
+      k -= left + 1;
+      node = node->right;
+    }
+  }
+}
+
+}  // namespace detail
+
+// The node at in-order position `k` (0 for the first) of an
+// order-statistic tree, or none when `k` is not below its count. O(depth),
+// no allocation.
+template <typename T, typename A, typename K>
+SummaryNode<T, OrderStatistics>* Select(BinaryTree<T, A, OrderStatistics>& tree, K k) noexcept {
+  static_assert(std::is_integral_v<K>, "Select takes an integral position");
+  if (tree.root == nullptr) return nullptr;
+  if constexpr (std::is_signed_v<K>) {
+    if (k < 0) return nullptr;
+  }
+  if (static_cast<std::uint64_t>(k) >= static_cast<std::uint64_t>(tree.root->summary)) {
+    return nullptr;
+  }
+  return detail::SelectBelow(tree.root, static_cast<std::int32_t>(k));
+}
+template <typename T, typename A, typename K>
+const SummaryNode<T, OrderStatistics>* Select(const BinaryTree<T, A, OrderStatistics>& tree,
+                                              K k) noexcept {
+  return Select(const_cast<BinaryTree<T, A, OrderStatistics>&>(tree), k);
+}
+
+// The in-order position of `node` (0 for the first) in an order-statistic
+// tree; `node` must be one of the tree's nodes (not none). O(depth), no
+// allocation.
+template <typename T, typename A>
+std::int32_t Rank(const BinaryTree<T, A, OrderStatistics>& tree,
+                  const SummaryNode<T, OrderStatistics>* node) noexcept {
+  detail::Expects(node != nullptr, "Rank of no node");
+  detail::Expects(tree.root != nullptr, "Rank in an empty tree");
+  return detail::RankBelow(node, static_cast<const SummaryNode<T, OrderStatistics>*>(tree.root));
+}
+
+BINARY_TREE_NAMESPACE_END
+
+template <typename T, typename Summary, typename Alloc>
+struct std::uses_allocator<binary_tree::SummaryNode<T, Summary>, Alloc> : std::true_type {};
+
+#endif  // BINARY_TREE_SUMMARY_H_
+// ---- end of binary_tree/summary.h
+
+// ---- binary_tree/traversal.h
+// Pre-order, in-order and post-order walks of a BinaryTree or of one of its
+// subtrees, as iterator ranges for a range-based `for`, built on the parent
+// links: constant stack at any depth, no allocation, nothing that throws.
+//
+//   for (auto& node : PreOrder(tree)) node.value += 1;      // TreeNode<T>&
+//   for (const auto& node : InOrder(std::as_const(tree)))   // const TreeNode<T>&
+//   for (auto& node : PostOrder(tree.LeftChild(tree.root)))  // that subtree only
+//
+// A walk yields the nodes themselves, not only their values: `node.value` is
+// the value and `&node` is the handle that InsertLeft, InsertRight and Remove
+// take. Walking a const tree (or from a const node) yields const nodes.
+//
+// To visit every node of a walk, ForEach is faster than a range-based `for`:
+//   ForEach(InOrder(tree), [](auto& node) { node.value += 1; });
+// It keeps a bounded record of the way back, as a recursion would, where an
+// iterator (as cheap to copy as a pointer pair) climbs through the parent
+// links after each subtree.
+//
+// A walk of a subtree visits its top node and its descendants only; it never
+// climbs above the top. A walk from a null node handle is empty. Walks never
+// change `current` or `count`.
+//
+// In-order iterators are bidirectional: `--it` steps back, and from a walk's
+// end() onto its last node, as std::set's do (so std::prev(walk.end()) and
+// std::make_reverse_iterator work); pre- and post-order ones are forward.
+// `walk.iterator_to(node)` is the iterator of any walk standing on a node
+// of its subtree, O(1): `tree.Erase(PreOrder(tree).iterator_to(node))`.
+// Navigation from a node without a walk (Next, Prev, Ancestors,
+// LowestCommonAncestor) is in navigation.h, the Euler tour in traverse.h.
+//
+// Compiled as C++20, every walk is a std::ranges::view and a borrowed range
+// (its iterators refer to nodes, never to the range object), so it composes
+// with std::views and the range algorithms:
+//   auto it = std::ranges::find_if(PreOrder(tree), [](auto& n) { return n.value > 2; });
+//
+// Iterators and ranges held while the container changes:
+// - An iterator refers to one node and to the top of its walk, not to the
+//   container. Each step reads the links as they are at that moment, so a
+//   walk stays valid across changes that keep its node and top alive.
+// - CreateRoot on a container that holds a tree releases every node: all
+//   iterators on them, and ranges over their subtrees, become invalid. On an
+//   empty container there is nothing to invalidate.
+// - InsertLeft, InsertRight: every iterator stays valid. Inserting a leaf
+//   keeps the relative order of the other nodes in all three orders, so a
+//   walk in progress still visits each earlier node once, and visits the new
+//   node exactly when it comes after the iterator's position (in pre-order,
+//   a left child inserted under the node just reached is visited next, a
+//   right child after that node's left subtree).
+// - Remove(node): iterators on the removed nodes become invalid (only
+//   assignment and destruction remain allowed); all others stay valid and
+//   continue in the pruned tree. To remove nodes during a walk, walk in
+//   post-order and step past a node before removing it: the next node in
+//   post-order never lies in the removed subtree.
+//       for (auto it = begin(walk); it != end(walk);) {
+//         auto& node = *it++;
+//         if (Unwanted(node)) tree.Remove(&node);
+//       }
+//   In any order, tree.Erase(it) removes the node the iterator is on (with
+//   its subtree) and returns the iterator on the next node outside it.
+// - Move construction and move assignment hand the nodes to the other
+//   container: iterators on them stay valid and now walk that container's
+//   tree. Move assignment first releases the nodes the destination held,
+//   invalidating iterators on those. Between unequal allocators that do not
+//   propagate, the values move into new nodes instead and the source's
+//   nodes are released: iterators on them become invalid.
+// - Destruction releases every node: all iterators on them become invalid.
+// - RotateLeft, RotateRight, Extract: every iterator stays valid, and a
+//   walk in progress follows the links as they now are, by this rule: a
+//   step climbs no higher than the walk's top, and a step that would climb
+//   from a node with no parent ends the walk instead. So a walk whose node
+//   a rotation has moved out from under its top goes on until its climb
+//   reaches the top of the tree and ends there; a walk on a node that
+//   Extract cut out (or below it) goes on in the cut subtree and ends at its
+//   top. Such a walk may skip or repeat nodes, but never leaves the trees
+//   its nodes are in. The README's "Walks held while the tree changes"
+//   gives the same rule; the step functions (detail/walk_steps.h) point
+//   here.
+// - AttachLeft/AttachRight move nodes between containers: iterators on
+//   them stay valid and walk the tree the nodes are now in (a walk whose
+//   top was the attached root never climbs above it).
+// - Parent, LeftChild, RightChild, Verify, == and the measures only read.
+// - A range over a whole tree refers to the container and reads `root` each
+//   time begin() is called, so it stays usable as long as the container
+//   lives, whatever the operations in between; a range over a subtree holds
+//   its top node and is usable while that node lives.
+// - Links edited by hand during a walk: the walk follows whatever links it
+//   finds, and may then skip or repeat nodes. A walk over links that form a
+//   cycle does not end; Verify() detects such trees.
+#ifndef BINARY_TREE_TRAVERSAL_H_
+#define BINARY_TREE_TRAVERSAL_H_
+
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
+
+
 #if __cplusplus >= 202002L
 #include <ranges>
 #endif
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-template <typename T, typename Allocator>
+template <typename T, typename Allocator, typename Summary>
 class BinaryTree;
 
-// A forward iterator over the nodes of one walk. Holds, without owning, the
-// node it is on (none at the end) and the top of the walk. `NodeT` is
-// TreeNode<T> or const TreeNode<T>; `Steps` is one of the orders of
-// walk_steps.h.
+// An iterator over the nodes of one walk: bidirectional for an order that
+// walks backwards (in-order), forward for the others. Holds, without owning,
+// the node it is on (none at the end) and the top of the walk, which is how
+// `--` on the end finds the last node. `NodeT` is TreeNode<T> or const
+// TreeNode<T> (or any node record with left, right and parent links);
+// `Steps` is one of the orders of walk_steps.h.
 template <typename NodeT, typename Steps>
 class TreeIterator {
+  using Category = std::conditional_t<detail::kBackwards<Steps>, std::bidirectional_iterator_tag,
+                                      std::forward_iterator_tag>;
+
  public:
-  using iterator_category = std::forward_iterator_tag;
-  using iterator_concept = std::forward_iterator_tag;
+  using iterator_category = Category;
+  using iterator_concept = Category;
   using value_type = std::remove_const_t<NodeT>;
   using difference_type = std::ptrdiff_t;
   using pointer = NodeT*;
   using reference = NodeT&;
 
-  // The end of every walk of this order.
+  // The end of every walk of this order (equal to any walk's end; `--` on
+  // it is not allowed, as it knows no walk).
   TreeIterator() noexcept = default;
 
   // The walk below `top` (none: an empty walk), on its first node.
@@ -1255,6 +1668,29 @@ class TreeIterator {
     return before;
   }
 
+  // Backwards, in an order that walks backwards: from the end onto the
+  // last node (as std::set's iterators do), from any other node onto the
+  // one before it. O(height) worst, O(1) amortised over a whole walk.
+  // Before the first node is a debug check, as is the end of an empty walk
+  // or of a default-constructed iterator.
+  template <typename S = Steps, typename = std::enable_if_t<detail::kBackwards<S>>>
+  TreeIterator& operator--() noexcept {
+    if (node_ == nullptr) {
+      detail::Expects(top_ != nullptr, "decrement of an empty walk's end");
+      node_ = S::Last(top_);
+    } else {
+      node_ = S::Prev(node_, top_);
+      detail::Expects(node_ != nullptr, "decrement before a walk's first node");
+    }
+    return *this;
+  }
+  template <typename S = Steps, typename = std::enable_if_t<detail::kBackwards<S>>>
+  TreeIterator operator--(int) noexcept {
+    TreeIterator before = *this;
+    --*this;
+    return before;
+  }
+
   friend bool operator==(const TreeIterator& a, const TreeIterator& b) noexcept {
     return a.node_ == b.node_;
   }
@@ -1266,8 +1702,10 @@ class TreeIterator {
   template <typename, typename>
   friend class TreeIterator;
   // Erase reads and makes iterators of its own walks.
-  template <typename, typename>
+  template <typename, typename, typename>
   friend class BinaryTree;
+  template <typename, typename>
+  friend class TreeWalk;
 
   TreeIterator(NodeT* node, NodeT* top) noexcept : node_(node), top_(top) {}
 
@@ -1303,10 +1741,29 @@ class TreeWalk {
   TreeWalk(const TreeWalk<Other, Steps>& other) noexcept : root_(other.root_), top_(other.top_) {}
 
   iterator begin() const noexcept { return iterator::Begin(Top()); }
-  iterator end() const noexcept { return iterator(); }
+  // Knows the walk's top, for `--` onto the last node; equal to every other
+  // end of this order.
+  iterator end() const noexcept { return iterator(nullptr, Top()); }
   const_iterator cbegin() const noexcept { return begin(); }
   const_iterator cend() const noexcept { return end(); }
   bool empty() const noexcept { return Top() == nullptr; }
+
+  // The iterator of this walk standing on `node`, which must lie in the
+  // walk's subtree (the whole tree, or the subtree below the walk's top):
+  // stepping it goes on as if the walk had reached `node` from begin().
+  // O(1). Debug checks, at O(1): `node` is not none, the walk is not empty,
+  // and `node` is the walk's top or has a parent. Not checked (it costs
+  // O(depth)): that `node` lies below the top; an iterator on a node
+  // outside walks on until a climb finds no parent, as a walk whose node was
+  // moved out from under its top does (see the top of this header).
+  iterator iterator_to(NodeT* node) const noexcept {
+    NodeT* const top = Top();
+    detail::Expects(node != nullptr, "iterator_to of no node");
+    detail::Expects(top != nullptr, "iterator_to on an empty walk");
+    detail::Expects(node == top || node->parent != nullptr,
+                    "iterator_to of a node outside the walk's subtree");
+    return iterator(node, top);
+  }
 
  private:
   template <typename, typename>
@@ -1335,58 +1792,58 @@ template <typename T>
 using ConstPostOrderWalk = TreeWalk<const TreeNode<T>, detail::PostOrderSteps>;
 
 // Node before its subtrees, left subtree before right.
-template <typename T, typename A>
-PreOrderWalk<T> PreOrder(BinaryTree<T, A>& tree) noexcept {
-  return PreOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps> PreOrder(
+    BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps>::OfTree(&tree.root);
 }
-template <typename T, typename A>
-ConstPreOrderWalk<T> PreOrder(const BinaryTree<T, A>& tree) noexcept {
-  return ConstPreOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps> PreOrder(
+    const BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps>::OfTree(
+      &tree.root);
 }
-template <typename T>
-PreOrderWalk<T> PreOrder(TreeNode<T>* top) noexcept {
-  return PreOrderWalk<T>::OfSubtree(top);
-}
-template <typename T>
-ConstPreOrderWalk<T> PreOrder(const TreeNode<T>* top) noexcept {
-  return ConstPreOrderWalk<T>::OfSubtree(top);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, detail::IfNode<N> = 0>
+TreeWalk<N, detail::PreOrderSteps> PreOrder(N* top) noexcept {
+  return TreeWalk<N, detail::PreOrderSteps>::OfSubtree(top);
 }
 
 // Left subtree, then the node, then the right subtree.
-template <typename T, typename A>
-InOrderWalk<T> InOrder(BinaryTree<T, A>& tree) noexcept {
-  return InOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<typename BinaryTree<T, A, S>::Node, detail::InOrderSteps> InOrder(
+    BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<typename BinaryTree<T, A, S>::Node, detail::InOrderSteps>::OfTree(&tree.root);
 }
-template <typename T, typename A>
-ConstInOrderWalk<T> InOrder(const BinaryTree<T, A>& tree) noexcept {
-  return ConstInOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::InOrderSteps> InOrder(
+    const BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::InOrderSteps>::OfTree(
+      &tree.root);
 }
-template <typename T>
-InOrderWalk<T> InOrder(TreeNode<T>* top) noexcept {
-  return InOrderWalk<T>::OfSubtree(top);
-}
-template <typename T>
-ConstInOrderWalk<T> InOrder(const TreeNode<T>* top) noexcept {
-  return ConstInOrderWalk<T>::OfSubtree(top);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, detail::IfNode<N> = 0>
+TreeWalk<N, detail::InOrderSteps> InOrder(N* top) noexcept {
+  return TreeWalk<N, detail::InOrderSteps>::OfSubtree(top);
 }
 
 // Left subtree, then right subtree, then the node: the order Remove
 // releases nodes in.
-template <typename T, typename A>
-PostOrderWalk<T> PostOrder(BinaryTree<T, A>& tree) noexcept {
-  return PostOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps> PostOrder(
+    BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps>::OfTree(&tree.root);
 }
-template <typename T, typename A>
-ConstPostOrderWalk<T> PostOrder(const BinaryTree<T, A>& tree) noexcept {
-  return ConstPostOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps> PostOrder(
+    const BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps>::OfTree(
+      &tree.root);
 }
-template <typename T>
-PostOrderWalk<T> PostOrder(TreeNode<T>* top) noexcept {
-  return PostOrderWalk<T>::OfSubtree(top);
-}
-template <typename T>
-ConstPostOrderWalk<T> PostOrder(const TreeNode<T>* top) noexcept {
-  return ConstPostOrderWalk<T>::OfSubtree(top);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, detail::IfNode<N> = 0>
+TreeWalk<N, detail::PostOrderSteps> PostOrder(N* top) noexcept {
+  return TreeWalk<N, detail::PostOrderSteps>::OfSubtree(top);
 }
 
 // Calls `f(node)` on each node of `walk` (a PreOrder, InOrder or PostOrder
@@ -1415,12 +1872,12 @@ F ForEach(TreeWalk<NodeT, Steps> walk, F f) {
 }
 
 // A walk of a temporary container would outlive its nodes.
-template <typename T, typename A>
-void PreOrder(const BinaryTree<T, A>&&) = delete;
-template <typename T, typename A>
-void InOrder(const BinaryTree<T, A>&&) = delete;
-template <typename T, typename A>
-void PostOrder(const BinaryTree<T, A>&&) = delete;
+template <typename T, typename A, typename S>
+void PreOrder(const BinaryTree<T, A, S>&&) = delete;
+template <typename T, typename A, typename S>
+void InOrder(const BinaryTree<T, A, S>&&) = delete;
+template <typename T, typename A, typename S>
+void PostOrder(const BinaryTree<T, A, S>&&) = delete;
 
 BINARY_TREE_NAMESPACE_END
 
@@ -1445,26 +1902,25 @@ template <typename T>
 using ConstLeavesWalk = TreeWalk<const TreeNode<T>, detail::LeafSteps>;
 
 // The leaves of the tree, or of the subtree below `top`, left to right.
-template <typename T, typename A>
-LeavesWalk<T> Leaves(BinaryTree<T, A>& tree) noexcept {
-  return LeavesWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<typename BinaryTree<T, A, S>::Node, detail::LeafSteps> Leaves(
+    BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<typename BinaryTree<T, A, S>::Node, detail::LeafSteps>::OfTree(&tree.root);
 }
-template <typename T, typename A>
-ConstLeavesWalk<T> Leaves(const BinaryTree<T, A>& tree) noexcept {
-  return ConstLeavesWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::LeafSteps> Leaves(
+    const BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::LeafSteps>::OfTree(&tree.root);
 }
-template <typename T>
-LeavesWalk<T> Leaves(TreeNode<T>* top) noexcept {
-  return LeavesWalk<T>::OfSubtree(top);
-}
-template <typename T>
-ConstLeavesWalk<T> Leaves(const TreeNode<T>* top) noexcept {
-  return ConstLeavesWalk<T>::OfSubtree(top);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, detail::IfNode<N> = 0>
+TreeWalk<N, detail::LeafSteps> Leaves(N* top) noexcept {
+  return TreeWalk<N, detail::LeafSteps>::OfSubtree(top);
 }
 
 // A walk of a temporary container would outlive its nodes.
-template <typename T, typename A>
-void Leaves(const BinaryTree<T, A>&&) = delete;
+template <typename T, typename A, typename S>
+void Leaves(const BinaryTree<T, A, S>&&) = delete;
 
 BINARY_TREE_NAMESPACE_END
 
@@ -1484,14 +1940,24 @@ BINARY_TREE_NAMESPACE_END
 // refer to the walk object, which must outlive them and is move-only; and
 // stepping it can throw.
 //
-// Memory and errors: the queue is two std::vectors of node pointers from the
-// tree's allocator rebound to pointers (std::allocator for a walk from a
-// node handle, unless one is passed), together at most the two widest
-// adjacent levels, so O(widest level); the walk takes O(n) time. begin()
+// Memory and errors: the queue is two std::vectors of node pointers, together
+// at most the two widest adjacent levels, so O(widest level); the walk
+// takes O(n) time. They come from the allocator passed as the walk's second
+// argument (rebound to pointers), std::allocator when none is: never from
+// the tree's own allocator unless the caller passes it,
+// LevelOrder(tree, tree.get_allocator()). So a walk of a const tree leaves
+// the tree's allocator alone, as every const operation does: walks from
+// many threads at once are safe with a memory resource made for one thread
+// (std::pmr::unsynchronized_pool_resource), and no walk grows a resource
+// that never gives memory back (std::pmr::monotonic_buffer_resource). A
+// walk of a mutable tree does the same: the two walks of one tree differ in
+// the constness of their nodes only, not in where their memory comes from.
+// begin()
 // allocates nothing; each step may grow a vector, and throws what the
 // allocator throws (std::bad_alloc) with the iterator still on the node it
-// was on and nothing lost, so the step can be tried again. A one-node tree
-// and a chain allocate at most one small block per vector.
+// was on and nothing lost, so the step can be tried again (without
+// exceptions, a failed allocation ends the program). A one-node tree and a
+// chain allocate at most one small block per vector.
 //
 // While the tree changes: the queue holds nodes found but not yet visited,
 // so removing or moving nodes during the walk leaves it holding stale
@@ -1509,13 +1975,13 @@ BINARY_TREE_NAMESPACE_END
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-template <typename T, typename Allocator>
+template <typename T, typename Allocator, typename Summary>
 class BinaryTree;
 
 // One breadth-first walk: the whole tree whose root pointer it refers to
 // (read by begin()), or the subtree below a fixed top node. Owns its queue;
 // holds the nodes without owning them. `NodeT` is TreeNode<T> or
-// const TreeNode<T>; `Allocator` is rebound to pointers for the queue.
+// const TreeNode<T>; `Allocator`, the queue's, is rebound to pointers.
 template <typename NodeT, typename Allocator>
 class LevelOrderWalk {
   using PointerAllocator = typename std::allocator_traits<Allocator>::template rebind_alloc<NodeT*>;
@@ -1624,13 +2090,14 @@ class LevelOrderWalk {
   void Advance() {
     NodeT* const node = node_;
     const std::size_t queued = below_.size();
-    try {
-      if (node->left != nullptr) below_.push_back(node->left);
-      if (node->right != nullptr) below_.push_back(node->right);
-    } catch (...) {
-      if (below_.size() > queued) below_.pop_back();
-      throw;
-    }
+    detail::UndoingOnThrow(
+        [&] {
+          if (node->left != nullptr) below_.push_back(node->left);
+          if (node->right != nullptr) below_.push_back(node->right);
+        },
+        [&] {
+          if (below_.size() > queued) below_.pop_back();
+        });
     if (next_ == level_.size()) {
       level_.swap(below_);
       below_.clear();
@@ -1647,30 +2114,32 @@ class LevelOrderWalk {
   std::size_t next_ = 0;
 };
 
-// Top level first, each level left to right. A walk of a tree takes its
-// queue from the tree's allocator; a walk from a node handle from
-// `allocator` (default std::allocator).
-template <typename T, typename A>
-LevelOrderWalk<TreeNode<T>, A> LevelOrder(BinaryTree<T, A>& tree) noexcept {
-  return LevelOrderWalk<TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());
+// Top level first, each level left to right; the queue from `allocator`
+// (std::allocator unless one is passed), whether the walk is of a tree or
+// below a node handle.
+template <typename T, typename A, typename S, typename QueueAllocator = std::allocator<T>>
+LevelOrderWalk<typename BinaryTree<T, A, S>::Node, QueueAllocator> LevelOrder(
+    BinaryTree<T, A, S>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {
+  return LevelOrderWalk<typename BinaryTree<T, A, S>::Node, QueueAllocator>::OfTree(&tree.root,
+                                                                                   allocator);
 }
-template <typename T, typename A>
-LevelOrderWalk<const TreeNode<T>, A> LevelOrder(const BinaryTree<T, A>& tree) noexcept {
-  return LevelOrderWalk<const TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());
+template <typename T, typename A, typename S, typename QueueAllocator = std::allocator<T>>
+LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, QueueAllocator> LevelOrder(
+    const BinaryTree<T, A, S>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {
+  return LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, QueueAllocator>::OfTree(
+      &tree.root, allocator);
 }
-template <typename T, typename A = std::allocator<T>>
-LevelOrderWalk<TreeNode<T>, A> LevelOrder(TreeNode<T>* top, const A& allocator = A()) noexcept {
-  return LevelOrderWalk<TreeNode<T>, A>::OfSubtree(top, allocator);
-}
-template <typename T, typename A = std::allocator<T>>
-LevelOrderWalk<const TreeNode<T>, A> LevelOrder(const TreeNode<T>* top,
-                                                const A& allocator = A()) noexcept {
-  return LevelOrderWalk<const TreeNode<T>, A>::OfSubtree(top, allocator);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, typename QueueAllocator = std::allocator<detail::ValueOf<N>>,
+          detail::IfNode<N> = 0>
+LevelOrderWalk<N, QueueAllocator> LevelOrder(
+    N* top, const QueueAllocator& allocator = QueueAllocator()) noexcept {
+  return LevelOrderWalk<N, QueueAllocator>::OfSubtree(top, allocator);
 }
 
 // A walk of a temporary container would outlive its nodes.
-template <typename T, typename A>
-void LevelOrder(const BinaryTree<T, A>&&) = delete;
+template <typename T, typename A, typename S, typename QueueAllocator = std::allocator<T>>
+void LevelOrder(const BinaryTree<T, A, S>&&, const QueueAllocator& = QueueAllocator()) = delete;
 
 BINARY_TREE_NAMESPACE_END
 
@@ -1680,6 +2149,9 @@ BINARY_TREE_NAMESPACE_END
 // ---- binary_tree/linked_list.h
 // ListEntry and LinkedList: the singly linked auxiliary list that a
 // BinaryTree may own up to three of. A list owns every entry in its chain.
+// ListEntry, a plain record, is one type in every build mode; LinkedList,
+// whose copy undoes itself when an allocation throws, is keyed to the mode
+// (detail/config.h).
 #ifndef BINARY_TREE_LINKED_LIST_H_
 #define BINARY_TREE_LINKED_LIST_H_
 
@@ -1687,7 +2159,7 @@ BINARY_TREE_NAMESPACE_END
 #include <utility>
 
 
-BINARY_TREE_NAMESPACE_BEGIN
+namespace binary_tree {
 
 // One entry of a LinkedList. Owns nothing; its list releases it.
 class ListEntry {
@@ -1703,6 +2175,10 @@ class ListEntry {
   std::int32_t item = 0;
   ListEntry* next = nullptr;  // not owned: the list owns the whole chain
 };
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
 
 // Owns every entry reachable from `head` through `next`, each allocated on
 // its own with `new`, and releases them head first when destroyed.
@@ -1789,6 +2265,161 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_LINKED_LIST_H_
 // ---- end of binary_tree/linked_list.h
 
+// ---- binary_tree/navigation.h
+// Navigation from a node, through the parent links: the in-order successor
+// and predecessor (Next, Prev), the range of a node's ancestors (Ancestors)
+// and the lowest common ancestor of two nodes (LowestCommonAncestor).
+//
+//   for (auto* n = &*InOrder(tree).begin(); n != nullptr; n = Next(n)) use(*n);
+//   for (auto& up : Ancestors(node)) up.value += node->value;
+//   auto* meet = LowestCommonAncestor(a, b);  // none: a and b in two trees
+//
+// Each takes any node record with `left`, `right` and `parent` links
+// (TreeNode<T>, const or not) and answers with the same constness. Constant
+// stack, no allocation, nothing that throws. They only read links, so they
+// hold what the walks hold (traversal.h): a result is valid as long as its
+// node lives, and links edited by hand are followed as they are found. On
+// links that form a cycle a climb does not end; Verify() detects such trees.
+#ifndef BINARY_TREE_NAVIGATION_H_
+#define BINARY_TREE_NAVIGATION_H_
+
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
+#include <utility>
+
+
+#if __cplusplus >= 202002L
+#include <ranges>
+#endif
+
+BINARY_TREE_NAMESPACE_BEGIN
+// The node after `node` in in-order in its whole tree (none after the
+// last), and the node before it (none before the first). O(height) worst,
+// O(1) amortised over a whole walk. `node` must not be none (a debug check;
+// a release build answers none).
+template <typename N, detail::IfNode<N> = 0>
+N* Next(N* node) noexcept {
+  detail::Expects(node != nullptr, "Next of no node");
+  if (node == nullptr) return nullptr;
+  return detail::InOrderSteps::Next(node, static_cast<N*>(nullptr));
+}
+template <typename N, detail::IfNode<N> = 0>
+N* Prev(N* node) noexcept {
+  detail::Expects(node != nullptr, "Prev of no node");
+  if (node == nullptr) return nullptr;
+  return detail::InOrderSteps::Prev(node, static_cast<N*>(nullptr));
+}
+
+// A forward iterator up a chain of parent links: on a node, then its
+// parent, and so on; the end after the node without a parent. Holds the
+// node it is on, not owned.
+template <typename N>
+class AncestorIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using iterator_concept = std::forward_iterator_tag;
+  using value_type = std::remove_const_t<N>;
+  using difference_type = std::ptrdiff_t;
+  using pointer = N*;
+  using reference = N&;
+
+  // The end.
+  AncestorIterator() noexcept = default;
+  explicit AncestorIterator(N* node) noexcept : node_(node) {}
+
+  reference operator*() const noexcept {
+    detail::Expects(node_ != nullptr, "dereference of the ancestors' end");
+    return *node_;
+  }
+  pointer operator->() const noexcept {
+    detail::Expects(node_ != nullptr, "dereference of the ancestors' end");
+    return node_;
+  }
+  AncestorIterator& operator++() noexcept {
+    detail::Expects(node_ != nullptr, "increment past the ancestors' end");
+    node_ = node_->parent;
+    return *this;
+  }
+  AncestorIterator operator++(int) noexcept {
+    AncestorIterator before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const AncestorIterator& a, const AncestorIterator& b) noexcept {
+    return a.node_ == b.node_;
+  }
+  friend bool operator!=(const AncestorIterator& a, const AncestorIterator& b) noexcept {
+    return a.node_ != b.node_;
+  }
+
+ private:
+  N* node_ = nullptr;  // not owned; none at the end
+};
+
+// The ancestors of one node, nearest first, as a range. Holds the node, not
+// owned; begin() reads its parent link each time, so the range follows the
+// links as they are then. In C++20 a view and a borrowed range.
+template <typename N>
+class AncestorRange {
+ public:
+  using iterator = AncestorIterator<N>;
+
+  AncestorRange() noexcept = default;
+  explicit AncestorRange(N* node) noexcept : node_(node) {}
+
+  iterator begin() const noexcept { return iterator(node_ == nullptr ? nullptr : node_->parent); }
+  iterator end() const noexcept { return iterator(); }
+  bool empty() const noexcept { return node_ == nullptr || node_->parent == nullptr; }
+
+ private:
+  N* node_ = nullptr;  // not owned; none: an empty range
+};
+
+// `node`'s parent, its parent's parent, ... up to the top of its tree; empty
+// for a root, and for none. `node` itself is not in it. O(1) to make, one
+// parent link per step.
+template <typename N, detail::IfNode<N> = 0>
+AncestorRange<N> Ancestors(N* node) noexcept {
+  return AncestorRange<N>(node);
+}
+
+// The deepest node that has both `a` and `b` in its subtree (a node is in
+// its own subtree, so `a` when `b` lies below `a`); none when they are in
+// different trees or either is none. O(depth a + depth b), no allocation:
+// the deeper node climbs to the other's depth, then both climb together.
+template <typename N, detail::IfNode<N> = 0>
+N* LowestCommonAncestor(N* a, N* b) noexcept {
+  if (a == nullptr || b == nullptr) return nullptr;
+  std::size_t depth_a = 0;
+  for (N* up = a->parent; up != nullptr; up = up->parent) ++depth_a;
+  std::size_t depth_b = 0;
+  for (N* up = b->parent; up != nullptr; up = up->parent) ++depth_b;
+  for (; depth_a > depth_b; --depth_a) a = a->parent;
+  for (; depth_b > depth_a; --depth_b) b = b->parent;
+  // Equal depths: they meet at the common ancestor, or both reach none
+  // above two different roots.
+  while (a != b) {
+    a = a->parent;
+    b = b->parent;
+  }
+  return a;
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#if __cplusplus >= 202002L && defined(__cpp_lib_ranges)
+// A range of ancestors is a cheap handle on a node it does not own, and its
+// iterators never refer back to it.
+template <typename N>
+inline constexpr bool std::ranges::enable_view<binary_tree::AncestorRange<N>> = true;
+template <typename N>
+inline constexpr bool std::ranges::enable_borrowed_range<binary_tree::AncestorRange<N>> = true;
+#endif
+
+#endif  // BINARY_TREE_NAVIGATION_H_
+// ---- end of binary_tree/navigation.h
+
 // ---- binary_tree/node_algorithms.h
 // The measures of linked TreeNode records: SubtreeSize, Depth and Height.
 // They know nothing of who owns the nodes; the link algorithms themselves
@@ -1803,25 +2434,26 @@ BINARY_TREE_NAMESPACE_END
 BINARY_TREE_NAMESPACE_BEGIN
 
 // The nodes in `node`'s subtree, `node` included; 0 for none.
-template <typename T>
-std::int32_t SubtreeSize(const TreeNode<T>* node) noexcept {
+// Each measure takes a TreeNode or a SummaryNode.
+template <typename N, detail::IfNode<N> = 0>
+std::int32_t SubtreeSize(const N* node) noexcept {
   return detail::CountNodes(node);
 }
 
 // The links from `node` up to the top of its tree: 0 for a root. `node`
 // must not be none.
-template <typename T>
-std::int32_t Depth(const TreeNode<T>* node) noexcept {
+template <typename N, detail::IfNode<N> = 0>
+std::int32_t Depth(const N* node) noexcept {
   detail::Expects(node != nullptr, "Depth of no node");
   std::int32_t depth = 0;
-  for (const TreeNode<T>* up = node->parent; up != nullptr; up = up->parent) ++depth;
+  for (const N* up = node->parent; up != nullptr; up = up->parent) ++depth;
   return depth;
 }
 
 // The links on the longest downward path from `node`: 0 for a leaf, -1 for
 // none.
-template <typename T>
-std::int32_t Height(const TreeNode<T>* node) noexcept {
+template <typename N, detail::IfNode<N> = 0>
+std::int32_t Height(const N* node) noexcept {
   return detail::SubtreeHeight(node);
 }
 
@@ -1829,6 +2461,109 @@ BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_NODE_ALGORITHMS_H_
 // ---- end of binary_tree/node_algorithms.h
+
+// ---- binary_tree/traverse.h
+// Traverse: the Euler tour of a tree or subtree, for printers and
+// evaluators that need more than one order at once. The visitor is called
+// on entering each node (before its subtrees), between its subtrees (after
+// the left one) and on leaving it (after both), with the node's depth below
+// the tour's top; on entering it may skip the node's subtrees or stop.
+//
+//   Traverse(tree, [&](const auto& node, TraverseEvent event, std::size_t depth) {
+//     if (event == TraverseEvent::kEnter) out << std::string(2 * depth, ' ') << node.value << '\n';
+//     return depth < 3 ? Visit::kContinue : Visit::kSkipChildren;
+//   });
+//
+// Every node that is entered is also left, so enter and leave pair up as
+// brackets; every node whose subtrees are not skipped gets its between
+// event, also when one side or both are empty (a leaf gets all three, in a
+// row). Runs on the shared walker (detail/walker.h), at the cost of a
+// ForEach walk: constant stack at any depth, no allocation, nothing that
+// throws but the visitor. The visitor may change values, not links.
+#ifndef BINARY_TREE_TRAVERSE_H_
+#define BINARY_TREE_TRAVERSE_H_
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+// Where the tour is at a node.
+enum class TraverseEvent {
+  kEnter,    // reached from its parent (or the top), before its subtrees
+  kBetween,  // its left subtree done, its right subtree next
+  kLeave,    // both subtrees done (or skipped); the tour climbs next
+};
+
+// The visitor's answer, which tells the tour how to go on.
+enum class Visit {
+  kContinue,      // on to the next event
+  kSkipChildren,  // to kEnter only: neither subtree nor kBetween; kLeave of the node comes next
+  kStop,          // no more events: Traverse returns false
+};
+
+namespace detail {
+
+static_assert(static_cast<int>(TraverseEvent::kEnter) == static_cast<int>(TourEvent::kEnter) &&
+                  static_cast<int>(TraverseEvent::kBetween) ==
+                      static_cast<int>(TourEvent::kBetween) &&
+                  static_cast<int>(TraverseEvent::kLeave) == static_cast<int>(TourEvent::kLeave),
+              "the walker's tour events are Traverse's");
+static_assert(static_cast<int>(Visit::kContinue) == static_cast<int>(TourAnswer::kContinue) &&
+                  static_cast<int>(Visit::kSkipChildren) ==
+                      static_cast<int>(TourAnswer::kSkipChildren) &&
+                  static_cast<int>(Visit::kStop) == static_cast<int>(TourAnswer::kStop),
+              "the walker's tour answers are Traverse's");
+
+}  // namespace detail
+
+// The tour of the subtree below `top` (none: no call): calls
+// `visitor(node, event, depth)`, `node` a reference to `*top`'s type (const
+// for a const node), `depth` 0 at `top`; the visitor returns a Visit, or
+// nothing (which is kContinue). kSkipChildren answered to kBetween or
+// kLeave is a debug check (a release build goes on). Returns false when the
+// visitor stopped the tour, true otherwise. A throw from the visitor ends
+// the tour and propagates.
+template <typename N, typename Visitor, detail::IfNode<N> = 0>
+bool Traverse(N* top, Visitor&& visitor) {
+  using Answer = decltype(visitor(*top, TraverseEvent::kEnter, std::size_t{0}));
+  static_assert(std::is_same_v<Answer, Visit> || std::is_void_v<Answer>,
+                "a Traverse visitor returns a binary_tree::Visit, or nothing");
+  return detail::TourVisit<true, true, true>(
+      top, [&visitor](detail::TourEvent tour_event, N& node, std::size_t depth) {
+        const auto event = static_cast<TraverseEvent>(tour_event);
+        if constexpr (std::is_void_v<Answer>) {
+          visitor(node, event, depth);
+          return detail::TourAnswer::kContinue;
+        } else {
+          const Visit answer = visitor(node, event, depth);
+          detail::Expects(answer != Visit::kSkipChildren || event == TraverseEvent::kEnter,
+                          "Visit::kSkipChildren answered to an event other than kEnter");
+          if (answer == Visit::kSkipChildren && event != TraverseEvent::kEnter) {
+            return detail::TourAnswer::kContinue;
+          }
+          return static_cast<detail::TourAnswer>(answer);
+        }
+      });
+}
+
+// The tour of a whole tree (a BinaryTree, or any container with a `root`
+// and a `Node` type), as above from its root; nodes are const when the tree
+// is. An empty tree visits nothing.
+template <typename Tree, typename Visitor,
+          detail::IfNode<typename Tree::Node> = 0>
+bool Traverse(Tree& tree, Visitor&& visitor) {
+  using NodeT =
+      std::conditional_t<std::is_const_v<Tree>, const typename Tree::Node, typename Tree::Node>;
+  return Traverse(static_cast<NodeT*>(tree.root), std::forward<Visitor>(visitor));
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_TRAVERSE_H_
+// ---- end of binary_tree/traverse.h
 
 // ---- binary_tree/version.h
 // The library's version, for code that must know which release it is built
@@ -1871,10 +2606,19 @@ BINARY_TREE_NAMESPACE_BEGIN
 // The fields are public pointers with pointer semantics: a const container
 // still hands out mutable nodes and lists through them. Const operations
 // (walks of a const tree, Verify, ==, CopySubtree) never change the tree.
-template <typename T, typename Allocator = std::allocator<T>>
+//
+// With a summary policy (summary.h) the nodes are SummaryNode<T, Summary>,
+// and every operation that changes links also keeps each node's `summary`
+// equal to Summarize of its value and its children's summaries: insertion,
+// removal, Extract and Attach on the path to the root (O(depth)), rotations
+// on the two nodes that move (O(1)); copies copy the summaries, Read
+// recomputes them. Without one (NoSummary, the default) the nodes are
+// TreeNode<T> and nothing of this is compiled in.
+template <typename T, typename Allocator = std::allocator<T>, typename Summary = NoSummary>
 class BinaryTree {
  public:
-  using Node = TreeNode<T>;
+  using Node = typename detail::NodeFor<T, Summary>::type;
+  using summary_policy = Summary;
   using value_type = T;
   using allocator_type = Allocator;
   using size_type = std::int32_t;
@@ -1893,6 +2637,7 @@ class BinaryTree {
       NodeTraits::propagate_on_container_copy_assignment::value;
   static constexpr bool kSwapPropagates = NodeTraits::propagate_on_container_swap::value;
   static constexpr bool kAlwaysEqual = NodeTraits::is_always_equal::value;
+  static constexpr bool kSummaries = !std::is_same_v<Summary, NoSummary>;
 
  public:
   BinaryTree() noexcept(std::is_nothrow_default_constructible_v<Allocator>)
@@ -1983,6 +2728,7 @@ class BinaryTree {
     static_assert(
         std::is_nothrow_destructible_v<T>,
         "BinaryTree releases nodes in noexcept operations: T's destructor must not throw");
+    if constexpr (kSummaries) static_assert(detail::CheckPolicy<Summary, T>());
     ReleaseAll();
   }
 
@@ -2095,6 +2841,7 @@ class BinaryTree {
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return false;
+    SummarizeUp(parent);
     ReleaseSubtree(node);
     ExpectCountLeft(count, "Remove of a node that was not of this tree");
     current = parent;
@@ -2120,15 +2867,18 @@ class BinaryTree {
   // the root). None, or a node that is neither `root` nor has a parent,
   // gives an empty container and changes nothing. Every handle into the
   // subtree stays valid and now belongs to the returned container. Costs a
-  // walk of the subtree (its size); no allocation. The same debug check as
-  // Remove's runs after that walk.
+  // walk of the subtree (its size); with a policy that counts the nodes
+  // (OrderStatistics) the size is read from the summary instead, and the
+  // summaries above are recomputed: O(depth). No allocation. The same
+  // debug check as Remove's runs after that walk.
   BinaryTree Extract(Node* node) noexcept {
     BinaryTree cut(get_allocator());
     if (node == nullptr) return cut;
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return cut;
-    const size_type size = SubtreeSize(node);
+    SummarizeUp(parent);
+    const size_type size = SizeOfCut(node);
     ExpectCountLeft(count - size, "Extract of a node that was not of this tree");
     count -= size;
     current = parent;
@@ -2145,7 +2895,8 @@ class BinaryTree {
   // container. Returns false, changing neither container, when `node` is
   // none or already has that child, `other` holds no tree or is this
   // container, the allocators are unequal, or the sum would overflow
-  // `count`. O(1), no allocation. `node` must belong to this container's
+  // `count`. O(1), no allocation; with a summary policy O(depth), for the
+  // summaries above `node`. `node` must belong to this container's
   // tree: a node of `other` would make a cycle, which a debug check finds by
   // climbing from `node` (O(its depth), the one check that climbs).
   bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
@@ -2179,8 +2930,9 @@ class BinaryTree {
 
   // Checks the invariants above with a walk of the whole tree: `root` has
   // no parent, each child's parent link names its parent, `count` equals
-  // the nodes reached, `current` is none or one of them. Meant for tests and
-  // fuzzing; the container itself never calls it. Stops as soon as it has
+  // the nodes reached, `current` is none or one of them; with a summary
+  // policy, each node's summary equals Summarize of it (summary_type's
+  // ==). Meant for tests and fuzzing; the container itself never calls it. Stops as soon as it has
   // seen more nodes than `count`, so it ends even on a cycle (the count of
   // nodes seen is compared before it rises, so a `count` at its type's
   // maximum cannot overflow it).
@@ -2193,6 +2945,15 @@ class BinaryTree {
   // true. Throws only what writing to `why` throws.
   bool Verify(std::ostream& why) const {
     return CheckInvariants([&why](const auto&... parts) { (why << ... << parts) << '\n'; });
+  }
+
+  // Recomputes the summaries of `node` and of its ancestors, the lowest
+  // first: after `node->value` was changed in place. None is a no-op, and
+  // so is every call on a tree without a summary policy. `node` must belong
+  // to this container's tree. O(depth), no allocation.
+  void Refresh(Node* node) noexcept {
+    if (node != nullptr) ExpectInThisTree(node, "Refresh of a node outside this tree");
+    SummarizeUp(node);
   }
 
   // ----- The standard containers' basics -----------------------------------
@@ -2276,6 +3037,7 @@ class BinaryTree {
     detail::LinkChild(node, slot, child);
     ++count;
     current = child;
+    SummarizeUp(node);
     return child;
   }
 
@@ -2291,6 +3053,7 @@ class BinaryTree {
     ExpectNotBelow(node, other.root);
     Node* const top = other.root;
     detail::LinkChild(node, slot, top);
+    SummarizeUp(node);
     count += other.count;
     current = top;
     other.root = nullptr;
@@ -2379,6 +3142,13 @@ class BinaryTree {
       if (node.right != nullptr && node.right->parent != &node) {
         return linked = child_of("right", node.right, &node);
       }
+      if constexpr (kSummaries) {
+        if (!bool(node.summary == detail::SummaryOf<Summary>(node))) {
+          report("summary of node ", at(&node),
+                 " is not Summarize of its value and its children's summaries");
+          return linked = false;
+        }
+      }
       return true;
     });
     if (!linked) return false;
@@ -2408,8 +3178,51 @@ class BinaryTree {
   bool Rotate(Node* node, Node* Node::*up, Node* Node::*down) noexcept {
     if (node == nullptr || node->*up == nullptr) return false;
     if (node != root && node->parent == nullptr) return false;
+    Node* const pivot = node->*up;
     detail::Rotate(node, up, down, &root);
+    SummarizeRotated(node, pivot);
     return true;
+  }
+
+  // ----- Summaries: each a no-op without a policy ---------------------------
+  // After a change of links below `node` (none: nothing): `node` and its
+  // ancestors. O(depth).
+  void SummarizeUp(Node* node) noexcept {
+    if constexpr (kSummaries) {
+      detail::ResummarizeUp<Summary>(node);
+    } else {
+      (void)node;
+    }
+  }
+  // After a rotation: `lower` (the node rotated down) first, then `upper`
+  // (its former child, now its parent), whose summary covers it. O(1).
+  static void SummarizeRotated(Node* lower, Node* upper) noexcept {
+    if constexpr (kSummaries) {
+      detail::Resummarize<Summary>(lower);
+      detail::Resummarize<Summary>(upper);
+    } else {
+      (void)lower;
+      (void)upper;
+    }
+  }
+  // A copied node's summary is its source's: the subtree below is the same.
+  template <typename SourceNode>
+  static void CopySummary(Node* to, const SourceNode& from) noexcept {
+    if constexpr (kSummaries) {
+      to->summary = from.summary;
+    } else {
+      (void)to;
+      (void)from;
+    }
+  }
+  // The nodes of a subtree Extract cuts out: read from its summary when the
+  // policy counts them, otherwise walked.
+  static size_type SizeOfCut(const Node* top) noexcept {
+    if constexpr (detail::CountsNodes<Summary>::value) {
+      return static_cast<size_type>(Summary::SubtreeCount(top->summary));
+    } else {
+      return detail::CountNodes(top);
+    }
   }
 
   // Releases a subtree already unlinked from its parent, in post-order,
@@ -2448,6 +3261,7 @@ class BinaryTree {
           } else {
             node = MakeNode(from.value);
           }
+          CopySummary(node, from);
           ++made;
           return node;
         },
@@ -2511,15 +3325,15 @@ class BinaryTree {
 // (T's ==) at every position; `current`, `count`, the lists and the
 // allocators take no part. One walk of both trees side by side, constant
 // stack.
-template <typename T, typename A>
-bool operator==(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
-  using Node = TreeNode<T>;
+template <typename T, typename A, typename S>
+bool operator==(const BinaryTree<T, A, S>& a, const BinaryTree<T, A, S>& b) {
+  using Node = typename BinaryTree<T, A, S>::Node;
   return detail::SameSubtrees(
       static_cast<const Node*>(a.root), static_cast<const Node*>(b.root),
       [](const Node& x, const Node& y) { return bool(x.value == y.value); });
 }
-template <typename T, typename A>
-bool operator!=(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
+template <typename T, typename A, typename S>
+bool operator!=(const BinaryTree<T, A, S>& a, const BinaryTree<T, A, S>& b) {
   return !(a == b);
 }
 
@@ -2529,9 +3343,9 @@ bool operator!=(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
 // `current` ends on the former parent of the last top removed, and is
 // unchanged when nothing is). Returns the number of nodes removed. Constant
 // stack, no allocation; a throw from `pred` leaves the removals made so far.
-template <typename T, typename A, typename Predicate>
-typename BinaryTree<T, A>::size_type EraseIf(BinaryTree<T, A>& tree, Predicate pred) {
-  const typename BinaryTree<T, A>::size_type before = tree.count;
+template <typename T, typename A, typename S, typename Predicate>
+typename BinaryTree<T, A, S>::size_type EraseIf(BinaryTree<T, A, S>& tree, Predicate pred) {
+  const typename BinaryTree<T, A, S>::size_type before = tree.count;
   const auto walk = PreOrder(tree);
   for (auto it = walk.begin(); it != walk.end();) {
     if (pred(std::as_const(*it))) {
@@ -2576,500 +3390,77 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_BINARY_TREE_H_
 // ---- end of binary_tree/binary_tree.h
 
-// ---- binary_tree/dot.h (needs exceptions)
+// ---- binary_tree/difference.h
+// FirstDifference: where two trees first differ, as a path from the root,
+// for test output and for any caller that wants more than `a == b`.
+//
+//   FirstDifference(a, b)  // "root.left.right: 4 vs 5", "root.right: missing vs 3"
+//
+// The trees are walked side by side in pre-order (a node's value, then its
+// left subtree, then its right); the first node whose value differs (by T's
+// ==) or that one tree has and the other lacks is the difference. A path
+// step is `left` or `right`; a run of more than three equal steps is folded
+// as `left*N`, so the path of a difference ten million levels down stays
+// short. Values are shown as the text forms show them (text_io.h), or as
+// `value` for a T without operator<<. Constant stack at any depth; the only
+// allocation is the string returned.
+#ifndef BINARY_TREE_DIFFERENCE_H_
+#define BINARY_TREE_DIFFERENCE_H_
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <string>
+
+
+// ---- binary_tree/detail/text_io.h (needs exceptions)
 #if BINARY_TREE_EXCEPTIONS_ON
-// WriteDot: a BinaryTree, or the subtree below one node, written as one
-// Graphviz `digraph` that `dot` lays out as the tree it is. A header of its
-// own, outside binary_tree.h, because it brings in <ostream>.
+// What the text forms of a tree share (text.h, level_order_text.h, draw.h,
+// json.h): TextFormatError, the counting source their readers read through,
+// the block sink their writers write through, the default way a value is
+// shown and parsed, and the quoted form of strings.
 //
-//   binary_tree::WriteDot(std::cout, tree);          // labels from T's operator<<
-//   binary_tree::WriteDot(file, tree.root->left);    // one subtree
-//   binary_tree::WriteDot(file, tree, [](std::ostream& text, const Token& token) {
-//     text << token.symbol;                          // a label of the caller's choosing
-//   });
+// Values in text: without a label function a value is written by a stream
+// of its own with the classic locale and default flags, whatever `out`
+// holds, so the text is the same everywhere; character types and bytes as
+// numbers, floating-point values with max_digits10 digits (so they read back
+// equal), std::string quoted (below), anything else by its operator<<.
+// Without a parse function a value is read the same way: integers as an
+// optional `-` and decimal digits, range-checked; floating-point values by
+// `>>` (so NaN and infinities, which `<<` writes as `nan` and `inf`, do not
+// read back); std::string quoted.
 //
-// What `dot` is given:
-// - One node per tree node, labelled with its value. Nodes are named `n`
-//   and the node's address in hex. A node therefore keeps its name across
-//   writes while it lives, whatever insertions, removals and rotations do
-//   around it; and the name costs nothing to find. (A running pre-order
-//   number could not be had in one pass with constant stack: naming the
-//   right child's parent would need the size of the left subtree.) Names
-//   differ from run to run.
-// - `ordering=out`, and each node's edges to its children in the order
-//   left child, spacer, right child. The spacer is an invisible narrow node
-//   (named `m` and the parent's address) held straight below its parent by
-//   a heavy edge: with it, a left child is drawn to the left of its parent
-//   and a right child to the right, with or without a sibling. Leaves have
-//   none.
-// - The container's `current` drawn filled (`style=filled`); the subtree
-//   overload marks nothing.
-// - No shape, font or colour besides, so `dot -Nshape=circle` and the like
-//   choose them.
-//
-// Labels are text, never DOT: `"` and `\` are escaped, a newline becomes a
-// line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character
-// entities, and so does every space that a record label would lose (a
-// leading or trailing one, and each but the last of a run), so labels keep
-// their text and their spaces under `-Nshape=record` too; control
-// characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
-// are shown as the four characters `\xHH`. Whatever the value holds, it
-// stays inside its own quoted label.
-//
-// Streams: as for a formatted output function. Nothing is written unless
-// `out` is good (its std::ostream::sentry), and writing stops at the first
-// node after the stream buffer refuses output, leaving badbit set. A label
-// that its label function or T's operator<< fails (failbit or badbit on the
-// label stream) stops the writing too, with those bits set on `out`. An
-// exception from the stream buffer, the label function or T's operator<<
-// sets badbit and is thrown again, the same exception, only when
-// out.exceptions() includes badbit; the label stream then has badbit in
-// its own exceptions() too, so that an exception the stream buffer throws
-// in the middle of a label gets through it unchanged.
-//
-// A T without operator<< needs a label function: without one WriteDot does
-// not compile, with a message that says so.
-//
-// Cost: one pre-order walk of the tree, constant stack at any
-// depth. WriteDot allocates nothing itself: labels are escaped on their way
-// to `out`'s stream buffer through a fixed buffer, so only that stream buffer
-// (and whatever the label function does) may allocate.
-#ifndef BINARY_TREE_DOT_H_
-#define BINARY_TREE_DOT_H_
+// The quoted form of a string: `"`, the bytes, `"`; `"` and `\` are written
+// `\"` and `\\`, newline, tab and carriage return `\n`, `\t`, `\r`, and every
+// other control byte and every byte that is not part of valid UTF-8 `\xHH`.
+// Read back, a raw control byte or invalid UTF-8 is refused; `\xHH` gives
+// any byte, so every std::string round-trips.
+#ifndef BINARY_TREE_DETAIL_TEXT_IO_H_
+#define BINARY_TREE_DETAIL_TEXT_IO_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ios>
+#include <istream>
+#include <limits>
+#include <locale>
+#include <optional>
 #include <ostream>
 #include <streambuf>
+#include <string>
 #include <type_traits>
 #include <utility>
 
 
-BINARY_TREE_NAMESPACE_BEGIN
-
-namespace detail {
-
-// Gathers the bytes of one WriteDot call and hands them to the target
-// stream buffer in chunks. Once the target has refused a chunk, everything
-// further is dropped and failed() stays true.
-class DotSink {
- public:
-  explicit DotSink(std::streambuf* target) noexcept : target_(target) {}
-  DotSink(const DotSink&) = delete;
-  DotSink& operator=(const DotSink&) = delete;
-  ~DotSink() = default;
-
-  void Write(const char* text, std::size_t size) {
-    while (size > 0 && !failed_) {
-      if (used_ == sizeof buffer_) Flush();
-      std::size_t chunk = sizeof buffer_ - used_;
-      if (chunk > size) chunk = size;
-      std::memcpy(buffer_ + used_, text, chunk);
-      used_ += chunk;
-      text += chunk;
-      size -= chunk;
-    }
-  }
-  void Write(const char* text) { Write(text, std::strlen(text)); }
-  void Put(char c) { Write(&c, 1); }
-
-  // `prefix` and `address` in hex: a node's name.
-  void Name(char prefix, const void* address) {
-    char name[1 + 2 * sizeof(std::uintptr_t)];
-    std::size_t size = sizeof name;
-    auto bits = reinterpret_cast<std::uintptr_t>(address);
-    do {
-      name[--size] = "0123456789abcdef"[bits & 0xFU];
-      bits >>= 4U;
-    } while (bits != 0);
-    name[--size] = prefix;
-    Write(name + size, sizeof name - size);
-  }
-
-  // Hands what is gathered to the target; false once it has refused any.
-  // A target that has thrown counts as refusing: the label stream may
-  // swallow the exception (its mask without badbit), and the target must
-  // then be offered nothing more.
-  bool Flush() {
-    if (!failed_ && used_ > 0) {
-      const auto size = static_cast<std::streamsize>(used_);
-      failed_ = true;
-      failed_ = target_->sputn(buffer_, size) != size;
-    }
-    used_ = 0;
-    return !failed_;
-  }
-
-  bool failed() const noexcept { return failed_; }
-
- private:
-  std::streambuf* target_;  // not owned
-  char buffer_[512];
-  std::size_t used_ = 0;
-  bool failed_ = false;
-};
-
-// The stream buffer under the label stream: it escapes every byte written to
-// it (see the rules at the top) into a DotSink. It has a put area of its
-// own, so a label is escaped a run of bytes at a time. A UTF-8 sequence may
-// arrive split across writes; its bytes wait until it is complete or has
-// broken off.
-class DotLabelBuf : public std::streambuf {
- public:
-  explicit DotLabelBuf(DotSink& sink) noexcept : sink_(sink) { setp(area_, area_ + sizeof area_); }
-  DotLabelBuf(const DotLabelBuf&) = delete;
-  DotLabelBuf& operator=(const DotLabelBuf&) = delete;
-  ~DotLabelBuf() override = default;
-
-  // Ends one label: a UTF-8 sequence still unfinished is not text, and a
-  // space held back is a trailing one.
-  void EndLabel() {
-    Drain();
-    EscapePending();
-    if (space_held_) sink_.Write(kSpaceEntity);
-    space_held_ = false;
-    label_started_ = false;
-  }
-
- protected:
-  int_type overflow(int_type c) override {
-    Drain();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      Escape(static_cast<unsigned char>(traits_type::to_char_type(c)));
-    }
-    return sink_.failed() ? traits_type::eof() : traits_type::not_eof(c);
-  }
-  int sync() override {
-    Drain();
-    return sink_.failed() ? -1 : 0;
-  }
-
- private:
-  void Drain() {
-    for (const char* at = pbase(); at != pptr(); ++at) Escape(static_cast<unsigned char>(*at));
-    setp(area_, area_ + sizeof area_);
-  }
-
-  void Escape(unsigned char byte) {
-    if (pending_size_ > 0) {
-      if (Continues(byte)) {
-        pending_[pending_size_++] = byte;
-        if (pending_size_ == needed_) EndSequence();
-        return;
-      }
-      // The sequence broke off; this byte starts afresh.
-      EscapePending();
-    }
-    if (byte < 0x80U) {
-      EscapeAscii(byte);
-      return;
-    }
-    needed_ = SequenceLength(byte);
-    if (needed_ == 0) {
-      Hex(byte);
-    } else {
-      pending_[0] = byte;
-      pending_size_ = 1;
-    }
-  }
-
-  // A record label drops leading and trailing spaces and all but one of a
-  // run; an entity it keeps (entities are read after the record's fields).
-  // A space is held back until the next byte shows whether it ends a run
-  // or the label: one space between text goes out as it is.
-  static constexpr const char* kSpaceEntity = "&#32;";
-
-  void Space() {
-    if (!label_started_ || space_held_) {
-      sink_.Write(kSpaceEntity);
-      label_started_ = true;
-      return;
-    }
-    space_held_ = true;
-  }
-
-  // Called before any byte but a space goes out.
-  void Text() {
-    if (space_held_) sink_.Put(' ');
-    space_held_ = false;
-    label_started_ = true;
-  }
-
-  void EscapeAscii(unsigned char byte) {
-    if (byte == ' ') {
-      Space();
-      return;
-    }
-    Text();
-    switch (byte) {
-      case '"':
-        sink_.Write("\\\"");
-        return;
-      case '\\':
-        sink_.Write("\\\\");
-        return;
-      case '\n':
-        sink_.Write("\\n");
-        return;
-      // Graphviz reads character entities in every label.
-      case '&':
-        sink_.Write("&amp;");
-        return;
-      // Field syntax in record labels.
-      case '{':
-        sink_.Write("&#123;");
-        return;
-      case '}':
-        sink_.Write("&#125;");
-        return;
-      case '|':
-        sink_.Write("&#124;");
-        return;
-      case '<':
-        sink_.Write("&lt;");
-        return;
-      case '>':
-        sink_.Write("&gt;");
-        return;
-      default:
-        if (byte < 0x20U || byte == 0x7FU) {
-          Hex(byte);
-        } else {
-          sink_.Put(static_cast<char>(byte));
-        }
-    }
-  }
-
-  // The bytes a sequence starting with `lead` has (2 to 4), or 0 when
-  // `lead` starts none: a continuation byte, an overlong lead (C0, C1) or
-  // one beyond U+10FFFF (F5 and up).
-  static int SequenceLength(unsigned char lead) noexcept {
-    if (lead >= 0xC2U && lead <= 0xDFU) return 2;
-    if (lead >= 0xE0U && lead <= 0xEFU) return 3;
-    if (lead >= 0xF0U && lead <= 0xF4U) return 4;
-    return 0;
-  }
-
-  // Whether `byte` may come next in the pending sequence. The second byte's
-  // range shuts out overlong forms, surrogates and code points beyond
-  // U+10FFFF.
-  bool Continues(unsigned char byte) const noexcept {
-    unsigned char low = 0x80U;
-    unsigned char high = 0xBFU;
-    if (pending_size_ == 1) {
-      switch (pending_[0]) {
-        case 0xE0U:
-          low = 0xA0U;
-          break;
-        case 0xEDU:
-          high = 0x9FU;
-          break;
-        case 0xF0U:
-          low = 0x90U;
-          break;
-        case 0xF4U:
-          high = 0x8FU;
-          break;
-        default:
-          break;
-      }
-    }
-    return byte >= low && byte <= high;
-  }
-
-  // A complete sequence goes out as it is, unless it is a C1 control
-  // (U+0080 to U+009F).
-  void EndSequence() {
-    if (pending_[0] == 0xC2U && pending_[1] < 0xA0U) {
-      EscapePending();
-      return;
-    }
-    // Emptied before anything is written: a stream buffer that throws
-    // below must not leave a full sequence pending, which the next byte
-    // would overrun.
-    const int size = pending_size_;
-    pending_size_ = 0;
-    Text();
-    for (int i = 0; i < size; ++i) sink_.Put(static_cast<char>(pending_[i]));
-  }
-
-  void EscapePending() {
-    const int size = pending_size_;
-    pending_size_ = 0;
-    for (int i = 0; i < size; ++i) Hex(pending_[i]);
-  }
-
-  // `\\xHH` in the file, shown as `\xHH`.
-  void Hex(unsigned char byte) {
-    Text();
-    const char text[] = {'\\', '\\', 'x', "0123456789ABCDEF"[byte >> 4U],
-                         "0123456789ABCDEF"[byte & 0xFU]};
-    sink_.Write(text, sizeof text);
-  }
-
-  DotSink& sink_;
-  char area_[64];
-  unsigned char pending_[4] = {};
-  int pending_size_ = 0;
-  int needed_ = 0;
-  bool label_started_ = false;  // a byte of this label has gone out
-  bool space_held_ = false;     // a space not yet written
-};
-
-// Writes the digraph of the subtree below `top`, marking `mark`, with the
-// labels `label` writes. Returns the state bits to set on `out`; sets none
-// itself, so that WriteDot decides what is thrown.
-template <typename T, typename Label>
-std::ios_base::iostate WriteDotOf(std::ostream& out, const TreeNode<T>* top,
-                                  const TreeNode<T>* mark, Label& label) {
-  using Node = TreeNode<T>;
-  DotSink sink(out.rdbuf());
-  DotLabelBuf label_buf(sink);
-  // The label stream formats as `out` does; copyfmt() would also copy
-  // `out`'s callbacks and storage, which allocates. Not unitbuf: a sentry
-  // destructor would sync with exceptions shut out. It throws what `out`
-  // asks to see thrown, so an exception from the stream buffer passes the
-  // label's own operator<< unchanged.
-  std::ostream text(&label_buf);
-  text.exceptions(out.exceptions() & std::ios_base::badbit);
-  text.flags(out.flags() & ~std::ios_base::unitbuf);
-  text.precision(out.precision());
-  text.fill(out.fill());
-  text.imbue(out.getloc());
-
-  sink.Write("digraph BinaryTree {\n  ordering=out;\n");
-  std::ios_base::iostate stopped = std::ios_base::goodbit;
-  const bool written = PreOrderVisit(top, [&](const Node& at) {
-    const Node* const node = &at;
-    const auto edge = [&](const Node* child) {
-      sink.Write("  ");
-      sink.Name('n', node);
-      sink.Write(" -> ");
-      sink.Name('n', child);
-      sink.Write(";\n");
-    };
-    const auto spacer = [&] {
-      sink.Write("  ");
-      sink.Name('m', node);
-      sink.Write(" [style=invis, label=\"\", width=0.1, height=0.1];\n  ");
-      sink.Name('n', node);
-      sink.Write(" -> ");
-      sink.Name('m', node);
-      sink.Write(" [style=invis, weight=100];\n");
-    };
-
-    sink.Write("  ");
-    sink.Name('n', node);
-    sink.Write(" [label=\"");
-    label(text, node->value);
-    label_buf.EndLabel();
-    if (!text) {
-      // A refusal of the stream buffer already shows in the sink.
-      stopped = sink.failed() ? std::ios_base::badbit
-                              : text.rdstate() & (std::ios_base::failbit | std::ios_base::badbit);
-      return false;
-    }
-    sink.Write(node == mark ? "\", style=filled];\n" : "\"];\n");
-    if (node->left != nullptr || node->right != nullptr) {
-      if (node->left != nullptr) edge(node->left);
-      spacer();
-      if (node->right != nullptr) edge(node->right);
-    }
-    if (sink.failed()) {
-      stopped = std::ios_base::badbit;
-      return false;
-    }
-    return true;
-  });
-  if (!written) return stopped;
-  sink.Write("}\n");
-  return sink.Flush() ? std::ios_base::goodbit : std::ios_base::badbit;
-}
-
-template <typename T, typename Label>
-std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark,
-                       Label& label) {
-  const std::ostream::sentry ready(out);
-  if (!ready) return out;
-  std::ios_base::iostate state = std::ios_base::goodbit;
-  try {
-    state = WriteDotOf(out, top, mark, label);
-  } catch (...) {
-    // As the standard's output functions do: badbit, and the exception
-    // again only when the stream asks for exceptions on badbit.
-    try {
-      out.setstate(std::ios_base::badbit);
-    } catch (...) {  // NOLINT(bugprone-empty-catch): the first exception is the one to report
-    }
-    if ((out.exceptions() & std::ios_base::badbit) != 0) throw;
-    return out;
-  }
-  if (state != std::ios_base::goodbit) out.setstate(state);
-  return out;
-}
-
-template <typename T, typename = void>
-struct HasStreamOutput : std::false_type {};
-template <typename T>
-struct HasStreamOutput<
-    T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
-    : std::true_type {};
-
-// T's operator<<.
-struct StreamValue {
-  template <typename T>
-  void operator()(std::ostream& text, const T& value) const {
-    // Only the caller's static_assert reports a T without one.
-    if constexpr (HasStreamOutput<T>::value) text << value;
-  }
-};
-
-}  // namespace detail
-
-// The whole tree, `current` marked. `label(text, value)` writes the label
-// of a node holding `value` to `text`, a stream that escapes it on its way
-// to `out` and formats as `out` does (flags, precision, fill, locale); what
-// it returns is ignored. Without one, a label is `text << value`.
-template <typename T, typename A, typename Label>
-std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
-  const TreeNode<T>* const top = tree.root;
-  return detail::WriteDot(out, top, static_cast<const TreeNode<T>*>(tree.current), label);
-}
-template <typename T, typename A>
-std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A>& tree) {
-  static_assert(detail::HasStreamOutput<T>::value,
-                "WriteDot: T has no operator<<; pass a label function, "
-                "WriteDot(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
-  return WriteDot(out, tree, detail::StreamValue());
-}
-
-// The subtree below `top` (none: an empty digraph), nothing marked.
-template <typename T, typename Label>
-std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top, Label label) {
-  return detail::WriteDot(out, top, static_cast<const TreeNode<T>*>(nullptr), label);
-}
-template <typename T>
-std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top) {
-  static_assert(detail::HasStreamOutput<T>::value,
-                "WriteDot: T has no operator<<; pass a label function, "
-                "WriteDot(out, node, [](std::ostream& text, const T& value) { text << ...; })");
-  return WriteDot(out, top, detail::StreamValue());
-}
-
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DOT_H_
-#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/dot.h)
-// ---- end of binary_tree/dot.h
-
 // ---- binary_tree/serialize.h (needs exceptions)
 #if BINARY_TREE_EXCEPTIONS_ON
 // Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
-// Write and Read, the format's FormatError, and the byte encodings they
-// share. The format is one byte string per tree, the same on every platform;
-// README.md ("Saving and loading a tree") gives it byte by byte.
+// Write and Read, and the byte encodings they share (Read's FormatError is
+// in errors.h). The format is one byte string per tree, the same on every
+// platform; README.md ("Saving and loading a tree") gives it byte by byte.
 //
 // Read trusts nothing it reads: malformed bytes throw FormatError with the
 // offset where the fault was found, and the stream is left failed; memory
@@ -3098,11 +3489,27 @@ BINARY_TREE_NAMESPACE_END
 #include <vector>
 
 
+// ---- binary_tree/errors.h (needs exceptions)
+#if BINARY_TREE_EXCEPTIONS_ON
+// The library's exception types: FormatError, which Read throws
+// (serialize.h). They are outside the mode namespace of detail/config.h, so
+// each is one type in every build mode: a unit built with NDEBUG throws what
+// a unit built without it catches. Only units with exceptions can throw or
+// catch them, so this header needs exceptions, and their inline code is the
+// same in every unit that has it.
+#ifndef BINARY_TREE_ERRORS_H_
+#define BINARY_TREE_ERRORS_H_
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+
 #if !BINARY_TREE_EXCEPTIONS_ON
-#error "serialize.h reports malformed input by throwing FormatError: it needs exceptions"
+#error "errors.h holds the exceptions the library throws: it needs exceptions"
 #endif
 
-BINARY_TREE_NAMESPACE_BEGIN
+namespace binary_tree {
 
 // What Read found wrong with its input, and where: offset() counts bytes from
 // where Read began reading. what() names the fault and repeats the offset.
@@ -3117,6 +3524,18 @@ class FormatError : public std::runtime_error {
  private:
   std::uint64_t offset_;
 };
+
+}  // namespace binary_tree
+
+#endif  // BINARY_TREE_ERRORS_H_
+#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/errors.h)
+// ---- end of binary_tree/errors.h
+
+#if !BINARY_TREE_EXCEPTIONS_ON
+#error "serialize.h reports malformed input by throwing FormatError: it needs exceptions"
+#endif
+
+BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 namespace format {
@@ -3152,6 +3571,23 @@ inline const char* KindName(unsigned kind) {
       return "IEEE 754 floating-point numbers";
     default:
       return "an unknown kind of values";
+  }
+}
+
+// Whether values of a known `kind` may be `width` bytes wide: a writer's
+// have no width, the others that of a type of theirs.
+inline bool WidthFits(unsigned kind, unsigned width) noexcept {
+  switch (kind) {
+    case kWritten:
+      return width == 0;
+    case kBool:
+      return width == 1;
+    case kCharacter:
+      return width == 1 || width == 2 || width == 4;
+    case kFloating:
+      return width == 4 || width == 8;
+    default:
+      return width == 1 || width == 2 || width == 4 || width == 8;
   }
 }
 
@@ -3284,7 +3720,9 @@ class Sink {
 // The stream buffer Read takes its bytes through: it passes on exactly what
 // is asked of the stream's own buffer, reads nothing ahead, and counts the
 // bytes taken, which gives every FormatError its offset. A reader's values
-// come through it too, on a stream of its own. Owns nothing.
+// come through it too, on a stream of its own. Owns nothing. What the
+// stream's buffer throws passes through unchanged, and buffer_threw() says
+// that it came from there.
 class CountingSource : public std::streambuf {
  public:
   explicit CountingSource(std::streambuf* from) noexcept : from_(from) {}
@@ -3298,14 +3736,14 @@ class CountingSource : public std::streambuf {
   }
   // Up to `n` bytes: fewer only where the input ends.
   std::size_t TakeSome(unsigned char* to, std::size_t n) {
-    const std::streamsize got =
-        from_->sgetn(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n));
+    const std::streamsize got = Ask(
+        [&] { return from_->sgetn(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n)); });
     offset_ += static_cast<std::uint64_t>(got);
     return static_cast<std::size_t>(got);
   }
-  [[noreturn]] void Ended(const char* section) {
+  [[noreturn]] void Ended(const std::string& section) {
     ended_ = true;
-    throw FormatError(std::string("the input ends inside ") + section, offset_);
+    throw FormatError("the input ends inside " + section, offset_);
   }
   unsigned char TakeByte(const char* section) {
     unsigned char byte = 0;
@@ -3319,32 +3757,50 @@ class CountingSource : public std::streambuf {
   }
   // Whether the input ran out (as opposed to holding wrong bytes).
   bool ended() const noexcept { return ended_; }
+  // Whether the last call into the stream's buffer threw.
+  bool buffer_threw() const noexcept { return in_buffer_; }
 
  protected:
-  int_type underflow() override { return from_->sgetc(); }
+  int_type underflow() override {
+    return Ask([&] { return from_->sgetc(); });
+  }
   int_type uflow() override {
-    const int_type c = from_->sbumpc();
+    const int_type c = Ask([&] { return from_->sbumpc(); });
     if (!traits_type::eq_int_type(c, traits_type::eof())) ++offset_;
     return c;
   }
   std::streamsize xsgetn(char* to, std::streamsize n) override {
-    const std::streamsize got = from_->sgetn(to, n);
+    const std::streamsize got = Ask([&] { return from_->sgetn(to, n); });
     offset_ += static_cast<std::uint64_t>(got);
     return got;
   }
-  std::streamsize showmanyc() override { return from_->in_avail(); }
+  std::streamsize showmanyc() override {
+    return Ask([&] { return from_->in_avail(); });
+  }
   int_type pbackfail(int_type c) override {
-    const int_type back = traits_type::eq_int_type(c, traits_type::eof())
-                              ? from_->sungetc()
-                              : from_->sputbackc(traits_type::to_char_type(c));
+    const int_type back = Ask([&] {
+      return traits_type::eq_int_type(c, traits_type::eof())
+                 ? from_->sungetc()
+                 : from_->sputbackc(traits_type::to_char_type(c));
+    });
     if (!traits_type::eq_int_type(back, traits_type::eof())) --offset_;
     return back;
   }
 
  private:
+  // `call` into the stream's buffer; a throw leaves in_buffer_ set.
+  template <typename Call>
+  auto Ask(Call call) -> decltype(call()) {
+    in_buffer_ = true;
+    const auto result = call();
+    in_buffer_ = false;
+    return result;
+  }
+
   std::streambuf* from_;  // not owned
   std::uint64_t offset_ = 0;
   bool ended_ = false;
+  bool in_buffer_ = false;
 };
 
 // Sets `state` on `stream` without the exception its exceptions() mask may
@@ -3373,8 +3829,9 @@ class Shape {
   std::size_t bit_bytes() const noexcept { return (static_cast<std::size_t>(count) + 3) / 4; }
   const unsigned char* values() const noexcept { return values_.get(); }
 
-  template <bool kGatherValues, typename T>
-  bool Measure(const TreeNode<T>* top, const TreeNode<T>* mark_node, std::size_t expected) {
+  template <bool kGatherValues, typename Node>
+  bool Measure(const Node* top, const Node* mark_node, std::size_t expected) {
+    using T = ValueOf<Node>;
     // Sized for `expected` nodes up front (the tree's count; a subtree's
     // size is not known), grown by doubling past it.
     constexpr std::size_t kWidth = kGatherValues ? sizeof(T) : 0;
@@ -3382,7 +3839,7 @@ class Shape {
     bits_ = std::make_unique<unsigned char[]>(capacity / 4 + 1);
     if constexpr (kGatherValues) values_.reset(new unsigned char[capacity * kWidth]);
     std::uint32_t n = 0;
-    for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+    for (const Node* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
       // A hand-linked tree may hold more nodes than any count can.
       if (n == static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return false;
       if (n == capacity) {
@@ -3439,8 +3896,8 @@ inline void PutList(Sink& sink, const LinkedList* list) {
 // one in a second walk. Failure shows in the stream's state, as for a
 // formatted output operation: badbit, and an exception rethrown only when
 // out.exceptions() asks for badbit.
-template <typename T, typename Writer>
-std::ostream& WriteFormat(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark,
+template <typename T, typename Writer, typename Node>
+std::ostream& WriteFormat(std::ostream& out, const Node* top, const Node* mark,
                           std::size_t expected, const LinkedList* const (&lists)[3],
                           Writer* writer) {
   const std::ostream::sentry sentry(out);
@@ -3469,7 +3926,7 @@ std::ostream& WriteFormat(std::ostream& out, const TreeNode<T>* top, const TreeN
     } else {
       // A writer's values go to the stream itself, after the bytes held so
       // far.
-      for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+      for (const Node* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
         sink.Flush();
         if (!sink.ok()) break;
         (*writer)(out, node->value);
@@ -3565,7 +4022,11 @@ class ArithmeticValues {
   std::size_t at_ = 0;
 };
 
-// Values from a reader, each on a stream over the same counted bytes.
+// Values from a reader, each on a stream over the same counted bytes, with
+// `in`'s flags and locale. The stream throws on badbit, so that what the
+// stream buffer throws inside the reader passes out of Read unchanged, as
+// it does outside the reader, whatever `in`'s exception mask: swallowed
+// there, it would turn into a refusal at the value's first byte.
 template <typename T, typename Reader>
 class ReaderValues {
  public:
@@ -3573,15 +4034,16 @@ class ReaderValues {
       : source_(source), stream_(&source), reader_(reader) {
     stream_.flags(in.flags());
     stream_.imbue(in.getloc());
+    stream_.exceptions(std::ios::badbit);
   }
 
   T Next(std::uint32_t index) {
     const std::uint64_t start = source_.offset();
     std::optional<T> value = reader_(stream_);
-    if (!value.has_value() || stream_.fail()) {
-      throw FormatError("the reader refused value " + std::to_string(index), start);
-    }
-    return std::move(*value);
+    if (value.has_value() && !stream_.fail()) return std::move(*value);
+    // A reader that ran into the end wanted more: the input is cut short.
+    if (stream_.eof()) source_.Ended("value " + std::to_string(index));
+    throw FormatError("the reader refused value " + std::to_string(index), start);
   }
 
  private:
@@ -3592,9 +4054,9 @@ class ReaderValues {
 
 // The node at pre-order index `index` (below the count) of the subtree below
 // `top`.
-template <typename T>
-TreeNode<T>* NodeAt(TreeNode<T>* top, std::uint32_t index) noexcept {
-  TreeNode<T>* node = top;
+template <typename Node>
+Node* NodeAt(Node* top, std::uint32_t index) noexcept {
+  Node* node = top;
   for (std::uint32_t i = 0; i < index; ++i) node = PreOrderSteps::Next(node, top);
   return node;
 }
@@ -3604,10 +4066,10 @@ TreeNode<T>* NodeAt(TreeNode<T>* top, std::uint32_t index) noexcept {
 // `tree` holds an ordinary partial tree, which its destructor releases.
 // `pending` holds the nodes whose right child comes after their left
 // subtree; it lives on the heap, so the call stack stays constant.
-template <typename T, typename A, typename Values>
-void BuildTree(BinaryTree<T, A>& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
+template <typename Tree, typename Values>
+void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
                Values& values) {
-  using Node = TreeNode<T>;
+  using Node = typename Tree::Node;
   std::vector<Node*> pending;
   Node* parent = nullptr;
   Node* Node::*slot = &Node::left;
@@ -3688,10 +4150,11 @@ inline std::unique_ptr<LinkedList> TakeList(CountingSource& source, int index) {
 // Reads the whole format into a tree with `allocator`. MakeValues(source, count)
 // gives the object whose Next(index) makes each value. On any throw the
 // stream is left failed (with eofbit too when the input ran out) and
-// nothing read so far is kept.
-template <typename T, typename A, typename MakeValues>
-BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char kind,
-                            unsigned char width, MakeValues make_values) {
+// nothing read so far is kept. A tree with a summary policy has its
+// summaries computed from the values read (the format holds none).
+template <typename Tree, typename MakeValues>
+Tree ReadFormat(std::istream& in, const typename Tree::allocator_type& allocator,
+                unsigned char kind, unsigned char width, MakeValues make_values) {
   const std::istream::sentry sentry(in, true);
   if (!sentry) throw FormatError("the stream is not ready to read from", 0);
   CountingSource source(in.rdbuf());
@@ -3707,10 +4170,24 @@ BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char 
     }
     const unsigned char saved_kind = source.TakeByte("the header");
     const unsigned char saved_width = source.TakeByte("the header");
+    if (saved_kind > kFloating) {
+      throw FormatError("unknown value kind " + std::to_string(saved_kind), 5);
+    }
+    if (!WidthFits(saved_kind, saved_width)) {
+      throw FormatError("the width byte is " + std::to_string(saved_width) + ", which " +
+                            KindName(saved_kind) + " never have",
+                        6);
+    }
     if (saved_kind != kind || saved_width != width) {
-      throw FormatError("the file holds " + Describe(saved_kind, saved_width) +
-                            "; this tree's type reads " + Describe(kind, width),
-                        saved_kind != kind ? 5 : 6);
+      std::string fault = "the file holds " + Describe(saved_kind, saved_width);
+      if (saved_kind == kWritten) {
+        fault += ", which only a Read with a reader takes; this Read takes ";
+      } else if (kind == kWritten) {
+        fault += ", which Read takes without a reader; this Read has a reader, which takes ";
+      } else {
+        fault += "; this tree's type reads ";
+      }
+      throw FormatError(fault + Describe(kind, width), saved_kind != kind ? 5 : 6);
     }
     const std::uint32_t count = source.TakeU32("the node count");
     constexpr auto kMaximum = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
@@ -3721,11 +4198,13 @@ BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char 
     }
     const std::vector<unsigned char> bits = TakeShape(source, count);
 
-    BinaryTree<T, A> tree(allocator);
+    Tree tree(allocator);
     {
       auto values = make_values(source, count);
       BuildTree(tree, bits, count, values);
     }
+    using Summary = typename Tree::summary_policy;
+    if constexpr (!std::is_same_v<Summary, NoSummary>) ResummarizeSubtree<Summary>(tree.root);
     const std::uint32_t mark = TakeIndex(source, count, "current position", "the current position");
     if (mark != kNone) tree.current = NodeAt(tree.root, mark);
 
@@ -3736,14 +4215,19 @@ BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char 
     tree.auxList3 = lists[2].release();
     return tree;
   } catch (...) {
-    SetStateQuietly(in, source.ended() ? std::ios::failbit | std::ios::eofbit : std::ios::failbit);
+    // As an input function does: eofbit where the input ran out, badbit
+    // where its stream buffer threw.
+    SetStateQuietly(in, std::ios::failbit |
+                            (source.ended() ? std::ios::eofbit : std::ios::goodbit) |
+                            (source.buffer_threw() ? std::ios::badbit : std::ios::goodbit));
     throw;
   }
 }
 
-template <typename T, typename A>
-BinaryTree<T, A> ReadArithmetic(std::istream& in, const A& allocator) {
-  return ReadFormat<T, A>(in, allocator, KindOf<T>(), sizeof(T),
+template <typename Tree>
+Tree ReadArithmetic(std::istream& in, const typename Tree::allocator_type& allocator) {
+  using T = typename Tree::value_type;
+  return ReadFormat<Tree>(in, allocator, KindOf<T>(), sizeof(T),
                           [](CountingSource& source, std::uint32_t count) {
                             return ArithmeticValues<T>(source, count);
                           });
@@ -3758,8 +4242,8 @@ BinaryTree<T, A> ReadArithmetic(std::istream& in, const A& allocator) {
 // operator<<. Constant stack; one walk gathers the shape and the values
 // first (the shape comes before the values), which costs a quarter byte
 // and sizeof(T) bytes per node while it writes.
-template <typename T, typename A>
-std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree) {
+template <typename T, typename A, typename S>
+std::ostream& Write(std::ostream& out, const BinaryTree<T, A, S>& tree) {
   namespace f = detail::format;
   const LinkedList* const lists[3] = {tree.auxList1, tree.auxList2, tree.auxList3};
   return f::WriteFormat<T, void>(out, tree.root, tree.current, static_cast<std::size_t>(tree.count),
@@ -3767,54 +4251,62 @@ std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree) {
 }
 
 // Writes the subtree below `top` (none: an empty tree) as a tree of its own,
-// with no `current` and no lists.
-template <typename T>
-std::ostream& Write(std::ostream& out, const TreeNode<T>* top) {
+// with no `current` and no lists; `top` is a TreeNode or a SummaryNode.
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& Write(std::ostream& out, const N* top) {
   namespace f = detail::format;
   const LinkedList* const lists[3] = {nullptr, nullptr, nullptr};
-  return f::WriteFormat<T, void>(out, top, nullptr, 0, lists, nullptr);
+  return f::WriteFormat<detail::ValueOf<N>, void>(out, top, static_cast<const N*>(nullptr), 0,
+                                                  lists, nullptr);
 }
 
 // The same for any T: writer(out, value) writes each value in pre-order
 // and signals failure through the stream's state; whatever it writes is the
 // value's bytes, which the reader given to Read must take back exactly.
-template <typename T, typename A, typename Writer>
-std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree, Writer&& writer) {
+template <typename T, typename A, typename S, typename Writer>
+std::ostream& Write(std::ostream& out, const BinaryTree<T, A, S>& tree, Writer&& writer) {
   namespace f = detail::format;
+  using Node = typename BinaryTree<T, A, S>::Node;
   const LinkedList* const lists[3] = {tree.auxList1, tree.auxList2, tree.auxList3};
-  return f::WriteFormat(out, tree.root, tree.current, static_cast<std::size_t>(tree.count), lists,
-                        &writer);
+  return f::WriteFormat<T>(out, static_cast<const Node*>(tree.root),
+                           static_cast<const Node*>(tree.current),
+                           static_cast<std::size_t>(tree.count), lists, &writer);
 }
-template <typename T, typename Writer>
-std::ostream& Write(std::ostream& out, const TreeNode<T>* top, Writer&& writer) {
+template <typename N, typename Writer, detail::IfNode<N> = 0>
+std::ostream& Write(std::ostream& out, const N* top, Writer&& writer) {
   namespace f = detail::format;
   const LinkedList* const lists[3] = {nullptr, nullptr, nullptr};
-  return f::WriteFormat(out, top, nullptr, 0, lists, &writer);
+  return f::WriteFormat<detail::ValueOf<N>>(out, top, static_cast<const N*>(nullptr), 0, lists,
+                                            &writer);
 }
 
 // Reads one tree that Write wrote, of arithmetic T, with nodes from
 // `allocator`, and leaves the stream just after its bytes. Throws
 // FormatError on malformed input, leaving the stream failed and nothing
-// allocated; what allocating or making a value throws passes out as it is.
+// allocated; what allocating or making a value throws passes out as it is,
+// and so does what the stream's buffer throws, with badbit set on the
+// stream, whatever its exceptions() mask.
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
 BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
-  return detail::format::ReadArithmetic<T, A>(in, allocator);
+  return detail::format::ReadArithmetic<BinaryTree<T, A>>(in, allocator);
 }
 template <typename T>
 BinaryTree<T> Read(std::istream& in) {
-  return detail::format::ReadArithmetic<T>(in, std::allocator<T>());
+  return detail::format::ReadArithmetic<BinaryTree<T>>(in, std::allocator<T>());
 }
 
 // The same for any T: reader(stream) -> std::optional<T> takes one value's
 // bytes from `stream` (a stream over the same input that counts what is
-// taken; it has `in`'s flags and locale) and returns none, or fails the
-// stream, for bytes it refuses, which Read reports as a FormatError at the
-// value's first byte.
+// taken; it has `in`'s flags and locale, and badbit in its exceptions(), so
+// that what the stream's buffer throws passes out as it is) and returns
+// none, or sets failbit, for bytes it refuses, which Read reports as a
+// FormatError at the value's first byte; one that runs into the end of the
+// input (eofbit) gets "the input ends inside value N", at the end.
 template <typename T, typename A, typename Reader>
 BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
   namespace f = detail::format;
-  return f::ReadFormat<T, A>(
+  return f::ReadFormat<BinaryTree<T, A>>(
       in, allocator, f::kWritten, 0, [&](f::CountingSource& source, std::uint32_t /*count*/) {
         return f::ReaderValues<T, std::remove_reference_t<Reader>>(source, in, reader);
       });
@@ -3825,11 +4317,1952 @@ BinaryTree<T> Read(std::istream& in, Reader&& reader) {
   return Read<T>(in, std::allocator<T>(), std::forward<Reader>(reader));
 }
 
+// Reads one tree as Read does into `tree`, of any summary policy, with
+// nodes from its allocator: on success `tree` holds the tree, `current` and
+// lists read, and what it held before is released; on a throw `tree` is
+// unchanged. A policy's summaries are computed from the values read (the
+// format holds none, whatever policy wrote it). The second form takes a
+// reader, as above.
+template <typename T, typename A, typename S>
+void Read(std::istream& in, BinaryTree<T, A, S>& tree) {
+  BinaryTree<T, A, S> read =
+      detail::format::ReadArithmetic<BinaryTree<T, A, S>>(in, tree.get_allocator());
+  tree.swap(read);
+}
+template <typename T, typename A, typename S, typename Reader>
+void Read(std::istream& in, BinaryTree<T, A, S>& tree, Reader&& reader) {
+  namespace f = detail::format;
+  BinaryTree<T, A, S> read = f::ReadFormat<BinaryTree<T, A, S>>(
+      in, tree.get_allocator(), f::kWritten, 0,
+      [&](f::CountingSource& source, std::uint32_t /*count*/) {
+        return f::ReaderValues<T, std::remove_reference_t<Reader>>(source, in, reader);
+      });
+  tree.swap(read);
+}
+
 BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_SERIALIZE_H_
 #endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/serialize.h)
 // ---- end of binary_tree/serialize.h
+
+#if !BINARY_TREE_EXCEPTIONS_ON
+#error "the text forms report malformed input by throwing FormatError: they need exceptions"
+#endif
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+// A FormatError of a text form: offset() counts bytes from where the reader
+// began, line() and column() count from 1 (a column in bytes). what() names
+// the fault, the line and column, and the byte offset.
+class TextFormatError : public FormatError {
+ public:
+  TextFormatError(const std::string& fault, std::uint64_t offset, std::uint64_t line,
+                  std::uint64_t column)
+      : FormatError(
+            fault + " at line " + std::to_string(line) + ", column " + std::to_string(column),
+            offset),
+        line_(line),
+        column_(column) {}
+
+  std::uint64_t line() const noexcept { return line_; }
+  std::uint64_t column() const noexcept { return column_; }
+
+ private:
+  std::uint64_t line_;
+  std::uint64_t column_;
+};
+
+namespace detail {
+namespace text {
+
+template <typename T, typename = void>
+struct CanStream : std::false_type {};
+template <typename T>
+struct CanStream<T,
+                 std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
+    : std::true_type {};
+
+template <typename T>
+inline constexpr bool kIsByteOrCharacter =
+    format::kIsCharacter<T> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>;
+
+// The length (1 to 4) of the valid UTF-8 sequence that starts `bytes` (of
+// `size`), or 0 when none does: a stray continuation byte, an overlong form,
+// a surrogate, a code point past U+10FFFF, or a sequence cut short.
+inline std::size_t Utf8Length(const unsigned char* bytes, std::size_t size) noexcept {
+  const unsigned char lead = bytes[0];
+  if (lead < 0x80U) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80U;
+  unsigned char high = 0xBFU;
+  if (lead >= 0xC2U && lead <= 0xDFU) {
+    length = 2;
+  } else if (lead >= 0xE0U && lead <= 0xEFU) {
+    length = 3;
+    if (lead == 0xE0U) low = 0xA0U;
+    if (lead == 0xEDU) high = 0x9FU;
+  } else if (lead >= 0xF0U && lead <= 0xF4U) {
+    length = 4;
+    if (lead == 0xF0U) low = 0x90U;
+    if (lead == 0xF4U) high = 0x8FU;
+  } else {
+    return 0;
+  }
+  if (size < length || bytes[1] < low || bytes[1] > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (bytes[i] < 0x80U || bytes[i] > 0xBFU) return 0;
+  }
+  return length;
+}
+
+inline void PutHex(std::string& to, unsigned char byte) {
+  const char hex[] = {'\\', 'x', "0123456789ABCDEF"[byte >> 4U], "0123456789ABCDEF"[byte & 0xFU]};
+  to.append(hex, sizeof hex);
+}
+
+// Appends `bytes` with every control byte (C0, DEL, C1) and every byte
+// outside valid UTF-8 as `\xHH`, newline, tab and carriage return as `\n`,
+// `\t`, `\r`, and, when `quote`, `"` and `\` escaped too.
+inline void AppendEscaped(std::string& to, const char* text, std::size_t size, bool quote) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char byte = bytes[i];
+    if (byte == '\n' || byte == '\t' || byte == '\r') {
+      to += '\\';
+      to += byte == '\n' ? 'n' : byte == '\t' ? 't' : 'r';
+      ++i;
+    } else if (quote && (byte == '"' || byte == '\\')) {
+      to += '\\';
+      to += static_cast<char>(byte);
+      ++i;
+    } else if (byte < 0x20U || byte == 0x7FU) {
+      PutHex(to, byte);
+      ++i;
+    } else {
+      const std::size_t length = Utf8Length(bytes + i, size - i);
+      // C1 controls are U+0080 to U+009F: C2 80 to C2 9F.
+      if (length == 0 || (length == 2 && byte == 0xC2U && bytes[i + 1] < 0xA0U)) {
+        PutHex(to, byte);
+        ++i;
+      } else {
+        to.append(text + i, length);
+        i += length;
+      }
+    }
+  }
+}
+
+// `value` in the quoted form (see the top).
+inline void WriteQuoted(std::ostream& out, const std::string& value) {
+  std::string quoted = "\"";
+  AppendEscaped(quoted, value.data(), value.size(), true);
+  quoted += '"';
+  out.write(quoted.data(), static_cast<std::streamsize>(quoted.size()));
+}
+
+// A string in the quoted form from `in`'s stream buffer, taking exactly its
+// bytes; none (with failbit on `in`) for anything else.
+inline std::optional<std::string> ReadQuoted(std::istream& in) {
+  using Traits = std::char_traits<char>;
+  std::streambuf* const from = in.rdbuf();
+  const auto refuse = [&] {
+    in.setstate(std::ios::failbit);
+    return std::optional<std::string>();
+  };
+  const auto next = [&]() -> int {
+    const Traits::int_type c = from->sbumpc();
+    return Traits::eq_int_type(c, Traits::eof()) ? -1 : static_cast<unsigned char>(c);
+  };
+  const auto hex = [](int c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  if (Traits::eq_int_type(from->sgetc(), Traits::eof()) || from->sgetc() != '"') return refuse();
+  from->sbumpc();
+  std::string value;
+  for (;;) {
+    const int c = next();
+    if (c < 0) return refuse();
+    if (c == '"') return value;
+    if (c == '\\') {
+      const int escape = next();
+      switch (escape) {
+        case '"':
+        case '\\':
+          value += static_cast<char>(escape);
+          break;
+        case 'n':
+          value += '\n';
+          break;
+        case 't':
+          value += '\t';
+          break;
+        case 'r':
+          value += '\r';
+          break;
+        case 'x': {
+          const int high = hex(next());
+          if (high < 0) return refuse();
+          const int low = hex(next());
+          if (low < 0) return refuse();
+          value += static_cast<char>(high * 16 + low);
+          break;
+        }
+        default:
+          return refuse();
+      }
+    } else if (c < 0x20 || c == 0x7F) {
+      return refuse();
+    } else if (c < 0x80) {
+      value += static_cast<char>(c);
+    } else {
+      // A raw multibyte sequence must be valid UTF-8, C1 controls aside.
+      unsigned char sequence[4] = {static_cast<unsigned char>(c)};
+      std::size_t have = 1;
+      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      while (have < length) {
+        const Traits::int_type more = from->sgetc();
+        if (Traits::eq_int_type(more, Traits::eof())) return refuse();
+        const auto byte = static_cast<unsigned char>(Traits::to_char_type(more));
+        if (byte < 0x80U || byte > 0xBFU) break;
+        sequence[have++] = byte;
+        from->sbumpc();
+      }
+      if (have != length || Utf8Length(sequence, have) != length ||
+          (sequence[0] == 0xC2U && sequence[1] < 0xA0U)) {
+        return refuse();
+      }
+      value.append(reinterpret_cast<const char*>(sequence), have);
+    }
+  }
+}
+
+// A decimal integer: an optional `-` (for signed T) and digits, without
+// leading zeros, that fits T; taken from `in`'s stream buffer up to the
+// first byte that is no digit, which stays unread.
+template <typename T>
+std::optional<T> ReadInteger(std::istream& in) {
+  using Traits = std::char_traits<char>;
+  using Wide = std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>;
+  std::streambuf* const from = in.rdbuf();
+  const auto refuse = [&] {
+    in.setstate(std::ios::failbit);
+    return std::optional<T>();
+  };
+  const auto peek = [&]() -> int {
+    const Traits::int_type c = from->sgetc();
+    return Traits::eq_int_type(c, Traits::eof()) ? -1 : static_cast<unsigned char>(c);
+  };
+  bool negative = false;
+  if constexpr (std::is_signed_v<T>) {
+    if (peek() == '-') {
+      negative = true;
+      from->sbumpc();
+    }
+  }
+  if (peek() < '0' || peek() > '9') return refuse();
+  const bool zero = peek() == '0';
+  // The magnitude, kept below the largest the type allows on this side.
+  using Magnitude = unsigned long long;
+  const Magnitude limit = negative
+                              ? static_cast<Magnitude>(-(std::numeric_limits<T>::min() + 1)) + 1
+                              : static_cast<Magnitude>(std::numeric_limits<T>::max());
+  Magnitude magnitude = 0;
+  int digits = 0;
+  while (peek() >= '0' && peek() <= '9') {
+    const auto digit = static_cast<Magnitude>(peek() - '0');
+    if (magnitude > (limit - digit) / 10) return refuse();
+    magnitude = magnitude * 10 + digit;
+    ++digits;
+    from->sbumpc();
+  }
+  if (zero && (digits > 1 || negative)) return refuse();
+  if (negative) {
+    return static_cast<T>(-static_cast<Wide>(magnitude - 1) - 1);
+  }
+  return static_cast<T>(magnitude);
+}
+
+// T's value as the top says, for any T with operator<<.
+struct DefaultLabel {
+  template <typename T>
+  void operator()(std::ostream& text, const T& value) const {
+    if constexpr (std::is_same_v<T, std::string>) {
+      WriteQuoted(text, value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+      text << (value ? '1' : '0');
+    } else if constexpr (kIsByteOrCharacter<T>) {
+      if constexpr (std::is_signed_v<T>) {
+        text << static_cast<long long>(value);
+      } else {
+        text << static_cast<unsigned long long>(value);
+      }
+    } else if constexpr (std::is_floating_point_v<T>) {
+      text.precision(std::numeric_limits<T>::max_digits10);
+      text << value;
+    } else if constexpr (CanStream<T>::value) {
+      text << value;
+    }
+  }
+};
+
+// T's value read as the top says.
+template <typename T>
+struct DefaultParse {
+  static_assert(std::is_arithmetic_v<T> || std::is_same_v<T, std::string>,
+                "a text reader without a parse function reads arithmetic values and std::string; "
+                "pass parse(std::istream&) -> std::optional<T>");
+  std::optional<T> operator()(std::istream& in) const {
+    if constexpr (std::is_same_v<T, std::string>) {
+      return ReadQuoted(in);
+    } else if constexpr (std::is_same_v<T, bool>) {
+      const std::optional<int> bit = ReadInteger<int>(in);
+      if (!bit.has_value() || *bit > 1 || *bit < 0) {
+        in.setstate(std::ios::failbit);
+        return std::nullopt;
+      }
+      return *bit == 1;
+    } else if constexpr (std::is_integral_v<T>) {
+      return ReadInteger<T>(in);
+    } else {
+      T value{};
+      if (!(in >> value)) return std::nullopt;
+      return value;
+    }
+  }
+};
+
+// Where a reader is: bytes from its start, and line and column from 1.
+struct Position {
+  std::uint64_t offset = 0;
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+};
+
+// The stream buffer a text reader reads through: exactly what is asked of
+// the stream's own buffer, nothing ahead, counting bytes, lines and columns
+// for the errors. A parse function's values come through it too, on a
+// stream of its own. Owns nothing.
+class TextSource : public std::streambuf {
+ public:
+  explicit TextSource(std::streambuf* from) noexcept : from_(from) {}
+
+  const Position& position() const noexcept { return at_; }
+  bool ended() const noexcept { return ended_; }
+
+  // The next byte without taking it, or -1 at the end.
+  int Peek() {
+    const int_type c = from_->sgetc();
+    return traits_type::eq_int_type(c, traits_type::eof()) ? -1
+                                                           : traits_type::to_char_type(c) & 0xFF;
+  }
+  // Takes the next byte, which Peek has shown.
+  void Skip() { Count(from_->sbumpc()); }
+
+  [[noreturn]] void Fail(const std::string& fault) const { FailAt(fault, at_); }
+  [[noreturn]] void FailAt(const std::string& fault, const Position& at) const {
+    throw TextFormatError(fault, at.offset, at.line, at.column);
+  }
+  // The fault of an unexpected byte, or of the end where `wanted` was due.
+  [[noreturn]] void Unexpected(const char* wanted) {
+    const int c = Peek();
+    if (c < 0) {
+      ended_ = true;
+      Fail(std::string("the input ends where ") + wanted + " was expected");
+    }
+    Fail(std::string("expected ") + wanted + ", found " + Describe(c));
+  }
+  static std::string Describe(int c) {
+    if (c >= 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+    std::string hex = "byte 0x";
+    hex += "0123456789ABCDEF"[(c >> 4) & 0xF];
+    hex += "0123456789ABCDEF"[c & 0xF];
+    return hex;
+  }
+  // Takes `literal` whole, or fails naming `wanted`.
+  void Expect(const char* literal, const char* wanted) {
+    for (const char* at = literal; *at != '\0'; ++at) {
+      if (Peek() != static_cast<unsigned char>(*at)) Unexpected(wanted);
+      Skip();
+    }
+  }
+
+ protected:
+  int_type underflow() override { return from_->sgetc(); }
+  int_type uflow() override {
+    const int_type c = from_->sbumpc();
+    Count(c);
+    return c;
+  }
+  std::streamsize xsgetn(char* to, std::streamsize n) override {
+    std::streamsize got = 0;
+    while (got < n) {
+      const int_type c = uflow();
+      if (traits_type::eq_int_type(c, traits_type::eof())) break;
+      to[got++] = traits_type::to_char_type(c);
+    }
+    return got;
+  }
+  std::streamsize showmanyc() override { return from_->in_avail(); }
+  int_type pbackfail(int_type c) override {
+    const int_type back = traits_type::eq_int_type(c, traits_type::eof())
+                              ? from_->sungetc()
+                              : from_->sputbackc(traits_type::to_char_type(c));
+    if (!traits_type::eq_int_type(back, traits_type::eof())) {
+      --at_.offset;
+      if (traits_type::to_char_type(back) == '\n') {
+        --at_.line;
+        at_.column = previous_column_;
+      } else {
+        --at_.column;
+      }
+    }
+    return back;
+  }
+
+ private:
+  void Count(int_type c) noexcept {
+    if (traits_type::eq_int_type(c, traits_type::eof())) {
+      ended_ = true;
+      return;
+    }
+    ++at_.offset;
+    if (traits_type::to_char_type(c) == '\n') {
+      ++at_.line;
+      previous_column_ = at_.column;
+      at_.column = 1;
+    } else {
+      ++at_.column;
+    }
+  }
+
+  std::streambuf* from_;  // not owned
+  Position at_;
+  std::uint64_t previous_column_ = 1;
+  bool ended_ = false;
+};
+
+// The stream a parse function reads one value from: over `source`, with the
+// classic locale and no skipping of white space.
+class ValueStream : public std::istream {
+ public:
+  explicit ValueStream(TextSource& source) : std::istream(&source) {
+    imbue(std::locale::classic());
+    unsetf(std::ios::skipws);
+  }
+};
+
+// Runs `read(source)` over `in`'s stream buffer and returns what it gives.
+// On any throw `in` is left failed (with eofbit too when the input ran out)
+// and the exception goes on.
+template <typename Read>
+auto ReadTextForm(std::istream& in, Read&& read) {
+  const std::istream::sentry sentry(in, true);
+  if (!sentry) throw FormatError("the stream is not ready to read from", 0);
+  TextSource source(in.rdbuf());
+  return UndoingOnThrow([&] { return read(source); },
+                        [&] {
+                          format::SetStateQuietly(in, source.ended()
+                                                          ? std::ios::failbit | std::ios::eofbit
+                                                          : std::ios::failbit);
+                        });
+}
+
+// Reads one value with `parse` at `source`'s position: a refusal (none, or
+// the value stream failed) is a TextFormatError at the value's first byte.
+template <typename T, typename Parse>
+T ParseValue(TextSource& source, ValueStream& values, Parse& parse) {
+  const Position start = source.position();
+  std::optional<T> value = parse(static_cast<std::istream&>(values));
+  if (!value.has_value() || values.fail()) {
+    values.clear();
+    if (source.position().offset == start.offset) source.Unexpected("a value");
+    source.FailAt("the value here is not readable", start);
+  }
+  return std::move(*value);
+}
+
+// Bytes on their way to a stream buffer, in blocks, up to a limit: once
+// `limit` bytes have been offered, the rest is dropped and cut() turns true.
+// failed() turns true for good once the buffer takes less than it was given.
+class TextSink {
+ public:
+  explicit TextSink(std::streambuf* to,
+                    std::uint64_t limit = std::numeric_limits<std::uint64_t>::max()) noexcept
+      : to_(to), room_(limit) {}
+  TextSink(const TextSink&) = delete;
+  TextSink& operator=(const TextSink&) = delete;
+  ~TextSink() = default;
+
+  void Write(const char* text, std::size_t size) {
+    if (size > room_) {
+      size = static_cast<std::size_t>(room_);
+      cut_ = true;
+    }
+    room_ -= size;
+    while (size > 0 && !failed_) {
+      if (used_ == sizeof block_) Flush();
+      const std::size_t chunk = std::min(size, sizeof block_ - used_);
+      std::memcpy(block_ + used_, text, chunk);
+      used_ += chunk;
+      text += chunk;
+      size -= chunk;
+    }
+  }
+  void Write(const char* text) { Write(text, std::strlen(text)); }
+  void Write(const std::string& text) { Write(text.data(), text.size()); }
+  void Put(char c) { Write(&c, 1); }
+
+  // Whatever the limit says, `text` goes out (the `...` after a cut).
+  void WriteBeyondLimit(const char* text) {
+    room_ = std::strlen(text);
+    Write(text);
+  }
+
+  bool Flush() {
+    if (!failed_ && used_ > 0) {
+      const auto size = static_cast<std::streamsize>(used_);
+      failed_ = true;  // until the buffer has taken it all, without throwing
+      failed_ = to_->sputn(block_, size) != size;
+    }
+    used_ = 0;
+    return !failed_;
+  }
+  bool failed() const noexcept { return failed_; }
+  bool cut() const noexcept { return cut_; }
+  // Whether writing on is of no use.
+  bool stopped() const noexcept { return failed_ || cut_; }
+
+ private:
+  std::streambuf* to_;  // not owned
+  std::uint64_t room_;
+  char block_[1024];
+  std::size_t used_ = 0;
+  bool failed_ = false;
+  bool cut_ = false;
+};
+
+// A stream buffer that gathers what is written to it in a string, so one
+// label at a time can be measured or escaped. Owns the string.
+class LabelBuffer : public std::streambuf {
+ public:
+  std::string& text() noexcept { return text_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) text_ += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    text_.append(text, static_cast<std::size_t>(n));
+    return n;
+  }
+
+ private:
+  std::string text_;
+};
+
+// Each value's text, written by `label` on a stream of its own (classic
+// locale, default flags, restored for every value). Owns the stream and
+// its buffer; holds the label function.
+template <typename Label>
+class Labels {
+ public:
+  explicit Labels(Label& label) : label_(label), stream_(&buffer_) {
+    stream_.imbue(std::locale::classic());
+    defaults_.copyfmt(stream_);
+  }
+
+  // The text of `value`, or none when the label function failed the stream.
+  template <typename T>
+  const std::string* Of(const T& value) {
+    buffer_.text().clear();
+    stream_.clear();
+    stream_.flags(defaults_.flags());
+    stream_.precision(defaults_.precision());
+    stream_.width(0);
+    label_(static_cast<std::ostream&>(stream_), value);
+    if (!stream_) return nullptr;
+    return &buffer_.text();
+  }
+
+ private:
+  Label& label_;  // not owned
+  LabelBuffer buffer_;
+  std::ostream stream_;
+  std::ios defaults_{nullptr};
+};
+
+// Runs `write(sink)` for `out` as a formatted output function does: nothing
+// unless `out` is good, then failbit when a label failed (write returns
+// false) and badbit when the stream buffer refused output. An exception from
+// the stream buffer or a label sets badbit and is thrown again only when
+// out.exceptions() includes badbit.
+template <typename Write>
+std::ostream& WriteTextForm(std::ostream& out, std::uint64_t limit, Write&& write) {
+  const std::ostream::sentry ready(out);
+  if (!ready) return out;
+  std::ios::iostate state = std::ios::goodbit;
+  HandlingThrow(
+      [&] {
+        TextSink sink(out.rdbuf(), limit);
+        const bool labels_ok = write(sink);
+        if (labels_ok && sink.cut()) sink.WriteBeyondLimit("...");
+        if (!sink.Flush()) state |= std::ios::badbit;
+        if (!labels_ok) state |= std::ios::failbit;
+      },
+      [&] {
+        format::SetStateQuietly(out, std::ios::badbit);
+        if ((out.exceptions() & std::ios::badbit) != 0) throw;
+      });
+  if (state != std::ios::goodbit) out.setstate(state);
+  return out;
+}
+
+}  // namespace text
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_TEXT_IO_H_
+#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/detail/text_io.h)
+// ---- end of binary_tree/detail/text_io.h
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+template <typename T>
+std::string ShowValue(const T& value) {
+  if constexpr (text::CanStream<T>::value || std::is_same_v<T, std::string> ||
+                std::is_arithmetic_v<T>) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text::DefaultLabel()(text, value);
+    return text.str();
+  } else {
+    return "value";
+  }
+}
+inline std::string ShowMissing() { return "missing"; }
+
+// The path from the root of `a`'s tree (`top`) to `node`, with `last`
+// appended as a final step when it is not null.
+template <typename N>
+std::string PathTo(const N* node, const N* top, const char* last) {
+  // Climbed from `node` up: each run of steps is appended backwards, and
+  // the whole turned around at the end.
+  std::string reversed;
+  const auto add_run = [&reversed](const char* step, std::uint64_t run) {
+    std::string piece = std::string(".") + step;
+    if (run > 3) {
+      piece += "*" + std::to_string(run);
+    } else {
+      for (std::uint64_t i = 1; i < run; ++i) piece += std::string(".") + step;
+    }
+    reversed.append(piece.rbegin(), piece.rend());
+  };
+  const char* run_step = last;
+  std::uint64_t run = last != nullptr ? 1 : 0;
+  for (const N* at = node; at != top; at = at->parent) {
+    const char* step = at->parent->left == at ? "left" : "right";
+    if (run_step != nullptr && std::strcmp(step, run_step) == 0) {
+      ++run;
+    } else {
+      if (run_step != nullptr) add_run(run_step, run);
+      run_step = step;
+      run = 1;
+    }
+  }
+  if (run_step != nullptr) add_run(run_step, run);
+  std::reverse(reversed.begin(), reversed.end());
+  return "root" + reversed;
+}
+
+}  // namespace detail
+
+// The first difference between `a` and `b` (see the top), or none when
+// a == b. The trees may differ in allocator and summary policy; summaries
+// are not compared. Throws only what allocating the string throws.
+template <typename T, typename A, typename S, typename B, typename R>
+std::optional<std::string> FirstDifference(const BinaryTree<T, A, S>& a,
+                                           const BinaryTree<T, B, R>& b) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  using Other = typename BinaryTree<T, B, R>::Node;
+  const Node* x = a.root;
+  const Other* y = b.root;
+  const auto missing = [](const Node* node, const Other* other) {
+    return node != nullptr ? detail::ShowValue(node->value) + " vs " + detail::ShowMissing()
+                           : detail::ShowMissing() + " vs " + detail::ShowValue(other->value);
+  };
+  if (x == nullptr || y == nullptr) {
+    if (x == nullptr && y == nullptr) return std::nullopt;
+    return "root: " + missing(x, y);
+  }
+  const Node* const top = x;
+  // Whether the children of the pair on one side differ in presence.
+  const auto child_missing = [&](const Node* parent_x, const Other* parent_y, bool left,
+                                 const char* name) -> std::optional<std::string> {
+    const Node* cx = left ? parent_x->left : parent_x->right;
+    const Other* cy = left ? parent_y->left : parent_y->right;
+    if ((cx == nullptr) == (cy == nullptr)) return std::nullopt;
+    return detail::PathTo(parent_x, top, name) + ": " + missing(cx, cy);
+  };
+  for (;;) {
+    if (!(x->value == y->value)) {
+      return detail::PathTo(x, top, nullptr) + ": " + detail::ShowValue(x->value) + " vs " +
+             detail::ShowValue(y->value);
+    }
+    if (auto found = child_missing(x, y, true, "left")) return found;
+    if (x->left != nullptr) {
+      x = x->left;
+      y = y->left;
+      continue;
+    }
+    if (auto found = child_missing(x, y, false, "right")) return found;
+    if (x->right != nullptr) {
+      x = x->right;
+      y = y->right;
+      continue;
+    }
+    // Up to the nearest ancestor whose right side is still to compare.
+    for (;;) {
+      if (x == top) return std::nullopt;
+      const Node* const up_x = x->parent;
+      const Other* const up_y = y->parent;
+      const bool from_left = up_x->left == x;
+      x = up_x;
+      y = up_y;
+      if (!from_left) continue;
+      if (auto found = child_missing(x, y, false, "right")) return found;
+      if (x->right != nullptr) {
+        x = x->right;
+        y = y->right;
+        break;
+      }
+    }
+  }
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DIFFERENCE_H_
+// ---- end of binary_tree/difference.h
+
+// ---- binary_tree/dot.h (needs exceptions)
+#if BINARY_TREE_EXCEPTIONS_ON
+// WriteDot: a BinaryTree, or the subtree below one node, written as one
+// Graphviz `digraph` that `dot` lays out as the tree it is. A header of its
+// own, outside binary_tree.h, because it brings in <ostream>.
+//
+//   binary_tree::WriteDot(std::cout, tree);          // labels from T's operator<<
+//   binary_tree::WriteDot(file, tree.root->left);    // one subtree
+//   binary_tree::WriteDot(file, tree, [](std::ostream& text, const Token& token) {
+//     text << token.symbol;                          // a label of the caller's choosing
+//   });
+//
+// What `dot` is given:
+// - One node per tree node, labelled with its value. Nodes are named `n`
+//   and the node's address in hex. A node therefore keeps its name across
+//   writes while it lives, whatever insertions, removals and rotations do
+//   around it; and the name costs nothing to find. (A running pre-order
+//   number could not be had in one pass with constant stack: naming the
+//   right child's parent would need the size of the left subtree.) Names
+//   differ from run to run.
+// - `ordering=out`, and each node's edges to its children in the order
+//   left child, spacer, right child. The spacer is an invisible narrow node
+//   (named `m` and the parent's address) held straight below its parent by
+//   a heavy edge: with it, a left child is drawn to the left of its parent
+//   and a right child to the right, with or without a sibling. Leaves have
+//   none.
+// - The container's `current` drawn filled (`style=filled`); the subtree
+//   overload marks nothing.
+// - No shape, font or colour besides, so `dot -Nshape=circle` and the like
+//   choose them.
+//
+// Labels are text, never DOT: `"` and `\` are escaped, a newline becomes a
+// line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character
+// entities, and so does every space that a record label would lose (a
+// leading or trailing one, and each but the last of a run), so labels keep
+// their text and their spaces under `-Nshape=record` too; control
+// characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
+// are shown as the four characters `\xHH`. Whatever the value holds, it
+// stays inside its own quoted label. A label that takes more than 4096
+// bytes in the file is written as quoted strings of at most 4096 bytes
+// joined by DOT's `+` ("..." + "..."), split only between two escapes,
+// entities or characters, since dot refuses a longer run of a string.
+//
+// Streams: as for a formatted output function. Nothing is written unless
+// `out` is good (its std::ostream::sentry), and writing stops at the first
+// node after the stream buffer refuses output, leaving badbit set. A label
+// that its label function or T's operator<< fails (failbit or badbit on the
+// label stream) stops the writing too, with those bits set on `out`. An
+// exception from the stream buffer, the label function or T's operator<<
+// sets badbit and is thrown again, the same exception, only when
+// out.exceptions() includes badbit; the label stream then has badbit in
+// its own exceptions() too, so that an exception the stream buffer throws
+// in the middle of a label gets through it unchanged.
+//
+// A T without operator<< needs a label function: without one WriteDot does
+// not compile, with a message that says so.
+//
+// Cost: one pre-order walk of the tree, constant stack at any
+// depth. WriteDot allocates nothing itself: labels are escaped on their way
+// to `out`'s stream buffer through a fixed buffer, so only that stream buffer
+// (and whatever the label function does) may allocate.
+#ifndef BINARY_TREE_DOT_H_
+#define BINARY_TREE_DOT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <ostream>
+#include <streambuf>
+#include <type_traits>
+#include <utility>
+
+
+#if !BINARY_TREE_EXCEPTIONS_ON
+#error "dot.h sets badbit and rethrows when a write throws, as streams do: it needs exceptions"
+#endif
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+namespace detail {
+
+// Gathers the bytes of one WriteDot call and hands them to the target
+// stream buffer in chunks. Once the target has refused a chunk, everything
+// further is dropped and failed() stays true.
+class DotSink {
+ public:
+  explicit DotSink(std::streambuf* target) noexcept : target_(target) {}
+  DotSink(const DotSink&) = delete;
+  DotSink& operator=(const DotSink&) = delete;
+  ~DotSink() = default;
+
+  void Write(const char* text, std::size_t size) {
+    while (size > 0 && !failed_) {
+      if (used_ == sizeof buffer_) Flush();
+      std::size_t chunk = sizeof buffer_ - used_;
+      if (chunk > size) chunk = size;
+      std::memcpy(buffer_ + used_, text, chunk);
+      used_ += chunk;
+      text += chunk;
+      size -= chunk;
+    }
+  }
+  void Write(const char* text) { Write(text, std::strlen(text)); }
+  void Put(char c) { Write(&c, 1); }
+
+  // `prefix` and `address` in hex: a node's name.
+  void Name(char prefix, const void* address) {
+    char name[1 + 2 * sizeof(std::uintptr_t)];
+    std::size_t size = sizeof name;
+    auto bits = reinterpret_cast<std::uintptr_t>(address);
+    do {
+      name[--size] = "0123456789abcdef"[bits & 0xFU];
+      bits >>= 4U;
+    } while (bits != 0);
+    name[--size] = prefix;
+    Write(name + size, sizeof name - size);
+  }
+
+  // Hands what is gathered to the target; false once it has refused any.
+  // A target that has thrown counts as refusing: the label stream may
+  // swallow the exception (its mask without badbit), and the target must
+  // then be offered nothing more.
+  bool Flush() {
+    if (!failed_ && used_ > 0) {
+      const auto size = static_cast<std::streamsize>(used_);
+      failed_ = true;
+      failed_ = target_->sputn(buffer_, size) != size;
+    }
+    used_ = 0;
+    return !failed_;
+  }
+
+  bool failed() const noexcept { return failed_; }
+
+ private:
+  std::streambuf* target_;  // not owned
+  char buffer_[512];
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+// The stream buffer under the label stream: it escapes every byte written to
+// it (see the rules at the top) into a DotSink. It has a put area of its
+// own, so a label is escaped a run of bytes at a time. A UTF-8 sequence may
+// arrive split across writes; its bytes wait until it is complete or has
+// broken off.
+class DotLabelBuf : public std::streambuf {
+ public:
+  explicit DotLabelBuf(DotSink& sink) noexcept : sink_(sink) { setp(area_, area_ + sizeof area_); }
+  DotLabelBuf(const DotLabelBuf&) = delete;
+  DotLabelBuf& operator=(const DotLabelBuf&) = delete;
+  ~DotLabelBuf() override = default;
+
+  // Ends one label: a UTF-8 sequence still unfinished is not text, and a
+  // space held back is a trailing one.
+  void EndLabel() {
+    Drain();
+    EscapePending();
+    if (space_held_) Out(kSpaceEntity);
+    space_held_ = false;
+    label_started_ = false;
+    piece_ = 0;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    Drain();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      Escape(static_cast<unsigned char>(traits_type::to_char_type(c)));
+    }
+    return sink_.failed() ? traits_type::eof() : traits_type::not_eof(c);
+  }
+  int sync() override {
+    Drain();
+    return sink_.failed() ? -1 : 0;
+  }
+
+ private:
+  void Drain() {
+    for (const char* at = pbase(); at != pptr(); ++at) Escape(static_cast<unsigned char>(*at));
+    setp(area_, area_ + sizeof area_);
+  }
+
+  void Escape(unsigned char byte) {
+    if (pending_size_ > 0) {
+      if (Continues(byte)) {
+        pending_[pending_size_++] = byte;
+        if (pending_size_ == needed_) EndSequence();
+        return;
+      }
+      // The sequence broke off; this byte starts afresh.
+      EscapePending();
+    }
+    if (byte < 0x80U) {
+      EscapeAscii(byte);
+      return;
+    }
+    needed_ = SequenceLength(byte);
+    if (needed_ == 0) {
+      Hex(byte);
+    } else {
+      pending_[0] = byte;
+      pending_size_ = 1;
+    }
+  }
+
+  // A record label drops leading and trailing spaces and all but one of a
+  // run; an entity it keeps (entities are read after the record's fields).
+  // A space is held back until the next byte shows whether it ends a run
+  // or the label: one space between text goes out as it is.
+  static constexpr const char* kSpaceEntity = "&#32;";
+
+  void Space() {
+    if (!label_started_ || space_held_) {
+      Out(kSpaceEntity);
+      label_started_ = true;
+      return;
+    }
+    space_held_ = true;
+  }
+
+  // Called before any byte but a space goes out.
+  void Text() {
+    if (space_held_) Out(" ");
+    space_held_ = false;
+    label_started_ = true;
+  }
+
+  void EscapeAscii(unsigned char byte) {
+    if (byte == ' ') {
+      Space();
+      return;
+    }
+    Text();
+    switch (byte) {
+      case '"':
+        Out("\\\"");
+        return;
+      case '\\':
+        Out("\\\\");
+        return;
+      case '\n':
+        Out("\\n");
+        return;
+      // Graphviz reads character entities in every label.
+      case '&':
+        Out("&amp;");
+        return;
+      // Field syntax in record labels.
+      case '{':
+        Out("&#123;");
+        return;
+      case '}':
+        Out("&#125;");
+        return;
+      case '|':
+        Out("&#124;");
+        return;
+      case '<':
+        Out("&lt;");
+        return;
+      case '>':
+        Out("&gt;");
+        return;
+      default:
+        if (byte < 0x20U || byte == 0x7FU) {
+          Hex(byte);
+        } else {
+          const char plain = static_cast<char>(byte);
+          Out(&plain, 1);
+        }
+    }
+  }
+
+  // The bytes a sequence starting with `lead` has (2 to 4), or 0 when
+  // `lead` starts none: a continuation byte, an overlong lead (C0, C1) or
+  // one beyond U+10FFFF (F5 and up).
+  static int SequenceLength(unsigned char lead) noexcept {
+    if (lead >= 0xC2U && lead <= 0xDFU) return 2;
+    if (lead >= 0xE0U && lead <= 0xEFU) return 3;
+    if (lead >= 0xF0U && lead <= 0xF4U) return 4;
+    return 0;
+  }
+
+  // Whether `byte` may come next in the pending sequence. The second byte's
+  // range shuts out overlong forms, surrogates and code points beyond
+  // U+10FFFF.
+  bool Continues(unsigned char byte) const noexcept {
+    unsigned char low = 0x80U;
+    unsigned char high = 0xBFU;
+    if (pending_size_ == 1) {
+      switch (pending_[0]) {
+        case 0xE0U:
+          low = 0xA0U;
+          break;
+        case 0xEDU:
+          high = 0x9FU;
+          break;
+        case 0xF0U:
+          low = 0x90U;
+          break;
+        case 0xF4U:
+          high = 0x8FU;
+          break;
+        default:
+          break;
+      }
+    }
+    return byte >= low && byte <= high;
+  }
+
+  // A complete sequence goes out as it is, unless it is a C1 control
+  // (U+0080 to U+009F).
+  void EndSequence() {
+    if (pending_[0] == 0xC2U && pending_[1] < 0xA0U) {
+      EscapePending();
+      return;
+    }
+    // Emptied before anything is written: a stream buffer that throws
+    // below must not leave a full sequence pending, which the next byte
+    // would overrun.
+    const int size = pending_size_;
+    pending_size_ = 0;
+    Text();
+    char character[sizeof pending_];
+    for (int i = 0; i < size; ++i) character[i] = static_cast<char>(pending_[i]);
+    Out(character, static_cast<std::size_t>(size));
+  }
+
+  void EscapePending() {
+    const int size = pending_size_;
+    pending_size_ = 0;
+    for (int i = 0; i < size; ++i) Hex(pending_[i]);
+  }
+
+  // `\\xHH` in the file, shown as `\xHH`.
+  void Hex(unsigned char byte) {
+    Text();
+    const char text[] = {'\\', '\\', 'x', "0123456789ABCDEF"[byte >> 4U],
+                         "0123456789ABCDEF"[byte & 0xFU]};
+    Out(text, sizeof text);
+  }
+
+  // Every byte of a label goes out here, an escape, an entity or a whole
+  // character at a time, so that a label longer than kPieceBytes is split
+  // between two of them into quoted strings that DOT joins with `+`: dot's
+  // lexer refuses a string with a run of more than 16 381 bytes free of
+  // `\` and `"`.
+  static constexpr std::size_t kPieceBytes = 4096;
+
+  void Out(const char* text, std::size_t size) {
+    if (piece_ + size > kPieceBytes) {
+      sink_.Write("\" + \"");
+      piece_ = 0;
+    }
+    piece_ += size;
+    sink_.Write(text, size);
+  }
+  void Out(const char* text) { Out(text, std::strlen(text)); }
+
+  DotSink& sink_;
+  char area_[64];
+  unsigned char pending_[4] = {};
+  int pending_size_ = 0;
+  int needed_ = 0;
+  bool label_started_ = false;  // a byte of this label has gone out
+  bool space_held_ = false;     // a space not yet written
+  std::size_t piece_ = 0;       // bytes in the label's current quoted string
+};
+
+// Writes the digraph of the subtree below `top`, marking `mark`, with the
+// labels `label` writes. Returns the state bits to set on `out`; sets none
+// itself, so that WriteDot decides what is thrown.
+template <typename Node, typename Label>
+std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node* mark,
+                                  Label& label) {
+  DotSink sink(out.rdbuf());
+  DotLabelBuf label_buf(sink);
+  // The label stream formats as `out` does; copyfmt() would also copy
+  // `out`'s callbacks and storage, which allocates. Not unitbuf: a sentry
+  // destructor would sync with exceptions shut out. It throws what `out`
+  // asks to see thrown, so an exception from the stream buffer passes the
+  // label's own operator<< unchanged.
+  std::ostream text(&label_buf);
+  text.exceptions(out.exceptions() & std::ios_base::badbit);
+  text.flags(out.flags() & ~std::ios_base::unitbuf);
+  text.precision(out.precision());
+  text.fill(out.fill());
+  text.imbue(out.getloc());
+
+  sink.Write("digraph BinaryTree {\n  ordering=out;\n");
+  std::ios_base::iostate stopped = std::ios_base::goodbit;
+  const bool written = PreOrderVisit(top, [&](const Node& at) {
+    const Node* const node = &at;
+    const auto edge = [&](const Node* child) {
+      sink.Write("  ");
+      sink.Name('n', node);
+      sink.Write(" -> ");
+      sink.Name('n', child);
+      sink.Write(";\n");
+    };
+    const auto spacer = [&] {
+      sink.Write("  ");
+      sink.Name('m', node);
+      sink.Write(" [style=invis, label=\"\", width=0.1, height=0.1];\n  ");
+      sink.Name('n', node);
+      sink.Write(" -> ");
+      sink.Name('m', node);
+      sink.Write(" [style=invis, weight=100];\n");
+    };
+
+    sink.Write("  ");
+    sink.Name('n', node);
+    sink.Write(" [label=\"");
+    label(text, node->value);
+    label_buf.EndLabel();
+    if (!text) {
+      // A refusal of the stream buffer already shows in the sink.
+      stopped = sink.failed() ? std::ios_base::badbit
+                              : text.rdstate() & (std::ios_base::failbit | std::ios_base::badbit);
+      return false;
+    }
+    sink.Write(node == mark ? "\", style=filled];\n" : "\"];\n");
+    if (node->left != nullptr || node->right != nullptr) {
+      if (node->left != nullptr) edge(node->left);
+      spacer();
+      if (node->right != nullptr) edge(node->right);
+    }
+    if (sink.failed()) {
+      stopped = std::ios_base::badbit;
+      return false;
+    }
+    return true;
+  });
+  if (!written) return stopped;
+  sink.Write("}\n");
+  return sink.Flush() ? std::ios_base::goodbit : std::ios_base::badbit;
+}
+
+template <typename Node, typename Label>
+std::ostream& WriteDot(std::ostream& out, const Node* top, const Node* mark, Label& label) {
+  const std::ostream::sentry ready(out);
+  if (!ready) return out;
+  std::ios_base::iostate state = std::ios_base::goodbit;
+  try {
+    state = WriteDotOf(out, top, mark, label);
+  } catch (...) {
+    // As the standard's output functions do: badbit, and the exception
+    // again only when the stream asks for exceptions on badbit.
+    try {
+      out.setstate(std::ios_base::badbit);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the first exception is the one to report
+    }
+    if ((out.exceptions() & std::ios_base::badbit) != 0) throw;
+    return out;
+  }
+  if (state != std::ios_base::goodbit) out.setstate(state);
+  return out;
+}
+
+template <typename T, typename = void>
+struct HasStreamOutput : std::false_type {};
+template <typename T>
+struct HasStreamOutput<
+    T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
+    : std::true_type {};
+
+// T's operator<<.
+struct StreamValue {
+  template <typename T>
+  void operator()(std::ostream& text, const T& value) const {
+    // Only the caller's static_assert reports a T without one.
+    if constexpr (HasStreamOutput<T>::value) text << value;
+  }
+};
+
+}  // namespace detail
+
+// The whole tree, `current` marked. `label(text, value)` writes the label
+// of a node holding `value` to `text`, a stream that escapes it on its way
+// to `out` and formats as `out` does (flags, precision, fill, locale); what
+// it returns is ignored. Without one, a label is `text << value`.
+template <typename T, typename A, typename S, typename Label>
+std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  const Node* const top = tree.root;
+  return detail::WriteDot(out, top, static_cast<const Node*>(tree.current), label);
+}
+template <typename T, typename A, typename S>
+std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  static_assert(detail::HasStreamOutput<T>::value,
+                "WriteDot: T has no operator<<; pass a label function, "
+                "WriteDot(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
+  return WriteDot(out, tree, detail::StreamValue());
+}
+
+// The subtree below `top` (none: an empty digraph), nothing marked; `top`
+// is a TreeNode or a SummaryNode.
+template <typename N, typename Label, detail::IfNode<N> = 0>
+std::ostream& WriteDot(std::ostream& out, const N* top, Label label) {
+  return detail::WriteDot(out, top, static_cast<const N*>(nullptr), label);
+}
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& WriteDot(std::ostream& out, const N* top) {
+  using T = detail::ValueOf<N>;
+  static_assert(detail::HasStreamOutput<T>::value,
+                "WriteDot: T has no operator<<; pass a label function, "
+                "WriteDot(out, node, [](std::ostream& text, const T& value) { text << ...; })");
+  return WriteDot(out, top, detail::StreamValue());
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DOT_H_
+#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/dot.h)
+// ---- end of binary_tree/dot.h
+
+// ---- binary_tree/draw.h
+// Draw: a tree as lines of text for a terminal or a log, one node a line,
+// each child below its parent, left before right.
+//
+//   binary_tree::Draw(std::cout, tree);              1
+//                                                    ├──L 2
+//                                                    │    └──R 4
+//                                                    └──R 3
+//
+// - Box-drawing characters by default; DrawOptions::ascii draws with `|`,
+//   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
+//   child's side shows. The container's `current` ends its line with
+//   `  <- current`; the subtree overload marks nothing.
+// - Labels: `label(text, value)` (by default as text_io.h shows values)
+//   writes each; what it writes is escaped so no label breaks the picture:
+//   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
+//   control byte and every byte outside valid UTF-8 as `\xHH`.
+// - Cut-off: max_depth leaves out the nodes deeper than it (the root is at
+//   depth 0), max_nodes draws at most that many; when any node was left
+//   out, a last line says how many (`... 12 nodes left out`).
+// - Depth: indentation grows 5 columns a level down to fold_depth levels;
+//   a deeper node is drawn at the indentation of depth fold_depth, its line
+//   starting `[depth N]` after it, so a line of a ten-million-deep chain
+//   stays short. The walk follows parent links: constant stack at any
+//   depth, and memory for fold_depth flags and one label at a time.
+// - The empty tree draws as the one line `(empty)`.
+// - A tree of any summary policy, or a SummaryNode, draws as a plain one.
+//
+// Streams as for WriteText (text.h): a formatted output function.
+#ifndef BINARY_TREE_DRAW_H_
+#define BINARY_TREE_DRAW_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+struct DrawOptions {
+  bool ascii = false;  // `|`, `+--`, `` `-- `` instead of box-drawing characters
+  std::size_t max_depth = std::numeric_limits<std::size_t>::max();  // deeper nodes left out
+  std::size_t max_nodes = std::numeric_limits<std::size_t>::max();  // nodes drawn at most
+  std::size_t fold_depth = 32;  // indentation stops growing here (at least 1)
+};
+
+namespace detail {
+namespace text {
+
+template <typename Node, typename Label>
+bool DrawTree(TextSink& sink, const Node* top, const Node* mark, Label& label,
+              const DrawOptions& options) {
+  if (top == nullptr) {
+    sink.Write("(empty)\n");
+    return true;
+  }
+  const char* const middle = options.ascii ? "+--" : "\u251c\u2500\u2500";
+  const char* const last = options.ascii ? "`--" : "\u2514\u2500\u2500";
+  const char* const through = options.ascii ? "|    " : "\u2502    ";
+  const char* const current = options.ascii ? "  <- current" : "  \u2190 current";
+  const std::size_t fold = options.fold_depth > 0 ? options.fold_depth : 1;
+  // below[d]: whether a later sibling of the ancestor at depth d is still
+  // to come, so its column carries a line through; depths 1 to fold - 1.
+  std::vector<bool> below(fold, false);
+  Labels<Label> labels(label);
+  std::string line;
+  std::uint64_t drawn = 0;
+  std::uint64_t left_out = 0;
+
+  const Node* node = top;
+  std::size_t depth = 0;
+  for (;;) {
+    if (depth > options.max_depth || drawn >= options.max_nodes) {
+      ++left_out;
+    } else {
+      const std::string* const value = labels.Of(node->value);
+      if (value == nullptr) return false;
+      line.clear();
+      if (depth > 0) {
+        const Node* const up = node->parent;
+        const bool is_last = up->right == node || up->right == nullptr;
+        for (std::size_t d = 1; d < depth && d < fold; ++d) line += below[d] ? through : "     ";
+        if (depth > fold) line += "[depth " + std::to_string(depth) + "] ";
+        if (depth < fold) below[depth] = !is_last;
+        line += is_last ? last : middle;
+        line += up->left == node ? "L " : "R ";
+      }
+      AppendEscaped(line, value->data(), value->size(), false);
+      if (node == mark) line += current;
+      line += '\n';
+      sink.Write(line);
+      if (sink.stopped()) return true;
+      ++drawn;
+    }
+    if (node->left != nullptr) {
+      node = node->left;
+      ++depth;
+      continue;
+    }
+    if (node->right != nullptr) {
+      node = node->right;
+      ++depth;
+      continue;
+    }
+    for (;;) {
+      if (node == top) {
+        if (left_out > 0) {
+          sink.Write("... " + std::to_string(left_out) + (left_out == 1 ? " node" : " nodes") +
+                     " left out\n");
+        }
+        return true;
+      }
+      const Node* const up = node->parent;
+      if (up->left == node && up->right != nullptr) {
+        node = up->right;
+        break;
+      }
+      node = up;
+      --depth;
+    }
+  }
+}
+
+template <typename Node, typename Label>
+std::ostream& Draw(std::ostream& out, const Node* top, const Node* mark, Label& label,
+                   const DrawOptions& options) {
+  return WriteTextForm(out, std::numeric_limits<std::uint64_t>::max(),
+                       [&](TextSink& sink) { return DrawTree(sink, top, mark, label, options); });
+}
+
+template <typename Label>
+inline constexpr bool kIsLabel = !std::is_same_v<std::decay_t<Label>, DrawOptions>;
+
+}  // namespace text
+}  // namespace detail
+
+// The whole tree, `current` marked.
+template <typename T, typename A, typename S, typename Label,
+          typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
+std::ostream& Draw(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label,
+                   const DrawOptions& options = DrawOptions()) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  const Node* const top = tree.root;
+  return detail::text::Draw(out, top, static_cast<const Node*>(tree.current), label, options);
+}
+template <typename T, typename A, typename S>
+std::ostream& Draw(std::ostream& out, const BinaryTree<T, A, S>& tree,
+                   const DrawOptions& options = DrawOptions()) {
+  return Draw(out, tree, detail::text::DefaultLabel(), options);
+}
+
+// The subtree below `top` (none: the empty tree), nothing marked; `top` is
+// a TreeNode or a SummaryNode.
+template <typename N, typename Label, typename = std::enable_if_t<detail::text::kIsLabel<Label>>,
+          detail::IfNode<N> = 0>
+std::ostream& Draw(std::ostream& out, const N* top, Label label,
+                   const DrawOptions& options = DrawOptions()) {
+  return detail::text::Draw(out, top, static_cast<const N*>(nullptr), label, options);
+}
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& Draw(std::ostream& out, const N* top, const DrawOptions& options = DrawOptions()) {
+  return Draw(out, top, detail::text::DefaultLabel(), options);
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DRAW_H_
+// ---- end of binary_tree/draw.h
+
+// ---- binary_tree/level_order_text.h
+// The level-order list of a tree, as puzzle sites write trees:
+// `[1,2,3,null,4]` for the tree with root 1, children 2 and 3, and 4 as 2's
+// right child. Breadth-first, each level left to right: the root's value,
+// then for each node in that order its left and its right child, a value
+// or `null` for a missing one; nulls at the end are dropped; the empty tree
+// is `[]`.
+//
+//   WriteLevelOrder(std::cout, tree);         // [1,2,3,null,4]
+//   auto tree = ReadLevelOrder<int>(in);
+//   ReadLevelOrder(in, policy_tree);          // into a tree of any summary policy
+//
+// Values as text_io.h says, or by the label and parse functions given; a
+// value must not begin with `n` or contain `,` or `]` unquoted, or the list
+// does not read back.
+//
+// Reading takes exactly one list from the stream, byte by byte, and leaves
+// what follows. White space (space, tab, newline, carriage return) is
+// allowed after `[`, around commas and before `]`, and trailing nulls are
+// accepted; the writer writes neither. Refused: a null root (`[null]`; the
+// empty tree is `[]`), more items than the nodes read so far have child
+// slots, and anything malformed, with TextFormatError (text_io.h): byte
+// offset, line and column, the stream left failed and nothing allocated.
+//
+// Memory: both directions keep the nodes of two adjacent levels, O(widest
+// level), in std::vector; reading grows it only with nodes read, so a list
+// of two billion commas after a lone root fails at the second item past the
+// root's slots without allocating. Constant stack at any depth.
+#ifndef BINARY_TREE_LEVEL_ORDER_TEXT_H_
+#define BINARY_TREE_LEVEL_ORDER_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+namespace text {
+
+template <typename Node, typename Label>
+bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
+  sink.Put('[');
+  if (top != nullptr) {
+    Labels<Label> labels(label);
+    const std::string* text = labels.Of(top->value);
+    if (text == nullptr) return false;
+    sink.Write(*text);
+    std::vector<const Node*> level{top};
+    std::vector<const Node*> next;
+    // Nulls seen and not yet written: written before the next value, and
+    // dropped at the end.
+    std::uint64_t nulls = 0;
+    while (!level.empty() && !sink.stopped()) {
+      for (const Node* node : level) {
+        for (const Node* child : {node->left, node->right}) {
+          if (child == nullptr) {
+            ++nulls;
+            continue;
+          }
+          for (; nulls > 0 && !sink.stopped(); --nulls) sink.Write(",null");
+          sink.Put(',');
+          text = labels.Of(child->value);
+          if (text == nullptr) return false;
+          sink.Write(*text);
+          next.push_back(child);
+        }
+      }
+      level.swap(next);
+      next.clear();
+    }
+  }
+  sink.Put(']');
+  return true;
+}
+
+inline bool IsSpace(int c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+inline void SkipSpace(TextSource& source) {
+  while (IsSpace(source.Peek())) source.Skip();
+}
+
+template <typename T, typename A, typename S, typename Parse>
+void ReadLevels(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  ValueStream values(source);
+  source.Expect("[", "'[' to open the list");
+  SkipSpace(source);
+  if (source.Peek() == ']') {
+    source.Skip();
+    return;
+  }
+  if (source.Peek() == 'n') source.Fail("the root is null; the empty tree is []");
+  Node* const root = tree.EmplaceRoot(ParseValue<T>(source, values, parse));
+  // The nodes whose children come next, in order: `level` from `at` on,
+  // then `next`; the child slot to fill is `level[at]`'s left or right.
+  std::vector<Node*> level{root};
+  std::vector<Node*> next;
+  std::size_t at = 0;
+  bool left = true;
+  for (;;) {
+    SkipSpace(source);
+    if (source.Peek() == ']') {
+      source.Skip();
+      break;
+    }
+    source.Expect(",", "',' or ']'");
+    SkipSpace(source);
+    if (at == level.size()) {
+      if (next.empty()) {
+        source.Fail("more items than the nodes before them have child slots");
+      }
+      level.swap(next);
+      next.clear();
+      at = 0;
+    }
+    Node* const parent = level[at];
+    if (source.Peek() == 'n') {
+      source.Expect("null", "a value or null");
+    } else {
+      T value = ParseValue<T>(source, values, parse);
+      next.push_back(nullptr);  // room first: nothing is linked if it cannot be had
+      next.back() = left ? tree.EmplaceLeft(parent, std::move(value))
+                         : tree.EmplaceRight(parent, std::move(value));
+    }
+    if (!left) ++at;
+    left = !left;
+  }
+  tree.current = tree.root;
+}
+
+// One level-order list, as a new Tree with nodes from `allocator`.
+template <typename Tree, typename Parse>
+Tree ReadLevelOrderTree(std::istream& in, const typename Tree::allocator_type& allocator,
+                        Parse& parse) {
+  return ReadTextForm(in, [&](TextSource& source) {
+    Tree tree(allocator);
+    ReadLevels(source, tree, parse);
+    return tree;
+  });
+}
+
+}  // namespace text
+}  // namespace detail
+
+// Writes `tree` as its level-order list; `label(text, value)` writes each
+// value (by default as text_io.h says). A formatted output function, as
+// WriteText is.
+template <typename T, typename A, typename S, typename Label>
+std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
+  const typename BinaryTree<T, A, S>::Node* const top = tree.root;
+  return detail::text::WriteTextForm(
+      out, std::numeric_limits<std::uint64_t>::max(),
+      [&](detail::text::TextSink& sink) { return detail::text::WriteLevels(sink, top, label); });
+}
+template <typename T, typename A, typename S>
+std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  return WriteLevelOrder(out, tree, detail::text::DefaultLabel());
+}
+// The subtree below `top` (none: `[]`) as a tree of its own; `top` is a
+// TreeNode or a SummaryNode.
+template <typename N, typename Label, detail::IfNode<N> = 0>
+std::ostream& WriteLevelOrder(std::ostream& out, const N* top, Label label) {
+  return detail::text::WriteTextForm(
+      out, std::numeric_limits<std::uint64_t>::max(),
+      [&](detail::text::TextSink& sink) { return detail::text::WriteLevels(sink, top, label); });
+}
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& WriteLevelOrder(std::ostream& out, const N* top) {
+  return WriteLevelOrder(out, top, detail::text::DefaultLabel());
+}
+
+// Reads one level-order list with nodes from `allocator`; parse as for
+// ReadText (text.h). The tree read has `current` on its root.
+template <typename T, typename A, typename Parse>
+BinaryTree<T, A> ReadLevelOrder(std::istream& in, const A& allocator, Parse parse) {
+  return detail::text::ReadLevelOrderTree<BinaryTree<T, A>>(in, allocator, parse);
+}
+template <typename T, typename A,
+          typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
+BinaryTree<T, A> ReadLevelOrder(std::istream& in, const A& allocator) {
+  return ReadLevelOrder<T, A>(in, allocator, detail::text::DefaultParse<T>());
+}
+template <typename T, typename Parse,
+          typename = std::enable_if_t<std::is_invocable_v<Parse&, std::istream&>>>
+BinaryTree<T> ReadLevelOrder(std::istream& in, Parse parse) {
+  return ReadLevelOrder<T>(in, std::allocator<T>(), std::move(parse));
+}
+template <typename T>
+BinaryTree<T> ReadLevelOrder(std::istream& in) {
+  return ReadLevelOrder<T>(in, std::allocator<T>(), detail::text::DefaultParse<T>());
+}
+// Reads one list into `tree`, of any summary policy, as ReadText(in, tree)
+// does (text.h): `tree` unchanged on a throw.
+template <typename T, typename A, typename S, typename Parse>
+void ReadLevelOrder(std::istream& in, BinaryTree<T, A, S>& tree, Parse parse) {
+  BinaryTree<T, A, S> read =
+      detail::text::ReadLevelOrderTree<BinaryTree<T, A, S>>(in, tree.get_allocator(), parse);
+  tree.swap(read);
+}
+template <typename T, typename A, typename S>
+void ReadLevelOrder(std::istream& in, BinaryTree<T, A, S>& tree) {
+  ReadLevelOrder(in, tree, detail::text::DefaultParse<T>());
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_LEVEL_ORDER_TEXT_H_
+// ---- end of binary_tree/level_order_text.h
+
+// ---- binary_tree/text.h
+// The bracket form of a tree: one line, one string per tree, for logs,
+// fixtures and failing tests.
+//
+//   tree  := "()" | node
+//   node  := "(" value ")" | "(" value " " child " " child ")"
+//   child := "()" | node
+//
+// A leaf is `(v)`, a missing child `()`: the tree with root 1, children 2
+// and 3, and 4 as 2's right child is `(1 (2 () (4)) (3))`; the empty tree is
+// `()`. Values are written and parsed as text_io.h says (or by the label and
+// parse functions given); a label must not write text its parse cannot take
+// back, or the form does not read back.
+//
+//   WriteText(std::cout, tree);                   // (1 (2 () (4)) (3))
+//   auto tree = ReadText<int>(in);                // the tree `in` holds next
+//   std::cout << tree;                            // the same, cut past kPrintedTextLimit
+//   std::cout << Subtree(tree.root->left);        // one subtree
+//   ReadText(in, policy_tree);                    // into a tree of any summary policy
+//
+// Every writer takes a tree of any summary policy, or a TreeNode or
+// SummaryNode for a subtree; the summaries are not written. ReadText<T>
+// returns a tree without a policy; ReadText(in, tree) reads into `tree`.
+//
+// Reading: exactly one tree is taken from the stream, byte by byte, and what
+// follows stays there. Only the canonical form is accepted (single spaces;
+// `(v () ())` is refused since a leaf is `(v)`). Malformed text throws
+// TextFormatError (a FormatError, see text_io.h) with the byte offset, line
+// and column, leaving the stream failed and nothing allocated; memory grows
+// only as text arrives. The tree read has `current` on its root.
+//
+// Writing is a formatted output function: nothing unless `out` is good,
+// failbit when a label fails its stream, badbit when the stream buffer
+// refuses output; exceptions as dot.h describes. Both directions run at
+// constant stack at any depth, walking the parent links.
+//
+// In GoogleTest: PrintTo prints a tree in this form, cut as operator<< cuts
+// it, and EXPECT_EQ(a, b) adds where the two first differ (difference.h).
+// As with any PrintTo, every test file that prints a given tree type must
+// include this header, or the files disagree about how it prints.
+#ifndef BINARY_TREE_TEXT_H_
+#define BINARY_TREE_TEXT_H_
+
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+// How much of a tree operator<< (and PrintTo) writes: the first 200
+// characters of its bracket form, then `...` when there is more.
+inline constexpr std::uint64_t kPrintedTextLimit = 200;
+
+namespace detail {
+namespace text {
+
+// The bracket form of the subtree below `top` into `sink`. False when a
+// label failed. Stops early once the sink has stopped taking text.
+template <typename Node, typename Label>
+bool WriteBrackets(TextSink& sink, const Node* top, Label& label) {
+  if (top == nullptr) {
+    sink.Write("()");
+    return true;
+  }
+  Labels<Label> labels(label);
+  const Node* node = top;
+  for (;;) {
+    // `node` opens: its value, then its left child or `()`.
+    sink.Put('(');
+    const std::string* const value = labels.Of(node->value);
+    if (value == nullptr) return false;
+    sink.Write(*value);
+    if (sink.stopped()) return true;
+    if (node->left != nullptr) {
+      sink.Put(' ');
+      node = node->left;
+      continue;
+    }
+    if (node->right != nullptr) {
+      sink.Write(" () ");
+      node = node->right;
+      continue;
+    }
+    // `node` closes, then each ancestor whose right side is done.
+    sink.Put(')');
+    for (;;) {
+      if (node == top) return true;
+      const Node* const up = node->parent;
+      if (up->left == node) {
+        sink.Put(' ');
+        if (up->right != nullptr) {
+          node = up->right;
+          break;
+        }
+        sink.Write("()");
+      }
+      sink.Put(')');
+      node = up;
+    }
+  }
+}
+
+// Reads one tree in the bracket form into the empty `tree`, each node
+// linked as soon as its value is read, so that a throw leaves an ordinary
+// partial tree for `tree`'s destructor to release.
+template <typename T, typename A, typename S, typename Parse>
+void ReadBrackets(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  ValueStream values(source);
+  source.Expect("(", "'(' to open the tree");
+  if (source.Peek() == ')') {
+    source.Skip();
+    return;
+  }
+  Node* node = tree.EmplaceRoot(ParseValue<T>(source, values, parse));
+  // Where `node` stands: its value read, its left side read, or both sides.
+  enum class Phase { kValue, kLeft, kRight } phase = Phase::kValue;
+  // Opens a child on the side after `phase`, or takes `()`; true when a
+  // node was made (and `node` moved down to it).
+  const auto child = [&](bool left) {
+    source.Expect("(", "'(' to open a child");
+    if (source.Peek() == ')') {
+      source.Skip();
+      return false;
+    }
+    T value = ParseValue<T>(source, values, parse);
+    node =
+        left ? tree.EmplaceLeft(node, std::move(value)) : tree.EmplaceRight(node, std::move(value));
+    return true;
+  };
+  for (;;) {
+    if (phase == Phase::kValue) {
+      if (source.Peek() == ')') {
+        source.Skip();
+      } else {
+        source.Expect(" ", "')' or ' ' after the value");
+        phase = child(true) ? Phase::kValue : Phase::kLeft;
+        continue;
+      }
+    } else if (phase == Phase::kLeft) {
+      source.Expect(" ", "' ' before the right child");
+      const bool had_left = node->left != nullptr;
+      if (child(false)) {
+        phase = Phase::kValue;
+        continue;
+      }
+      if (!had_left) source.Fail("a leaf is written (v), not (v () ())");
+      source.Expect(")", "')' to close the node");
+    } else {
+      source.Expect(")", "')' to close the node");
+    }
+    // `node` is closed: on to its parent, past the side it was on.
+    if (node == tree.root) break;
+    Node* const up = node->parent;
+    phase = up->left == node ? Phase::kLeft : Phase::kRight;
+    node = up;
+  }
+  tree.current = tree.root;
+}
+
+// One tree in the bracket form, as a new Tree with nodes from `allocator`.
+template <typename Tree, typename Parse>
+Tree ReadTextTree(std::istream& in, const typename Tree::allocator_type& allocator, Parse& parse) {
+  return ReadTextForm(in, [&](TextSource& source) {
+    Tree tree(allocator);
+    ReadBrackets(source, tree, parse);
+    return tree;
+  });
+}
+
+}  // namespace text
+}  // namespace detail
+
+// Writes `tree` in the bracket form; `label(text, value)` writes each value
+// (by default as text_io.h says).
+template <typename T, typename A, typename S, typename Label>
+std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
+  const typename BinaryTree<T, A, S>::Node* const top = tree.root;
+  return detail::text::WriteTextForm(
+      out, std::numeric_limits<std::uint64_t>::max(),
+      [&](detail::text::TextSink& sink) { return detail::text::WriteBrackets(sink, top, label); });
+}
+template <typename T, typename A, typename S>
+std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  return WriteText(out, tree, detail::text::DefaultLabel());
+}
+// The subtree below `top` (none: `()`) as a tree of its own; `top` is a
+// TreeNode or a SummaryNode.
+template <typename N, typename Label, detail::IfNode<N> = 0>
+std::ostream& WriteText(std::ostream& out, const N* top, Label label) {
+  return detail::text::WriteTextForm(
+      out, std::numeric_limits<std::uint64_t>::max(),
+      [&](detail::text::TextSink& sink) { return detail::text::WriteBrackets(sink, top, label); });
+}
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& WriteText(std::ostream& out, const N* top) {
+  return WriteText(out, top, detail::text::DefaultLabel());
+}
+
+// Reads one tree in the bracket form with nodes from `allocator`;
+// parse(stream) -> std::optional<T> reads each value from a stream over the
+// same input (classic locale, white space not skipped) and refuses with
+// none or a failed stream. See the top for errors.
+template <typename T, typename A, typename Parse>
+BinaryTree<T, A> ReadText(std::istream& in, const A& allocator, Parse parse) {
+  return detail::text::ReadTextTree<BinaryTree<T, A>>(in, allocator, parse);
+}
+template <typename T, typename A,
+          typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
+BinaryTree<T, A> ReadText(std::istream& in, const A& allocator) {
+  return ReadText<T, A>(in, allocator, detail::text::DefaultParse<T>());
+}
+template <typename T, typename Parse,
+          typename = std::enable_if_t<std::is_invocable_v<Parse&, std::istream&>>>
+BinaryTree<T> ReadText(std::istream& in, Parse parse) {
+  return ReadText<T>(in, std::allocator<T>(), std::move(parse));
+}
+template <typename T>
+BinaryTree<T> ReadText(std::istream& in) {
+  return ReadText<T>(in, std::allocator<T>(), detail::text::DefaultParse<T>());
+}
+// Reads one tree into `tree`, of any summary policy, with nodes from its
+// allocator, as Read(in, tree) does (serialize.h): on success `tree` holds
+// the tree read, its summaries made as each node is linked, and what it
+// held before is released; on a throw `tree` is unchanged.
+template <typename T, typename A, typename S, typename Parse>
+void ReadText(std::istream& in, BinaryTree<T, A, S>& tree, Parse parse) {
+  BinaryTree<T, A, S> read =
+      detail::text::ReadTextTree<BinaryTree<T, A, S>>(in, tree.get_allocator(), parse);
+  tree.swap(read);
+}
+template <typename T, typename A, typename S>
+void ReadText(std::istream& in, BinaryTree<T, A, S>& tree) {
+  ReadText(in, tree, detail::text::DefaultParse<T>());
+}
+
+// One subtree for operator<<: `out << Subtree(node)`. A node pointer alone
+// still prints as a pointer. Holds the node (a TreeNode or a SummaryNode)
+// without owning it.
+template <typename T, typename Node = TreeNode<T>>
+struct SubtreeText {
+  const Node* top;
+};
+template <typename T>
+SubtreeText<T> Subtree(const TreeNode<T>* top) noexcept {
+  return SubtreeText<T>{top};
+}
+template <typename T, typename S>
+SubtreeText<T, SummaryNode<T, S>> Subtree(const SummaryNode<T, S>* top) noexcept {
+  return SubtreeText<T, SummaryNode<T, S>>{top};
+}
+
+// The bracket form, cut after kPrintedTextLimit characters with `...`, so a
+// log line stays short. For the whole form, WriteText.
+template <typename T, typename A, typename S>
+std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  detail::text::DefaultLabel label;
+  const typename BinaryTree<T, A, S>::Node* const top = tree.root;
+  return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
+    return detail::text::WriteBrackets(sink, top, label);
+  });
+}
+template <typename T, typename Node>
+std::ostream& operator<<(std::ostream& out, SubtreeText<T, Node> subtree) {
+  detail::text::DefaultLabel label;
+  return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
+    return detail::text::WriteBrackets(sink, subtree.top, label);
+  });
+}
+
+// GoogleTest's printer for a tree (found by argument-dependent lookup): the
+// form operator<< writes.
+template <typename T, typename A, typename S>
+void PrintTo(const BinaryTree<T, A, S>& tree, std::ostream* out) {
+  *out << tree;
+}
+
+// GoogleTest's text for an operand of a failed comparison, found by
+// argument-dependent lookup from its EXPECT_EQ and the like: the operand as
+// PrintTo prints it and, when the other differs, where they first differ,
+// seen from this operand. Only the name is GoogleTest's; nothing of it is
+// included.
+template <typename T, typename A, typename S>
+std::string FormatForComparisonFailureMessage(const BinaryTree<T, A, S>& value,
+                                              const BinaryTree<T, A, S>& other) {
+  std::ostringstream text;
+  text << value;
+  if (std::optional<std::string> where = FirstDifference(value, other)) {
+    text << "\n      first difference from the other: " << *where;
+  }
+  return text.str();
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_TEXT_H_
+// ---- end of binary_tree/text.h
 
 #endif  // BINARY_TREE_SINGLE_INCLUDE_H_
 // clang-format on
