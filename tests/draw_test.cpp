@@ -143,6 +143,7 @@ TEST(DrawTest, PolicyTreeDrawsAsThePlainTree) {
   std::istringstream in(text);
   ReadText(in, counted);
   ASSERT_TRUE(counted.Verify());
+  ASSERT_EQ(counted.count, plain.count);
   plain.current = plain.root->left->right;
   counted.current = counted.root->left->right;
   DrawOptions options;
