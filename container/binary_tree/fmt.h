@@ -1,7 +1,7 @@
-// Formatting a BinaryTree with fmt (an optional dependency: CMake's
-// find_package(fmt), Debian's libfmt-dev; without it this header does not
-// compile, and says so), and with std::format where the standard library
-// has <format>.
+// Formatting a BinaryTree of any summary policy with fmt (an optional
+// dependency: CMake's find_package(fmt), Debian's libfmt-dev; without it
+// this header does not compile, and says so), and with std::format where
+// the standard library has <format>.
 //
 //   fmt::format("{}", tree)    // the bracket form, whole (text.h)
 //   fmt::format("{:d}", tree)  // the drawing (draw.h), default options
@@ -45,8 +45,8 @@ namespace text {
 
 // One of the three forms, by its format spec letter: 't' (none given), 'd'
 // or 'l'.
-template <typename T, typename A>
-std::string FormOf(const BinaryTree<T, A>& tree, char form) {
+template <typename T, typename A, typename S>
+std::string FormOf(const BinaryTree<T, A, S>& tree, char form) {
   std::ostringstream out;
   if (form == 'd') {
     Draw(out, tree);
@@ -73,8 +73,8 @@ BINARY_TREE_NAMESPACE_END
 
 namespace fmt {
 
-template <typename T, typename A>
-struct formatter<binary_tree::BinaryTree<T, A>> {
+template <typename T, typename A, typename S>
+struct formatter<binary_tree::BinaryTree<T, A, S>> {
   char form = 't';
 
   constexpr auto parse(format_parse_context& context) -> decltype(context.begin()) {
@@ -86,7 +86,7 @@ struct formatter<binary_tree::BinaryTree<T, A>> {
   }
 
   template <typename FormatContext>
-  auto format(const binary_tree::BinaryTree<T, A>& tree, FormatContext& context) const
+  auto format(const binary_tree::BinaryTree<T, A, S>& tree, FormatContext& context) const
       -> decltype(context.out()) {
     const std::string text = binary_tree::detail::text::FormOf(tree, form);
     return std::copy(text.begin(), text.end(), context.out());
@@ -96,8 +96,8 @@ struct formatter<binary_tree::BinaryTree<T, A>> {
 }  // namespace fmt
 
 #if BINARY_TREE_HAVE_STD_FORMAT
-template <typename T, typename A>
-struct std::formatter<binary_tree::BinaryTree<T, A>> {
+template <typename T, typename A, typename S>
+struct std::formatter<binary_tree::BinaryTree<T, A, S>> {
   char form = 't';
 
   constexpr auto parse(std::format_parse_context& context) {
@@ -109,7 +109,7 @@ struct std::formatter<binary_tree::BinaryTree<T, A>> {
   }
 
   template <typename FormatContext>
-  auto format(const binary_tree::BinaryTree<T, A>& tree, FormatContext& context) const {
+  auto format(const binary_tree::BinaryTree<T, A, S>& tree, FormatContext& context) const {
     const std::string text = binary_tree::detail::text::FormOf(tree, form);
     return std::copy(text.begin(), text.end(), context.out());
   }
