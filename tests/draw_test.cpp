@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -131,6 +132,37 @@ TEST(DrawTest, SubtreeAndLabelFunction) {
 }
 
 // Lines of a deep chain stay short past the fold.
+// A tree with a summary policy draws as the plain tree of the same shape,
+// `current` marked; its subtrees too, with a label and options.
+TEST(DrawTest, PolicyTreeDrawsAsThePlainTree) {
+  using Counted =
+      BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::OrderStatistics>;
+  const std::string text = "(1 (2 (5) (4 () (6))) (3))";
+  Tree plain = FromText<std::int32_t>(text);
+  Counted counted;
+  std::istringstream in(text);
+  ReadText(in, counted);
+  ASSERT_TRUE(counted.Verify());
+  ASSERT_EQ(counted.count, plain.count);
+  plain.current = plain.root->left->right;
+  counted.current = counted.root->left->right;
+  DrawOptions options;
+  options.ascii = true;
+  options.max_nodes = 5;
+  std::ostringstream drawn;
+  std::ostringstream expected;
+  Draw(drawn, counted, options);
+  Draw(expected, plain, options);
+  EXPECT_NE(drawn.str().find("4  <- current"), std::string::npos) << drawn.str();
+  const auto label = [](std::ostream& out, std::int32_t value) { out << '#' << value; };
+  Draw(drawn, counted.root->left, label, options);
+  Draw(expected, plain.root->left, label, options);
+  Draw(drawn, counted.root->right);
+  Draw(expected, plain.root->right);
+  EXPECT_EQ(drawn.str(), expected.str());
+  EXPECT_NE(drawn.str().find("`--R #4"), std::string::npos) << drawn.str();
+}
+
 TEST(DrawTest, DeepIndentationIsBounded) {
   Tree chain;
   tree_shapes::Build(chain, Shape::kZigZag, 100'000);

@@ -4,12 +4,14 @@
 #include <binary_tree/fmt.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 
 namespace {
 
 using Tree = binary_tree::BinaryTree<int>;
+using Counted = binary_tree::BinaryTree<int, std::allocator<int>, binary_tree::OrderStatistics>;
 
 Tree Example() {
   std::istringstream in("(1 (2 () (4)) (3))");
@@ -30,12 +32,32 @@ TEST(FmtTest, ThreeForms) {
   EXPECT_THROW((void)fmt::format(fmt::runtime("{:dl}"), tree), fmt::format_error);
 }
 
+// A tree with a summary policy, read from text with its summaries right,
+// formats as the plain tree does.
+TEST(FmtTest, PolicyTree) {
+  Counted tree;
+  std::istringstream in("(1 (2 () (4)) (3))");
+  binary_tree::ReadText(in, tree);
+  ASSERT_TRUE(tree.Verify());
+  tree.current = nullptr;
+  const Tree plain = Example();
+  EXPECT_EQ(fmt::format("{}|{:l}|{:d}", tree, tree, tree),
+            fmt::format("{}|{:l}|{:d}", plain, plain, plain));
+  EXPECT_EQ(fmt::format("{:l}", tree), "[1,2,3,null,4]");
+  EXPECT_THROW((void)fmt::format(fmt::runtime("{:x}"), tree), fmt::format_error);
+}
+
 #if BINARY_TREE_HAVE_STD_FORMAT
 TEST(FmtTest, StdFormat) {
   const Tree tree = Example();
   EXPECT_EQ(std::format("{}", tree), "(1 (2 () (4)) (3))");
   EXPECT_EQ(std::format("{:l}", tree), "[1,2,3,null,4]");
   EXPECT_EQ(std::format("{:d}", tree), fmt::format("{:d}", tree));
+  Counted counted;
+  std::istringstream in("(1 (2 () (4)) (3))");
+  binary_tree::ReadText(in, counted);
+  EXPECT_EQ(std::format("{}|{:l}|{:d}", counted, counted, counted),
+            fmt::format("{}|{:l}|{:d}", tree, tree, tree));
 }
 #endif
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -29,8 +30,8 @@ using text_forms::FromText;
 using tree_shapes::Shape;
 using Tree = tree_shapes::Tree;
 
-template <typename T, typename A>
-std::string JsonOf(const BinaryTree<T, A>& tree) {
+template <typename T, typename A, typename S>
+std::string JsonOf(const BinaryTree<T, A, S>& tree) {
   std::ostringstream out;
   WriteJson(out, tree);
   EXPECT_TRUE(out.good());
@@ -71,6 +72,66 @@ TEST(JsonTest, RoundTripsOverShapes) {
     // nlohmann's DOM writes keys sorted (left, right, value): read all the same.
     EXPECT_EQ(FromJson<std::int32_t>(j.dump()), tree) << tree_shapes::Name(shape);
   }
+}
+
+using Counted =
+    BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::OrderStatistics>;
+
+// A tree with a summary policy writes as the plain tree of the same shape,
+// and reads back, streamed, through nlohmann's DOM or with nodes gathered
+// out of order and grafted, with every summary right.
+TEST(JsonTest, PolicyTreesRoundTripWithSummariesRight) {
+  for (const Shape shape : shapes_for::kAllShapes) {
+    Tree plain;
+    tree_shapes::Build(plain, shape, 200);
+    Counted counted;
+    tree_shapes::BuildWith(counted, shape, 200, [](std::int32_t i) { return i; });
+    const std::string text = JsonOf(counted);
+    EXPECT_EQ(text, JsonOf(plain)) << tree_shapes::Name(shape);
+    const nlohmann::json j = counted;
+    EXPECT_EQ(j, nlohmann::json(plain));
+    if (counted.root != nullptr) {
+      std::ostringstream node;
+      WriteJson(node, counted.root);
+      EXPECT_EQ(node.str(), text);
+    }
+    const auto converted = j.get<Counted>();
+    EXPECT_TRUE(converted.Verify());
+    EXPECT_EQ(converted, counted);
+    for (const std::string& source : {text, j.dump()}) {
+      Counted read;  // replaced by the read
+      tree_shapes::BuildWith(read, Shape::kRightChain, 3, [](std::int32_t i) { return -1 - i; });
+      std::istringstream in(source);
+      ReadJson(in, read);
+      EXPECT_TRUE(read.Verify()) << tree_shapes::Name(shape);
+      EXPECT_EQ(read, counted) << tree_shapes::Name(shape);
+      EXPECT_EQ(read.current, read.root);
+    }
+  }
+  // The left child out of the usual order: gathered, then grafted below a
+  // node read already, whose summary must count it.
+  Counted grafted;
+  std::istringstream in(
+      R"({"value":1,"left":{"right":{"value":4},"value":2},"right":{"value":3}})");
+  ReadJson(in, grafted);
+  EXPECT_TRUE(grafted.Verify());
+  ASSERT_NE(grafted.root, nullptr);
+  EXPECT_EQ(grafted.root->summary, 4);
+  EXPECT_EQ(binary_tree::Select(grafted, 2)->value, 1);
+}
+
+// A refused document leaves the tree read into as it was.
+TEST(JsonTest, PolicyTreeUnchangedByARefusedDocument) {
+  Counted before;
+  tree_shapes::BuildWith(before, Shape::kRandom, 30, [](std::int32_t i) { return i; });
+  Counted tree = before;
+  std::istringstream in(R"({"value":1,"left":{"value":"two"}})");
+  EXPECT_THROW(ReadJson(in, tree), TextFormatError);
+  EXPECT_TRUE(in.fail());
+  EXPECT_THROW(from_json(nlohmann::json::parse(R"({"value":1,"left":[]})"), tree),
+               binary_tree::FormatError);
+  EXPECT_EQ(tree, before);
+  EXPECT_TRUE(tree.Verify());
 }
 
 TEST(JsonTest, ValueTypes) {

@@ -18,8 +18,8 @@
 
 namespace text_forms {
 
-template <typename T, typename A>
-std::string TextOf(const binary_tree::BinaryTree<T, A>& tree) {
+template <typename T, typename A, typename S>
+std::string TextOf(const binary_tree::BinaryTree<T, A, S>& tree) {
   std::ostringstream out;
   binary_tree::WriteText(out, tree);
   EXPECT_TRUE(out.good());
@@ -32,8 +32,8 @@ binary_tree::BinaryTree<T> FromText(const std::string& text) {
   return binary_tree::ReadText<T>(in);
 }
 
-template <typename T, typename A>
-std::string LevelsOf(const binary_tree::BinaryTree<T, A>& tree) {
+template <typename T, typename A, typename S>
+std::string LevelsOf(const binary_tree::BinaryTree<T, A, S>& tree) {
   std::ostringstream out;
   binary_tree::WriteLevelOrder(out, tree);
   EXPECT_TRUE(out.good());

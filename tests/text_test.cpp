@@ -355,6 +355,118 @@ TEST(GoogleTestPrintingTest, FailedEqualityShowsBothTreesAndTheFirstDifference) 
   EXPECT_NONFATAL_FAILURE(EXPECT_EQ(big, a), "...");
 }
 
+// ---- Trees with a summary policy ----------------------------------------------------------
+
+using Counted =
+    BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::OrderStatistics>;
+
+// The same shape and values as a plain tree and as an order-statistic one.
+template <typename AnyTree>
+AnyTree RandomTree(std::int32_t n, unsigned seed) {
+  AnyTree tree;
+  tree_shapes::BuildWith(
+      tree, Shape::kRandom, n, [](std::int32_t i) { return i * 7 - 50; }, seed);
+  return tree;
+}
+
+// Written as the plain tree of the same shape is, read back into a policy
+// tree (replacing what it held) with every summary right, in both forms;
+// its subtrees write as the plain tree's do.
+TEST(PolicyTreeTextTest, RoundTripsWithSummariesRight) {
+  for (const unsigned seed : {1U, 2U, 3U}) {
+    const Tree plain = RandomTree<Tree>(150, seed);
+    const Counted counted = RandomTree<Counted>(150, seed);
+    const std::string text = TextOf(counted);
+    const std::string levels = LevelsOf(counted);
+    EXPECT_EQ(text, TextOf(plain));
+    EXPECT_EQ(levels, LevelsOf(plain));
+    for (const bool level_order : {false, true}) {
+      Counted read = RandomTree<Counted>(5, 9);  // replaced by the read
+      std::istringstream in(level_order ? levels : text);
+      if (level_order) {
+        ReadLevelOrder(in, read);
+      } else {
+        ReadText(in, read);
+      }
+      EXPECT_TRUE(read.Verify());
+      EXPECT_EQ(read, counted);
+      EXPECT_EQ(read.count, counted.count);
+      ASSERT_NE(read.root, nullptr);
+      EXPECT_EQ(read.root->summary, counted.count);
+      EXPECT_EQ(read.current, read.root);
+      EXPECT_EQ(FirstDifference(read, plain), std::nullopt);
+    }
+    std::ostringstream node_forms;
+    WriteText(node_forms, counted.root->left);
+    node_forms << ' ' << binary_tree::Subtree(counted.root->right) << ' ';
+    WriteLevelOrder(node_forms, counted.root->right);
+    std::ostringstream plain_forms;
+    WriteText(plain_forms, plain.root->left);
+    plain_forms << ' ' << binary_tree::Subtree(plain.root->right) << ' ';
+    WriteLevelOrder(plain_forms, plain.root->right);
+    EXPECT_EQ(node_forms.str(), plain_forms.str());
+    std::ostringstream printed;
+    printed << counted;
+    EXPECT_EQ(printed.str(), text.substr(0, binary_tree::kPrintedTextLimit) + "...");
+  }
+}
+
+TEST(PolicyTreeTextTest, LabelAndParseFunctions) {
+  Counted tree;
+  std::istringstream in("(a (b) (c () (d)))");
+  ReadText(in, tree, [](std::istream& text) -> std::optional<std::int32_t> {
+    const int c = text.get();
+    if (c < 'a' || c > 'z') return std::nullopt;
+    return c - 'a';
+  });
+  EXPECT_TRUE(tree.Verify());
+  ASSERT_NE(binary_tree::Select(tree, 3), nullptr);
+  EXPECT_EQ(binary_tree::Select(tree, 3)->value, 3);  // in order: b a c d
+  std::ostringstream out;
+  const auto letter = [](std::ostream& text, std::int32_t value) {
+    text << static_cast<char>('a' + value);
+  };
+  WriteText(out, tree, letter);
+  out << ' ';
+  WriteLevelOrder(out, tree, letter);
+  EXPECT_EQ(out.str(), "(a (b) (c () (d))) [a,b,c,null,null,null,d]");
+}
+
+// A refused text leaves the tree read into as it was, the stream failed.
+TEST(PolicyTreeTextTest, MalformedTextLeavesTheTreeUnchanged) {
+  const Counted before = RandomTree<Counted>(20, 4);
+  for (const bool level_order : {false, true}) {
+    Counted tree = before;
+    const auto* const root = tree.root;
+    std::istringstream in(level_order ? "[1,2,x]" : "(1 (2) (x))");
+    EXPECT_THROW(level_order ? ReadLevelOrder(in, tree) : ReadText(in, tree), TextFormatError);
+    EXPECT_TRUE(in.fail());
+    EXPECT_EQ(tree.root, root);
+    EXPECT_EQ(tree, before);
+    EXPECT_TRUE(tree.Verify());
+  }
+  text_forms::ExpectNoLeakOnAllocationFailure("(1 (2 () (4)) (3 (5) ()))", 5, [](std::istream& in) {
+    Counted tree;
+    ReadText(in, tree);
+    return tree;
+  });
+  text_forms::ExpectNoLeakOnAllocationFailure("[1,2,3,null,4,5]", 5, [](std::istream& in) {
+    Counted tree;
+    ReadLevelOrder(in, tree);
+    return tree;
+  });
+}
+
+TEST(PolicyTreeTextTest, FailedEqualityShowsTheFirstDifference) {
+  const Counted a = RandomTree<Counted>(3, 1);
+  Counted b = a;
+  b.root->value = 99;
+  b.Refresh(b.root);
+  EXPECT_EQ(FirstDifference(a, b), "root: -50 vs 99");
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(a, b), "root: -50 vs 99");
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(a, b), "(99");
+}
+
 // ---- Malformed text -------------------------------------------------------------------------
 
 enum class Reader { kBracket, kLevelOrder, kJson };

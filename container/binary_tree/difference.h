@@ -26,6 +26,7 @@
 
 #include "binary_tree/binary_tree.h"
 #include "binary_tree/detail/text_io.h"
+#include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
@@ -81,26 +82,29 @@ std::string PathTo(const N* node, const N* top, const char* last) {
 }  // namespace detail
 
 /// The first difference between `a` and `b` (see the top), or none when
-/// a == b. Throws only what allocating the string throws.
-template <typename T, typename A, typename B>
-std::optional<std::string> FirstDifference(const BinaryTree<T, A>& a, const BinaryTree<T, B>& b) {
-  using Node = TreeNode<T>;
+/// a == b. The trees may differ in allocator and summary policy; summaries
+/// are not compared. Throws only what allocating the string throws.
+template <typename T, typename A, typename S, typename B, typename R>
+std::optional<std::string> FirstDifference(const BinaryTree<T, A, S>& a,
+                                           const BinaryTree<T, B, R>& b) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  using Other = typename BinaryTree<T, B, R>::Node;
   const Node* x = a.root;
-  const Node* y = b.root;
-  const auto missing = [](const Node* node, const Node* other) {
+  const Other* y = b.root;
+  const auto missing = [](const Node* node, const Other* other) {
     return node != nullptr ? detail::ShowValue(node->value) + " vs " + detail::ShowMissing()
                            : detail::ShowMissing() + " vs " + detail::ShowValue(other->value);
   };
   if (x == nullptr || y == nullptr) {
-    if (x == y) return std::nullopt;
+    if (x == nullptr && y == nullptr) return std::nullopt;
     return "root: " + missing(x, y);
   }
   const Node* const top = x;
   // Whether the children of the pair on one side differ in presence.
-  const auto child_missing = [&](const Node* parent_x, const Node* parent_y, Node* Node::*side,
+  const auto child_missing = [&](const Node* parent_x, const Other* parent_y, bool left,
                                  const char* name) -> std::optional<std::string> {
-    const Node* cx = parent_x->*side;
-    const Node* cy = parent_y->*side;
+    const Node* cx = left ? parent_x->left : parent_x->right;
+    const Other* cy = left ? parent_y->left : parent_y->right;
     if ((cx == nullptr) == (cy == nullptr)) return std::nullopt;
     return detail::PathTo(parent_x, top, name) + ": " + missing(cx, cy);
   };
@@ -109,13 +113,13 @@ std::optional<std::string> FirstDifference(const BinaryTree<T, A>& a, const Bina
       return detail::PathTo(x, top, nullptr) + ": " + detail::ShowValue(x->value) + " vs " +
              detail::ShowValue(y->value);
     }
-    if (auto found = child_missing(x, y, &Node::left, "left")) return found;
+    if (auto found = child_missing(x, y, true, "left")) return found;
     if (x->left != nullptr) {
       x = x->left;
       y = y->left;
       continue;
     }
-    if (auto found = child_missing(x, y, &Node::right, "right")) return found;
+    if (auto found = child_missing(x, y, false, "right")) return found;
     if (x->right != nullptr) {
       x = x->right;
       y = y->right;
@@ -125,12 +129,12 @@ std::optional<std::string> FirstDifference(const BinaryTree<T, A>& a, const Bina
     for (;;) {
       if (x == top) return std::nullopt;
       const Node* const up_x = x->parent;
-      const Node* const up_y = y->parent;
+      const Other* const up_y = y->parent;
       const bool from_left = up_x->left == x;
       x = up_x;
       y = up_y;
       if (!from_left) continue;
-      if (auto found = child_missing(x, y, &Node::right, "right")) return found;
+      if (auto found = child_missing(x, y, false, "right")) return found;
       if (x->right != nullptr) {
         x = x->right;
         y = y->right;

@@ -26,6 +26,7 @@
 ///   stays short. The walk follows parent links: constant stack at any
 ///   depth, and memory for fold_depth flags and one label at a time.
 /// - The empty tree draws as the one line `(empty)`.
+/// - A tree of any summary policy, or a SummaryNode, draws as a plain one.
 ///
 /// Streams as for WriteText (text.h): a formatted output function.
 #ifndef BINARY_TREE_DRAW_H_
@@ -42,6 +43,7 @@
 #include "binary_tree/binary_tree.h"
 #include "binary_tree/detail/config.h"
 #include "binary_tree/detail/text_io.h"
+#include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
@@ -57,10 +59,9 @@ struct DrawOptions {
 namespace detail {
 namespace text {
 
-template <typename T, typename Label>
-bool DrawTree(TextSink& sink, const TreeNode<T>* top, const TreeNode<T>* mark, Label& label,
+template <typename Node, typename Label>
+bool DrawTree(TextSink& sink, const Node* top, const Node* mark, Label& label,
               const DrawOptions& options) {
-  using Node = TreeNode<T>;
   if (top == nullptr) {
     sink.Write("(empty)\n");
     return true;
@@ -132,8 +133,8 @@ bool DrawTree(TextSink& sink, const TreeNode<T>* top, const TreeNode<T>* mark, L
   }
 }
 
-template <typename T, typename Label>
-std::ostream& Draw(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark, Label& label,
+template <typename Node, typename Label>
+std::ostream& Draw(std::ostream& out, const Node* top, const Node* mark, Label& label,
                    const DrawOptions& options) {
   return WriteTextForm(out, std::numeric_limits<std::uint64_t>::max(),
                        [&](TextSink& sink) { return DrawTree(sink, top, mark, label, options); });
@@ -147,31 +148,32 @@ inline constexpr bool kIsLabel = !std::is_same_v<std::decay_t<Label>, DrawOption
 
 ///@{
 /// The whole tree, `current` marked.
-template <typename T, typename A, typename Label,
+template <typename T, typename A, typename S, typename Label,
           typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
-std::ostream& Draw(std::ostream& out, const BinaryTree<T, A>& tree, Label label,
+std::ostream& Draw(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label,
                    const DrawOptions& options = DrawOptions()) {
-  const TreeNode<T>* const top = tree.root;
-  return detail::text::Draw(out, top, static_cast<const TreeNode<T>*>(tree.current), label,
-                            options);
+  using Node = typename BinaryTree<T, A, S>::Node;
+  const Node* const top = tree.root;
+  return detail::text::Draw(out, top, static_cast<const Node*>(tree.current), label, options);
 }
-template <typename T, typename A>
-std::ostream& Draw(std::ostream& out, const BinaryTree<T, A>& tree,
+template <typename T, typename A, typename S>
+std::ostream& Draw(std::ostream& out, const BinaryTree<T, A, S>& tree,
                    const DrawOptions& options = DrawOptions()) {
   return Draw(out, tree, detail::text::DefaultLabel(), options);
 }
 ///@}
 
 ///@{
-/// The subtree below `top` (none: the empty tree), nothing marked.
-template <typename T, typename Label, typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
-std::ostream& Draw(std::ostream& out, const TreeNode<T>* top, Label label,
+/// The subtree below `top` (none: the empty tree), nothing marked; `top` is
+/// a TreeNode or a SummaryNode.
+template <typename N, typename Label, typename = std::enable_if_t<detail::text::kIsLabel<Label>>,
+          detail::IfNode<N> = 0>
+std::ostream& Draw(std::ostream& out, const N* top, Label label,
                    const DrawOptions& options = DrawOptions()) {
-  return detail::text::Draw(out, top, static_cast<const TreeNode<T>*>(nullptr), label, options);
+  return detail::text::Draw(out, top, static_cast<const N*>(nullptr), label, options);
 }
-template <typename T>
-std::ostream& Draw(std::ostream& out, const TreeNode<T>* top,
-                   const DrawOptions& options = DrawOptions()) {
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& Draw(std::ostream& out, const N* top, const DrawOptions& options = DrawOptions()) {
   return Draw(out, top, detail::text::DefaultLabel(), options);
 }
 ///@}

@@ -1,8 +1,8 @@
 /// @file
-/// Formatting a BinaryTree with fmt (an optional dependency: CMake's
-/// find_package(fmt), Debian's libfmt-dev; without it this header does not
-/// compile, and says so), and with std::format where the standard library
-/// has `<format>`.
+/// Formatting a BinaryTree of any summary policy with fmt (an optional
+/// dependency: CMake's find_package(fmt), Debian's libfmt-dev; without it
+/// this header does not compile, and says so), and with std::format where
+/// the standard library has `<format>`.
 ///
 /// @code
 ///   fmt::format("{}", tree)    // the bracket form, whole (text.h)
@@ -52,8 +52,8 @@ namespace text {
 
 /// One of the three forms, by its format spec letter: 't' (none given), 'd'
 /// or 'l'.
-template <typename T, typename A>
-std::string FormOf(const BinaryTree<T, A>& tree, char form) {
+template <typename T, typename A, typename S>
+std::string FormOf(const BinaryTree<T, A, S>& tree, char form) {
   std::ostringstream out;
   if (form == 'd') {
     Draw(out, tree);
@@ -82,12 +82,11 @@ namespace fmt {
 
 /// fmt's formatter of a tree: `{}` the bracket form, `{:d}` the drawing,
 /// `{:l}` the level-order list.
-template <typename T, typename A>
-struct formatter<binary_tree::BinaryTree<T, A>> {
+template <typename T, typename A, typename S>
+struct formatter<binary_tree::BinaryTree<T, A, S>> {
   char form = 't';  ///< the form asked for: 't', 'd' or 'l'
 
   /// Reads the form; any other is a fmt::format_error.
-
   constexpr auto parse(format_parse_context& context) -> decltype(context.begin()) {
     const auto* at = binary_tree::detail::text::ParseForm(context.begin(), context.end(), form);
     if (at != context.end() && *at != '}') {
@@ -98,7 +97,7 @@ struct formatter<binary_tree::BinaryTree<T, A>> {
 
   /// Writes the tree in the form read.
   template <typename FormatContext>
-  auto format(const binary_tree::BinaryTree<T, A>& tree, FormatContext& context) const
+  auto format(const binary_tree::BinaryTree<T, A, S>& tree, FormatContext& context) const
       -> decltype(context.out()) {
     const std::string text = binary_tree::detail::text::FormOf(tree, form);
     return std::copy(text.begin(), text.end(), context.out());
@@ -108,8 +107,8 @@ struct formatter<binary_tree::BinaryTree<T, A>> {
 }  // namespace fmt
 
 #if BINARY_TREE_HAVE_STD_FORMAT
-template <typename T, typename A>
-struct std::formatter<binary_tree::BinaryTree<T, A>> {
+template <typename T, typename A, typename S>
+struct std::formatter<binary_tree::BinaryTree<T, A, S>> {
   char form = 't';
 
   constexpr auto parse(std::format_parse_context& context) {
@@ -121,7 +120,7 @@ struct std::formatter<binary_tree::BinaryTree<T, A>> {
   }
 
   template <typename FormatContext>
-  auto format(const binary_tree::BinaryTree<T, A>& tree, FormatContext& context) const {
+  auto format(const binary_tree::BinaryTree<T, A, S>& tree, FormatContext& context) const {
     const std::string text = binary_tree::detail::text::FormOf(tree, form);
     return std::copy(text.begin(), text.end(), context.out());
   }

@@ -14,7 +14,11 @@
 ///   auto copy = j.get<binary_tree::BinaryTree<int>>();   // from_json
 ///   binary_tree::WriteJson(out, tree);          // streamed, no DOM
 ///   auto read = binary_tree::ReadJson<int>(in); // streamed, through SAX
+///   binary_tree::ReadJson(in, policy_tree);     // into a tree of any summary policy
 /// @endcode
+///
+/// Trees of any summary policy convert both ways; the summaries are not
+/// written, and a tree read gets them from Emplace* as each node is linked.
 ///
 /// Values are whatever nlohmann converts: arithmetic T directly (an integer
 /// must fit T, a floating-point value T's range, a bool be true or false;
@@ -72,6 +76,7 @@
 #include "binary_tree/detail/config.h"
 #include "binary_tree/detail/exceptions.h"
 #include "binary_tree/detail/text_io.h"
+#include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
@@ -148,10 +153,11 @@ T ValueFrom(const Json& j) {
 }
 
 /// The tree a DOM holds, with nodes from `allocator`: a throw leaves nothing.
-template <typename T, typename A>
-BinaryTree<T, A> TreeFrom(const Json& top, const A& allocator) {
-  using Node = TreeNode<T>;
-  BinaryTree<T, A> tree(allocator);
+/// Emplace* keep a policy's summaries as each node is linked.
+template <typename T, typename A, typename S = NoSummary>
+BinaryTree<T, A, S> TreeFrom(const Json& top, const A& allocator) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  BinaryTree<T, A, S> tree(allocator);
   if (top.is_null()) return tree;
   struct Pending {
     const Json* object;
@@ -203,9 +209,8 @@ void PutValue(TextSink& sink, const T& value) {
   }
 }
 
-template <typename T>
-void WriteNodes(TextSink& sink, const TreeNode<T>* top) {
-  using Node = TreeNode<T>;
+template <typename Node>
+void WriteNodes(TextSink& sink, const Node* top) {
   if (top == nullptr) {
     sink.Write("null");
     return;
@@ -247,12 +252,12 @@ void WriteNodes(TextSink& sink, const TreeNode<T>* top) {
 /// top). Nodes in the usual order are linked at once; a value, or a node
 /// object out of order, is gathered as a DOM first. Owns the DOM being
 /// gathered; the tree and the source are the caller's.
-template <typename T, typename A>
+template <typename T, typename A, typename S = NoSummary>
 class TreeBuilder : public nlohmann::json_sax<Json> {
-  using Node = TreeNode<T>;
+  using Node = typename BinaryTree<T, A, S>::Node;
 
  public:
-  TreeBuilder(BinaryTree<T, A>& tree, TextSource& source) : tree_(tree), source_(source) {}
+  TreeBuilder(BinaryTree<T, A, S>& tree, TextSource& source) : tree_(tree), source_(source) {}
 
   bool done() const noexcept { return expect_ == Expect::kDone; }
 
@@ -401,8 +406,8 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
       return;
     }
     // A whole node object: converted, and grafted at its slot.
-    BinaryTree<T, A> subtree = TranslatingThrow<FormatError>(
-        [&] { return TreeFrom<T, A>(gathered_, tree_.get_allocator()); },
+    BinaryTree<T, A, S> subtree = TranslatingThrow<FormatError>(
+        [&] { return TreeFrom<T, A, S>(gathered_, tree_.get_allocator()); },
         [&](const FormatError& error) { Fail(FaultOf(error)); });
     gathered_ = nullptr;
     Node* const top = subtree.root;
@@ -441,8 +446,8 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
     expect_ = Expect::kKey;
   }
 
-  BinaryTree<T, A>& tree_;  ///< not owned
-  TextSource& source_;      ///< not owned
+  BinaryTree<T, A, S>& tree_;  ///< not owned
+  TextSource& source_;         ///< not owned
   Expect expect_ = Expect::kNode;
   Node* node_ = nullptr;         ///< the innermost open node object, linked
   Key last_ = Key::kValue;       ///< its last key
@@ -454,16 +459,32 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
   std::string key_;          ///< the last key inside what is gathered
 };
 
+/// One tree of JSON text, as a new BinaryTree<T, A, S> with nodes from
+/// `allocator`.
+template <typename T, typename A, typename S>
+BinaryTree<T, A, S> ReadTree(std::istream& in, const A& allocator) {
+  return text::ReadTextForm(in, [&](TextSource& source) {
+    BinaryTree<T, A, S> tree(allocator);
+    TreeBuilder<T, A, S> builder(tree, source);
+    std::istream input(&source);
+    nlohmann::json::sax_parse(input, &builder, nlohmann::json::input_format_t::json, false);
+    if (!builder.done()) source.Unexpected("the rest of the tree");
+    tree.current = tree.root;
+    return tree;
+  });
+}
+
 }  // namespace json
 }  // namespace detail
 
 ///@{
 /// nlohmann's conversions, found by argument-dependent lookup: `json j =
-/// tree;` and `j.get<BinaryTree<T, A>>()`. from_json throws FormatError
-/// (offset 0) for a DOM that holds no tree, and leaves `tree` as it was.
-template <typename T, typename A>
-void to_json(nlohmann::json& j, const BinaryTree<T, A>& tree) {
-  using Node = TreeNode<T>;
+/// tree;` and `j.get<BinaryTree<T, A, S>>()`, of any summary policy.
+/// from_json throws FormatError (offset 0) for a DOM that holds no tree, and
+/// leaves `tree` as it was.
+template <typename T, typename A, typename S>
+void to_json(nlohmann::json& j, const BinaryTree<T, A, S>& tree) {
+  using Node = typename BinaryTree<T, A, S>::Node;
   nlohmann::json result;  // null: the empty tree
   if (tree.root != nullptr) {
     std::vector<std::pair<const Node*, nlohmann::json*>> pending{{tree.root, &result}};
@@ -480,54 +501,53 @@ void to_json(nlohmann::json& j, const BinaryTree<T, A>& tree) {
   }
   j = std::move(result);
 }
-template <typename T, typename A>
-void from_json(const nlohmann::json& j, BinaryTree<T, A>& tree) {
-  tree = detail::json::TreeFrom<T, A>(j, tree.get_allocator());
+template <typename T, typename A, typename S>
+void from_json(const nlohmann::json& j, BinaryTree<T, A, S>& tree) {
+  tree = detail::json::TreeFrom<T, A, S>(j, tree.get_allocator());
 }
 ///@}
 
-///@{
 /// Writes `tree` as JSON text, compact, node by node (no DOM); a formatted
 /// output function, as WriteText (text.h) is.
-template <typename T, typename A>
-std::ostream& WriteJson(std::ostream& out, const BinaryTree<T, A>& tree) {
-  const TreeNode<T>* const top = tree.root;
+template <typename T, typename A, typename S>
+std::ostream& WriteJson(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  const typename BinaryTree<T, A, S>::Node* const top = tree.root;
   return detail::text::WriteTextForm(out, std::numeric_limits<std::uint64_t>::max(),
                                      [&](detail::text::TextSink& sink) {
                                        detail::json::WriteNodes(sink, top);
                                        return true;
                                      });
 }
-template <typename T>
-std::ostream& WriteJson(std::ostream& out, const TreeNode<T>* top) {
+/// The subtree below `top` (none: `null`); `top` is a TreeNode or a
+/// SummaryNode.
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& WriteJson(std::ostream& out, const N* top) {
   return detail::text::WriteTextForm(out, std::numeric_limits<std::uint64_t>::max(),
                                      [&](detail::text::TextSink& sink) {
                                        detail::json::WriteNodes(sink, top);
                                        return true;
                                      });
 }
-///@}
 
 ///@{
 /// Reads one tree of JSON text with nodes from `allocator`, through
 /// nlohmann's SAX parser (see the top).
 template <typename T, typename A>
 BinaryTree<T, A> ReadJson(std::istream& in, const A& allocator) {
-  return detail::text::ReadTextForm(in, [&](detail::text::TextSource& source) {
-    BinaryTree<T, A> tree(allocator);
-    detail::json::TreeBuilder<T, A> builder(tree, source);
-    std::istream text(&source);
-    nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, false);
-    if (!builder.done()) source.Unexpected("the rest of the tree");
-    tree.current = tree.root;
-    return tree;
-  });
+  return detail::json::ReadTree<T, A, NoSummary>(in, allocator);
 }
 template <typename T>
 BinaryTree<T> ReadJson(std::istream& in) {
   return ReadJson<T>(in, std::allocator<T>());
 }
 ///@}
+/// Reads one tree into `tree`, of any summary policy, as ReadText(in, tree)
+/// does (text.h): `tree` unchanged on a throw.
+template <typename T, typename A, typename S>
+void ReadJson(std::istream& in, BinaryTree<T, A, S>& tree) {
+  BinaryTree<T, A, S> read = detail::json::ReadTree<T, A, S>(in, tree.get_allocator());
+  tree.swap(read);
+}
 
 BINARY_TREE_NAMESPACE_END
 

@@ -9,6 +9,7 @@
 /// @code
 ///   WriteLevelOrder(std::cout, tree);         // [1,2,3,null,4]
 ///   auto tree = ReadLevelOrder<int>(in);
+///   ReadLevelOrder(in, policy_tree);          // into a tree of any summary policy
 /// @endcode
 ///
 /// Values as text_io.h says, or by the label and parse functions given; a
@@ -44,15 +45,15 @@
 #include "binary_tree/binary_tree.h"
 #include "binary_tree/detail/config.h"
 #include "binary_tree/detail/text_io.h"
+#include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 namespace text {
 
-template <typename T, typename Label>
-bool WriteLevels(TextSink& sink, const TreeNode<T>* top, Label& label) {
-  using Node = TreeNode<T>;
+template <typename Node, typename Label>
+bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
   sink.Put('[');
   if (top != nullptr) {
     Labels<Label> labels(label);
@@ -93,9 +94,9 @@ inline void SkipSpace(TextSource& source) {
   while (IsSpace(source.Peek())) source.Skip();
 }
 
-template <typename T, typename A, typename Parse>
-void ReadLevels(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
-  using Node = TreeNode<T>;
+template <typename T, typename A, typename S, typename Parse>
+void ReadLevels(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
+  using Node = typename BinaryTree<T, A, S>::Node;
   ValueStream values(source);
   source.Expect("[", "'[' to open the list");
   SkipSpace(source);
@@ -142,6 +143,17 @@ void ReadLevels(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
   tree.current = tree.root;
 }
 
+/// One level-order list, as a new Tree with nodes from `allocator`.
+template <typename Tree, typename Parse>
+Tree ReadLevelOrderTree(std::istream& in, const typename Tree::allocator_type& allocator,
+                        Parse& parse) {
+  return ReadTextForm(in, [&](TextSource& source) {
+    Tree tree(allocator);
+    ReadLevels(source, tree, parse);
+    return tree;
+  });
+}
+
 }  // namespace text
 }  // namespace detail
 
@@ -149,28 +161,29 @@ void ReadLevels(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
 /// Writes `tree` as its level-order list; `label(text, value)` writes each
 /// value (by default as text_io.h says). A formatted output function, as
 /// WriteText is.
-template <typename T, typename A, typename Label>
-std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
-  const TreeNode<T>* const top = tree.root;
+template <typename T, typename A, typename S, typename Label>
+std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
+  const typename BinaryTree<T, A, S>::Node* const top = tree.root;
   return detail::text::WriteTextForm(
       out, std::numeric_limits<std::uint64_t>::max(),
       [&](detail::text::TextSink& sink) { return detail::text::WriteLevels(sink, top, label); });
 }
-template <typename T, typename A>
-std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A>& tree) {
+template <typename T, typename A, typename S>
+std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree) {
   return WriteLevelOrder(out, tree, detail::text::DefaultLabel());
 }
 ///@}
 ///@{
-/// The subtree below `top` (none: `[]`) as a tree of its own.
-template <typename T, typename Label>
-std::ostream& WriteLevelOrder(std::ostream& out, const TreeNode<T>* top, Label label) {
+/// The subtree below `top` (none: `[]`) as a tree of its own; `top` is a
+/// TreeNode or a SummaryNode.
+template <typename N, typename Label, detail::IfNode<N> = 0>
+std::ostream& WriteLevelOrder(std::ostream& out, const N* top, Label label) {
   return detail::text::WriteTextForm(
       out, std::numeric_limits<std::uint64_t>::max(),
       [&](detail::text::TextSink& sink) { return detail::text::WriteLevels(sink, top, label); });
 }
-template <typename T>
-std::ostream& WriteLevelOrder(std::ostream& out, const TreeNode<T>* top) {
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& WriteLevelOrder(std::ostream& out, const N* top) {
   return WriteLevelOrder(out, top, detail::text::DefaultLabel());
 }
 ///@}
@@ -180,11 +193,7 @@ std::ostream& WriteLevelOrder(std::ostream& out, const TreeNode<T>* top) {
 /// ReadText (text.h). The tree read has `current` on its root.
 template <typename T, typename A, typename Parse>
 BinaryTree<T, A> ReadLevelOrder(std::istream& in, const A& allocator, Parse parse) {
-  return detail::text::ReadTextForm(in, [&](detail::text::TextSource& source) {
-    BinaryTree<T, A> tree(allocator);
-    detail::text::ReadLevels(source, tree, parse);
-    return tree;
-  });
+  return detail::text::ReadLevelOrderTree<BinaryTree<T, A>>(in, allocator, parse);
 }
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
@@ -199,6 +208,20 @@ BinaryTree<T> ReadLevelOrder(std::istream& in, Parse parse) {
 template <typename T>
 BinaryTree<T> ReadLevelOrder(std::istream& in) {
   return ReadLevelOrder<T>(in, std::allocator<T>(), detail::text::DefaultParse<T>());
+}
+///@}
+///@{
+/// Reads one list into `tree`, of any summary policy, as ReadText(in, tree)
+/// does (text.h): `tree` unchanged on a throw.
+template <typename T, typename A, typename S, typename Parse>
+void ReadLevelOrder(std::istream& in, BinaryTree<T, A, S>& tree, Parse parse) {
+  BinaryTree<T, A, S> read =
+      detail::text::ReadLevelOrderTree<BinaryTree<T, A, S>>(in, tree.get_allocator(), parse);
+  tree.swap(read);
+}
+template <typename T, typename A, typename S>
+void ReadLevelOrder(std::istream& in, BinaryTree<T, A, S>& tree) {
+  ReadLevelOrder(in, tree, detail::text::DefaultParse<T>());
 }
 ///@}
 

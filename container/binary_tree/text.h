@@ -19,7 +19,12 @@
 ///   auto tree = ReadText<int>(in);                // the tree `in` holds next
 ///   std::cout << tree;                            // the same, cut past kPrintedTextLimit
 ///   std::cout << Subtree(tree.root->left);        // one subtree
+///   ReadText(in, policy_tree);                    // into a tree of any summary policy
 /// @endcode
+///
+/// Every writer takes a tree of any summary policy, or a TreeNode or
+/// SummaryNode for a subtree; the summaries are not written. ReadText<T>
+/// returns a tree without a policy; ReadText(in, tree) reads into `tree`.
 ///
 /// Reading: exactly one tree is taken from the stream, byte by byte, and what
 /// follows stays there. Only the canonical form is accepted (single spaces;
@@ -55,6 +60,7 @@
 #include "binary_tree/detail/config.h"
 #include "binary_tree/detail/text_io.h"
 #include "binary_tree/difference.h"
+#include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
@@ -68,9 +74,8 @@ namespace text {
 
 /// The bracket form of the subtree below `top` into `sink`. False when a
 /// label failed. Stops early once the sink has stopped taking text.
-template <typename T, typename Label>
-bool WriteBrackets(TextSink& sink, const TreeNode<T>* top, Label& label) {
-  using Node = TreeNode<T>;
+template <typename Node, typename Label>
+bool WriteBrackets(TextSink& sink, const Node* top, Label& label) {
   if (top == nullptr) {
     sink.Write("()");
     return true;
@@ -116,9 +121,9 @@ bool WriteBrackets(TextSink& sink, const TreeNode<T>* top, Label& label) {
 /// Reads one tree in the bracket form into the empty `tree`, each node
 /// linked as soon as its value is read, so that a throw leaves an ordinary
 /// partial tree for `tree`'s destructor to release.
-template <typename T, typename A, typename Parse>
-void ReadBrackets(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
-  using Node = TreeNode<T>;
+template <typename T, typename A, typename S, typename Parse>
+void ReadBrackets(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
+  using Node = typename BinaryTree<T, A, S>::Node;
   ValueStream values(source);
   source.Expect("(", "'(' to open the tree");
   if (source.Peek() == ')') {
@@ -171,34 +176,45 @@ void ReadBrackets(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
   tree.current = tree.root;
 }
 
+/// One tree in the bracket form, as a new Tree with nodes from `allocator`.
+template <typename Tree, typename Parse>
+Tree ReadTextTree(std::istream& in, const typename Tree::allocator_type& allocator, Parse& parse) {
+  return ReadTextForm(in, [&](TextSource& source) {
+    Tree tree(allocator);
+    ReadBrackets(source, tree, parse);
+    return tree;
+  });
+}
+
 }  // namespace text
 }  // namespace detail
 
 ///@{
 /// Writes `tree` in the bracket form; `label(text, value)` writes each value
 /// (by default as text_io.h says).
-template <typename T, typename A, typename Label>
-std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
-  const TreeNode<T>* const top = tree.root;
+template <typename T, typename A, typename S, typename Label>
+std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
+  const typename BinaryTree<T, A, S>::Node* const top = tree.root;
   return detail::text::WriteTextForm(
       out, std::numeric_limits<std::uint64_t>::max(),
       [&](detail::text::TextSink& sink) { return detail::text::WriteBrackets(sink, top, label); });
 }
-template <typename T, typename A>
-std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A>& tree) {
+template <typename T, typename A, typename S>
+std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A, S>& tree) {
   return WriteText(out, tree, detail::text::DefaultLabel());
 }
 ///@}
 ///@{
-/// The subtree below `top` (none: `()`) as a tree of its own.
-template <typename T, typename Label>
-std::ostream& WriteText(std::ostream& out, const TreeNode<T>* top, Label label) {
+/// The subtree below `top` (none: `()`) as a tree of its own; `top` is a
+/// TreeNode or a SummaryNode.
+template <typename N, typename Label, detail::IfNode<N> = 0>
+std::ostream& WriteText(std::ostream& out, const N* top, Label label) {
   return detail::text::WriteTextForm(
       out, std::numeric_limits<std::uint64_t>::max(),
       [&](detail::text::TextSink& sink) { return detail::text::WriteBrackets(sink, top, label); });
 }
-template <typename T>
-std::ostream& WriteText(std::ostream& out, const TreeNode<T>* top) {
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& WriteText(std::ostream& out, const N* top) {
   return WriteText(out, top, detail::text::DefaultLabel());
 }
 ///@}
@@ -210,11 +226,7 @@ std::ostream& WriteText(std::ostream& out, const TreeNode<T>* top) {
 /// none or a failed stream. See the top for errors.
 template <typename T, typename A, typename Parse>
 BinaryTree<T, A> ReadText(std::istream& in, const A& allocator, Parse parse) {
-  return detail::text::ReadTextForm(in, [&](detail::text::TextSource& source) {
-    BinaryTree<T, A> tree(allocator);
-    detail::text::ReadBrackets(source, tree, parse);
-    return tree;
-  });
+  return detail::text::ReadTextTree<BinaryTree<T, A>>(in, allocator, parse);
 }
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
@@ -231,34 +243,55 @@ BinaryTree<T> ReadText(std::istream& in) {
   return ReadText<T>(in, std::allocator<T>(), detail::text::DefaultParse<T>());
 }
 ///@}
+///@{
+/// Reads one tree into `tree`, of any summary policy, with nodes from its
+/// allocator, as Read(in, tree) does (serialize.h): on success `tree` holds
+/// the tree read, its summaries made as each node is linked, and what it
+/// held before is released; on a throw `tree` is unchanged.
+template <typename T, typename A, typename S, typename Parse>
+void ReadText(std::istream& in, BinaryTree<T, A, S>& tree, Parse parse) {
+  BinaryTree<T, A, S> read =
+      detail::text::ReadTextTree<BinaryTree<T, A, S>>(in, tree.get_allocator(), parse);
+  tree.swap(read);
+}
+template <typename T, typename A, typename S>
+void ReadText(std::istream& in, BinaryTree<T, A, S>& tree) {
+  ReadText(in, tree, detail::text::DefaultParse<T>());
+}
+///@}
 
 ///@{
 /// One subtree for operator<<: `out << Subtree(node)`. A node pointer alone
-/// still prints as a pointer. Holds the node without owning it.
-template <typename T>
+/// still prints as a pointer. Holds the node (a TreeNode or a SummaryNode)
+/// without owning it.
+template <typename T, typename Node = TreeNode<T>>
 struct SubtreeText {
-  const TreeNode<T>* top;  ///< not owned
+  const Node* top;  ///< not owned
 };
 /// Wraps `top` for operator<<.
 template <typename T>
 SubtreeText<T> Subtree(const TreeNode<T>* top) noexcept {
   return SubtreeText<T>{top};
 }
+template <typename T, typename S>
+SubtreeText<T, SummaryNode<T, S>> Subtree(const SummaryNode<T, S>* top) noexcept {
+  return SubtreeText<T, SummaryNode<T, S>>{top};
+}
 ///@}
 
 ///@{
 /// The bracket form, cut after kPrintedTextLimit characters with `...`, so a
 /// log line stays short. For the whole form, WriteText.
-template <typename T, typename A>
-std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A>& tree) {
+template <typename T, typename A, typename S>
+std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A, S>& tree) {
   detail::text::DefaultLabel label;
-  const TreeNode<T>* const top = tree.root;
+  const typename BinaryTree<T, A, S>::Node* const top = tree.root;
   return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
     return detail::text::WriteBrackets(sink, top, label);
   });
 }
-template <typename T>
-std::ostream& operator<<(std::ostream& out, SubtreeText<T> subtree) {
+template <typename T, typename Node>
+std::ostream& operator<<(std::ostream& out, SubtreeText<T, Node> subtree) {
   detail::text::DefaultLabel label;
   return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
     return detail::text::WriteBrackets(sink, subtree.top, label);
@@ -268,8 +301,8 @@ std::ostream& operator<<(std::ostream& out, SubtreeText<T> subtree) {
 
 /// GoogleTest's printer for a tree (found by argument-dependent lookup): the
 /// form operator<< writes.
-template <typename T, typename A>
-void PrintTo(const BinaryTree<T, A>& tree, std::ostream* out) {
+template <typename T, typename A, typename S>
+void PrintTo(const BinaryTree<T, A, S>& tree, std::ostream* out) {
   *out << tree;
 }
 
@@ -278,9 +311,9 @@ void PrintTo(const BinaryTree<T, A>& tree, std::ostream* out) {
 /// PrintTo prints it and, when the other differs, where they first differ,
 /// seen from this operand. Only the name is GoogleTest's; nothing of it is
 /// included.
-template <typename T, typename A>
-std::string FormatForComparisonFailureMessage(const BinaryTree<T, A>& value,
-                                              const BinaryTree<T, A>& other) {
+template <typename T, typename A, typename S>
+std::string FormatForComparisonFailureMessage(const BinaryTree<T, A, S>& value,
+                                              const BinaryTree<T, A, S>& other) {
   std::ostringstream text;
   text << value;
   if (std::optional<std::string> where = FirstDifference(value, other)) {

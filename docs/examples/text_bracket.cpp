@@ -4,6 +4,7 @@
 #include <binary_tree/text.h>
 
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 int main() {
@@ -12,6 +13,12 @@ int main() {
   std::cout << tree << '\n';                      // (1 (2 () (4)) (3))
   binary_tree::WriteLevelOrder(std::cout, tree);  // [1,2,3,null,4]
   std::cout << '\n';
+
+  // A tree with a summary policy is read by passing it.
+  std::istringstream more("[5,3,8,null,4]");
+  binary_tree::BinaryTree<int, std::allocator<int>, binary_tree::OrderStatistics> ranked;
+  binary_tree::ReadLevelOrder(more, ranked);                   // counts made as nodes are linked
+  std::cout << binary_tree::Select(ranked, 1)->value << '\n';  // 4: in order 3 4 5 8
 
   std::istringstream broken("(1 (2) 3)");
   try {

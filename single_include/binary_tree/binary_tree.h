@@ -5230,26 +5230,29 @@ std::string PathTo(const N* node, const N* top, const char* last) {
 }  // namespace detail
 
 /// The first difference between `a` and `b` (see the top), or none when
-/// a == b. Throws only what allocating the string throws.
-template <typename T, typename A, typename B>
-std::optional<std::string> FirstDifference(const BinaryTree<T, A>& a, const BinaryTree<T, B>& b) {
-  using Node = TreeNode<T>;
+/// a == b. The trees may differ in allocator and summary policy; summaries
+/// are not compared. Throws only what allocating the string throws.
+template <typename T, typename A, typename S, typename B, typename R>
+std::optional<std::string> FirstDifference(const BinaryTree<T, A, S>& a,
+                                           const BinaryTree<T, B, R>& b) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  using Other = typename BinaryTree<T, B, R>::Node;
   const Node* x = a.root;
-  const Node* y = b.root;
-  const auto missing = [](const Node* node, const Node* other) {
+  const Other* y = b.root;
+  const auto missing = [](const Node* node, const Other* other) {
     return node != nullptr ? detail::ShowValue(node->value) + " vs " + detail::ShowMissing()
                            : detail::ShowMissing() + " vs " + detail::ShowValue(other->value);
   };
   if (x == nullptr || y == nullptr) {
-    if (x == y) return std::nullopt;
+    if (x == nullptr && y == nullptr) return std::nullopt;
     return "root: " + missing(x, y);
   }
   const Node* const top = x;
   // Whether the children of the pair on one side differ in presence.
-  const auto child_missing = [&](const Node* parent_x, const Node* parent_y, Node* Node::*side,
+  const auto child_missing = [&](const Node* parent_x, const Other* parent_y, bool left,
                                  const char* name) -> std::optional<std::string> {
-    const Node* cx = parent_x->*side;
-    const Node* cy = parent_y->*side;
+    const Node* cx = left ? parent_x->left : parent_x->right;
+    const Other* cy = left ? parent_y->left : parent_y->right;
     if ((cx == nullptr) == (cy == nullptr)) return std::nullopt;
     return detail::PathTo(parent_x, top, name) + ": " + missing(cx, cy);
   };
@@ -5258,13 +5261,13 @@ std::optional<std::string> FirstDifference(const BinaryTree<T, A>& a, const Bina
       return detail::PathTo(x, top, nullptr) + ": " + detail::ShowValue(x->value) + " vs " +
              detail::ShowValue(y->value);
     }
-    if (auto found = child_missing(x, y, &Node::left, "left")) return found;
+    if (auto found = child_missing(x, y, true, "left")) return found;
     if (x->left != nullptr) {
       x = x->left;
       y = y->left;
       continue;
     }
-    if (auto found = child_missing(x, y, &Node::right, "right")) return found;
+    if (auto found = child_missing(x, y, false, "right")) return found;
     if (x->right != nullptr) {
       x = x->right;
       y = y->right;
@@ -5274,12 +5277,12 @@ std::optional<std::string> FirstDifference(const BinaryTree<T, A>& a, const Bina
     for (;;) {
       if (x == top) return std::nullopt;
       const Node* const up_x = x->parent;
-      const Node* const up_y = y->parent;
+      const Other* const up_y = y->parent;
       const bool from_left = up_x->left == x;
       x = up_x;
       y = up_y;
       if (!from_left) continue;
-      if (auto found = child_missing(x, y, &Node::right, "right")) return found;
+      if (auto found = child_missing(x, y, false, "right")) return found;
       if (x->right != nullptr) {
         x = x->right;
         y = y->right;
@@ -5848,6 +5851,7 @@ BINARY_TREE_NAMESPACE_END
 ///   stays short. The walk follows parent links: constant stack at any
 ///   depth, and memory for fold_depth flags and one label at a time.
 /// - The empty tree draws as the one line `(empty)`.
+/// - A tree of any summary policy, or a SummaryNode, draws as a plain one.
 ///
 /// Streams as for WriteText (text.h): a formatted output function.
 #ifndef BINARY_TREE_DRAW_H_
@@ -5875,10 +5879,9 @@ struct DrawOptions {
 namespace detail {
 namespace text {
 
-template <typename T, typename Label>
-bool DrawTree(TextSink& sink, const TreeNode<T>* top, const TreeNode<T>* mark, Label& label,
+template <typename Node, typename Label>
+bool DrawTree(TextSink& sink, const Node* top, const Node* mark, Label& label,
               const DrawOptions& options) {
-  using Node = TreeNode<T>;
   if (top == nullptr) {
     sink.Write("(empty)\n");
     return true;
@@ -5950,8 +5953,8 @@ bool DrawTree(TextSink& sink, const TreeNode<T>* top, const TreeNode<T>* mark, L
   }
 }
 
-template <typename T, typename Label>
-std::ostream& Draw(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark, Label& label,
+template <typename Node, typename Label>
+std::ostream& Draw(std::ostream& out, const Node* top, const Node* mark, Label& label,
                    const DrawOptions& options) {
   return WriteTextForm(out, std::numeric_limits<std::uint64_t>::max(),
                        [&](TextSink& sink) { return DrawTree(sink, top, mark, label, options); });
@@ -5965,31 +5968,32 @@ inline constexpr bool kIsLabel = !std::is_same_v<std::decay_t<Label>, DrawOption
 
 ///@{
 /// The whole tree, `current` marked.
-template <typename T, typename A, typename Label,
+template <typename T, typename A, typename S, typename Label,
           typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
-std::ostream& Draw(std::ostream& out, const BinaryTree<T, A>& tree, Label label,
+std::ostream& Draw(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label,
                    const DrawOptions& options = DrawOptions()) {
-  const TreeNode<T>* const top = tree.root;
-  return detail::text::Draw(out, top, static_cast<const TreeNode<T>*>(tree.current), label,
-                            options);
+  using Node = typename BinaryTree<T, A, S>::Node;
+  const Node* const top = tree.root;
+  return detail::text::Draw(out, top, static_cast<const Node*>(tree.current), label, options);
 }
-template <typename T, typename A>
-std::ostream& Draw(std::ostream& out, const BinaryTree<T, A>& tree,
+template <typename T, typename A, typename S>
+std::ostream& Draw(std::ostream& out, const BinaryTree<T, A, S>& tree,
                    const DrawOptions& options = DrawOptions()) {
   return Draw(out, tree, detail::text::DefaultLabel(), options);
 }
 ///@}
 
 ///@{
-/// The subtree below `top` (none: the empty tree), nothing marked.
-template <typename T, typename Label, typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
-std::ostream& Draw(std::ostream& out, const TreeNode<T>* top, Label label,
+/// The subtree below `top` (none: the empty tree), nothing marked; `top` is
+/// a TreeNode or a SummaryNode.
+template <typename N, typename Label, typename = std::enable_if_t<detail::text::kIsLabel<Label>>,
+          detail::IfNode<N> = 0>
+std::ostream& Draw(std::ostream& out, const N* top, Label label,
                    const DrawOptions& options = DrawOptions()) {
-  return detail::text::Draw(out, top, static_cast<const TreeNode<T>*>(nullptr), label, options);
+  return detail::text::Draw(out, top, static_cast<const N*>(nullptr), label, options);
 }
-template <typename T>
-std::ostream& Draw(std::ostream& out, const TreeNode<T>* top,
-                   const DrawOptions& options = DrawOptions()) {
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& Draw(std::ostream& out, const N* top, const DrawOptions& options = DrawOptions()) {
   return Draw(out, top, detail::text::DefaultLabel(), options);
 }
 ///@}
@@ -6011,6 +6015,7 @@ BINARY_TREE_NAMESPACE_END
 /// @code
 ///   WriteLevelOrder(std::cout, tree);         // [1,2,3,null,4]
 ///   auto tree = ReadLevelOrder<int>(in);
+///   ReadLevelOrder(in, policy_tree);          // into a tree of any summary policy
 /// @endcode
 ///
 /// Values as text_io.h says, or by the label and parse functions given; a
@@ -6048,9 +6053,8 @@ BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 namespace text {
 
-template <typename T, typename Label>
-bool WriteLevels(TextSink& sink, const TreeNode<T>* top, Label& label) {
-  using Node = TreeNode<T>;
+template <typename Node, typename Label>
+bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
   sink.Put('[');
   if (top != nullptr) {
     Labels<Label> labels(label);
@@ -6091,9 +6095,9 @@ inline void SkipSpace(TextSource& source) {
   while (IsSpace(source.Peek())) source.Skip();
 }
 
-template <typename T, typename A, typename Parse>
-void ReadLevels(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
-  using Node = TreeNode<T>;
+template <typename T, typename A, typename S, typename Parse>
+void ReadLevels(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
+  using Node = typename BinaryTree<T, A, S>::Node;
   ValueStream values(source);
   source.Expect("[", "'[' to open the list");
   SkipSpace(source);
@@ -6140,6 +6144,17 @@ void ReadLevels(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
   tree.current = tree.root;
 }
 
+/// One level-order list, as a new Tree with nodes from `allocator`.
+template <typename Tree, typename Parse>
+Tree ReadLevelOrderTree(std::istream& in, const typename Tree::allocator_type& allocator,
+                        Parse& parse) {
+  return ReadTextForm(in, [&](TextSource& source) {
+    Tree tree(allocator);
+    ReadLevels(source, tree, parse);
+    return tree;
+  });
+}
+
 }  // namespace text
 }  // namespace detail
 
@@ -6147,28 +6162,29 @@ void ReadLevels(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
 /// Writes `tree` as its level-order list; `label(text, value)` writes each
 /// value (by default as text_io.h says). A formatted output function, as
 /// WriteText is.
-template <typename T, typename A, typename Label>
-std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
-  const TreeNode<T>* const top = tree.root;
+template <typename T, typename A, typename S, typename Label>
+std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
+  const typename BinaryTree<T, A, S>::Node* const top = tree.root;
   return detail::text::WriteTextForm(
       out, std::numeric_limits<std::uint64_t>::max(),
       [&](detail::text::TextSink& sink) { return detail::text::WriteLevels(sink, top, label); });
 }
-template <typename T, typename A>
-std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A>& tree) {
+template <typename T, typename A, typename S>
+std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree) {
   return WriteLevelOrder(out, tree, detail::text::DefaultLabel());
 }
 ///@}
 ///@{
-/// The subtree below `top` (none: `[]`) as a tree of its own.
-template <typename T, typename Label>
-std::ostream& WriteLevelOrder(std::ostream& out, const TreeNode<T>* top, Label label) {
+/// The subtree below `top` (none: `[]`) as a tree of its own; `top` is a
+/// TreeNode or a SummaryNode.
+template <typename N, typename Label, detail::IfNode<N> = 0>
+std::ostream& WriteLevelOrder(std::ostream& out, const N* top, Label label) {
   return detail::text::WriteTextForm(
       out, std::numeric_limits<std::uint64_t>::max(),
       [&](detail::text::TextSink& sink) { return detail::text::WriteLevels(sink, top, label); });
 }
-template <typename T>
-std::ostream& WriteLevelOrder(std::ostream& out, const TreeNode<T>* top) {
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& WriteLevelOrder(std::ostream& out, const N* top) {
   return WriteLevelOrder(out, top, detail::text::DefaultLabel());
 }
 ///@}
@@ -6178,11 +6194,7 @@ std::ostream& WriteLevelOrder(std::ostream& out, const TreeNode<T>* top) {
 /// ReadText (text.h). The tree read has `current` on its root.
 template <typename T, typename A, typename Parse>
 BinaryTree<T, A> ReadLevelOrder(std::istream& in, const A& allocator, Parse parse) {
-  return detail::text::ReadTextForm(in, [&](detail::text::TextSource& source) {
-    BinaryTree<T, A> tree(allocator);
-    detail::text::ReadLevels(source, tree, parse);
-    return tree;
-  });
+  return detail::text::ReadLevelOrderTree<BinaryTree<T, A>>(in, allocator, parse);
 }
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
@@ -6197,6 +6209,20 @@ BinaryTree<T> ReadLevelOrder(std::istream& in, Parse parse) {
 template <typename T>
 BinaryTree<T> ReadLevelOrder(std::istream& in) {
   return ReadLevelOrder<T>(in, std::allocator<T>(), detail::text::DefaultParse<T>());
+}
+///@}
+///@{
+/// Reads one list into `tree`, of any summary policy, as ReadText(in, tree)
+/// does (text.h): `tree` unchanged on a throw.
+template <typename T, typename A, typename S, typename Parse>
+void ReadLevelOrder(std::istream& in, BinaryTree<T, A, S>& tree, Parse parse) {
+  BinaryTree<T, A, S> read =
+      detail::text::ReadLevelOrderTree<BinaryTree<T, A, S>>(in, tree.get_allocator(), parse);
+  tree.swap(read);
+}
+template <typename T, typename A, typename S>
+void ReadLevelOrder(std::istream& in, BinaryTree<T, A, S>& tree) {
+  ReadLevelOrder(in, tree, detail::text::DefaultParse<T>());
 }
 ///@}
 
@@ -6227,7 +6253,12 @@ BINARY_TREE_NAMESPACE_END
 ///   auto tree = ReadText<int>(in);                // the tree `in` holds next
 ///   std::cout << tree;                            // the same, cut past kPrintedTextLimit
 ///   std::cout << Subtree(tree.root->left);        // one subtree
+///   ReadText(in, policy_tree);                    // into a tree of any summary policy
 /// @endcode
+///
+/// Every writer takes a tree of any summary policy, or a TreeNode or
+/// SummaryNode for a subtree; the summaries are not written. ReadText<T>
+/// returns a tree without a policy; ReadText(in, tree) reads into `tree`.
 ///
 /// Reading: exactly one tree is taken from the stream, byte by byte, and what
 /// follows stays there. Only the canonical form is accepted (single spaces;
@@ -6271,9 +6302,8 @@ namespace text {
 
 /// The bracket form of the subtree below `top` into `sink`. False when a
 /// label failed. Stops early once the sink has stopped taking text.
-template <typename T, typename Label>
-bool WriteBrackets(TextSink& sink, const TreeNode<T>* top, Label& label) {
-  using Node = TreeNode<T>;
+template <typename Node, typename Label>
+bool WriteBrackets(TextSink& sink, const Node* top, Label& label) {
   if (top == nullptr) {
     sink.Write("()");
     return true;
@@ -6319,9 +6349,9 @@ bool WriteBrackets(TextSink& sink, const TreeNode<T>* top, Label& label) {
 /// Reads one tree in the bracket form into the empty `tree`, each node
 /// linked as soon as its value is read, so that a throw leaves an ordinary
 /// partial tree for `tree`'s destructor to release.
-template <typename T, typename A, typename Parse>
-void ReadBrackets(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
-  using Node = TreeNode<T>;
+template <typename T, typename A, typename S, typename Parse>
+void ReadBrackets(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
+  using Node = typename BinaryTree<T, A, S>::Node;
   ValueStream values(source);
   source.Expect("(", "'(' to open the tree");
   if (source.Peek() == ')') {
@@ -6374,34 +6404,45 @@ void ReadBrackets(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
   tree.current = tree.root;
 }
 
+/// One tree in the bracket form, as a new Tree with nodes from `allocator`.
+template <typename Tree, typename Parse>
+Tree ReadTextTree(std::istream& in, const typename Tree::allocator_type& allocator, Parse& parse) {
+  return ReadTextForm(in, [&](TextSource& source) {
+    Tree tree(allocator);
+    ReadBrackets(source, tree, parse);
+    return tree;
+  });
+}
+
 }  // namespace text
 }  // namespace detail
 
 ///@{
 /// Writes `tree` in the bracket form; `label(text, value)` writes each value
 /// (by default as text_io.h says).
-template <typename T, typename A, typename Label>
-std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
-  const TreeNode<T>* const top = tree.root;
+template <typename T, typename A, typename S, typename Label>
+std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
+  const typename BinaryTree<T, A, S>::Node* const top = tree.root;
   return detail::text::WriteTextForm(
       out, std::numeric_limits<std::uint64_t>::max(),
       [&](detail::text::TextSink& sink) { return detail::text::WriteBrackets(sink, top, label); });
 }
-template <typename T, typename A>
-std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A>& tree) {
+template <typename T, typename A, typename S>
+std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A, S>& tree) {
   return WriteText(out, tree, detail::text::DefaultLabel());
 }
 ///@}
 ///@{
-/// The subtree below `top` (none: `()`) as a tree of its own.
-template <typename T, typename Label>
-std::ostream& WriteText(std::ostream& out, const TreeNode<T>* top, Label label) {
+/// The subtree below `top` (none: `()`) as a tree of its own; `top` is a
+/// TreeNode or a SummaryNode.
+template <typename N, typename Label, detail::IfNode<N> = 0>
+std::ostream& WriteText(std::ostream& out, const N* top, Label label) {
   return detail::text::WriteTextForm(
       out, std::numeric_limits<std::uint64_t>::max(),
       [&](detail::text::TextSink& sink) { return detail::text::WriteBrackets(sink, top, label); });
 }
-template <typename T>
-std::ostream& WriteText(std::ostream& out, const TreeNode<T>* top) {
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& WriteText(std::ostream& out, const N* top) {
   return WriteText(out, top, detail::text::DefaultLabel());
 }
 ///@}
@@ -6413,11 +6454,7 @@ std::ostream& WriteText(std::ostream& out, const TreeNode<T>* top) {
 /// none or a failed stream. See the top for errors.
 template <typename T, typename A, typename Parse>
 BinaryTree<T, A> ReadText(std::istream& in, const A& allocator, Parse parse) {
-  return detail::text::ReadTextForm(in, [&](detail::text::TextSource& source) {
-    BinaryTree<T, A> tree(allocator);
-    detail::text::ReadBrackets(source, tree, parse);
-    return tree;
-  });
+  return detail::text::ReadTextTree<BinaryTree<T, A>>(in, allocator, parse);
 }
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
@@ -6434,34 +6471,55 @@ BinaryTree<T> ReadText(std::istream& in) {
   return ReadText<T>(in, std::allocator<T>(), detail::text::DefaultParse<T>());
 }
 ///@}
+///@{
+/// Reads one tree into `tree`, of any summary policy, with nodes from its
+/// allocator, as Read(in, tree) does (serialize.h): on success `tree` holds
+/// the tree read, its summaries made as each node is linked, and what it
+/// held before is released; on a throw `tree` is unchanged.
+template <typename T, typename A, typename S, typename Parse>
+void ReadText(std::istream& in, BinaryTree<T, A, S>& tree, Parse parse) {
+  BinaryTree<T, A, S> read =
+      detail::text::ReadTextTree<BinaryTree<T, A, S>>(in, tree.get_allocator(), parse);
+  tree.swap(read);
+}
+template <typename T, typename A, typename S>
+void ReadText(std::istream& in, BinaryTree<T, A, S>& tree) {
+  ReadText(in, tree, detail::text::DefaultParse<T>());
+}
+///@}
 
 ///@{
 /// One subtree for operator<<: `out << Subtree(node)`. A node pointer alone
-/// still prints as a pointer. Holds the node without owning it.
-template <typename T>
+/// still prints as a pointer. Holds the node (a TreeNode or a SummaryNode)
+/// without owning it.
+template <typename T, typename Node = TreeNode<T>>
 struct SubtreeText {
-  const TreeNode<T>* top;  ///< not owned
+  const Node* top;  ///< not owned
 };
 /// Wraps `top` for operator<<.
 template <typename T>
 SubtreeText<T> Subtree(const TreeNode<T>* top) noexcept {
   return SubtreeText<T>{top};
 }
+template <typename T, typename S>
+SubtreeText<T, SummaryNode<T, S>> Subtree(const SummaryNode<T, S>* top) noexcept {
+  return SubtreeText<T, SummaryNode<T, S>>{top};
+}
 ///@}
 
 ///@{
 /// The bracket form, cut after kPrintedTextLimit characters with `...`, so a
 /// log line stays short. For the whole form, WriteText.
-template <typename T, typename A>
-std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A>& tree) {
+template <typename T, typename A, typename S>
+std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A, S>& tree) {
   detail::text::DefaultLabel label;
-  const TreeNode<T>* const top = tree.root;
+  const typename BinaryTree<T, A, S>::Node* const top = tree.root;
   return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
     return detail::text::WriteBrackets(sink, top, label);
   });
 }
-template <typename T>
-std::ostream& operator<<(std::ostream& out, SubtreeText<T> subtree) {
+template <typename T, typename Node>
+std::ostream& operator<<(std::ostream& out, SubtreeText<T, Node> subtree) {
   detail::text::DefaultLabel label;
   return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
     return detail::text::WriteBrackets(sink, subtree.top, label);
@@ -6471,8 +6529,8 @@ std::ostream& operator<<(std::ostream& out, SubtreeText<T> subtree) {
 
 /// GoogleTest's printer for a tree (found by argument-dependent lookup): the
 /// form operator<< writes.
-template <typename T, typename A>
-void PrintTo(const BinaryTree<T, A>& tree, std::ostream* out) {
+template <typename T, typename A, typename S>
+void PrintTo(const BinaryTree<T, A, S>& tree, std::ostream* out) {
   *out << tree;
 }
 
@@ -6481,9 +6539,9 @@ void PrintTo(const BinaryTree<T, A>& tree, std::ostream* out) {
 /// PrintTo prints it and, when the other differs, where they first differ,
 /// seen from this operand. Only the name is GoogleTest's; nothing of it is
 /// included.
-template <typename T, typename A>
-std::string FormatForComparisonFailureMessage(const BinaryTree<T, A>& value,
-                                              const BinaryTree<T, A>& other) {
+template <typename T, typename A, typename S>
+std::string FormatForComparisonFailureMessage(const BinaryTree<T, A, S>& value,
+                                              const BinaryTree<T, A, S>& other) {
   std::ostringstream text;
   text << value;
   if (std::optional<std::string> where = FirstDifference(value, other)) {
