@@ -14,7 +14,8 @@
 // parent, with a working node, a node count and up to three owned auxiliary
 // lists. This is the library's chief header; it brings in the records, the
 // measures (node_algorithms.h), the walks (traversal.h, leaves.h,
-// level_order.h), the version macros (version.h) and, where the standard
+// level_order.h), navigation from a node (navigation.h), the Euler tour
+// (traverse.h), the version macros (version.h) and, where the standard
 // library has <memory_resource>, the pmr alias (pmr.h) too.
 //
 // Handles: a node handle (TreeNode<T>*) stays valid until the node is
@@ -31,7 +32,12 @@
 // const tree, Verify, ==, the measures, copying from it, WriteDot) on one
 // container at the same time; every non-const operation needs exclusive access to the
 // container. Distinct containers are independent: the library keeps no
-// shared state of its own.
+// shared state of its own. No const operation allocates from the tree's
+// allocator unless the caller passes it (LevelOrder's queue, level_order.h);
+// a copy's nodes come from the copy's allocator, the tree's
+// select_on_container_copy_construction() (for a pmr tree the default
+// resource), so a resource made for one thread serves a pmr tree read from
+// many.
 #ifndef BINARY_TREE_BINARY_TREE_H_
 #define BINARY_TREE_BINARY_TREE_H_
 
@@ -60,18 +66,35 @@
 
 // ---- binary_tree/detail/config.h
 // The library's build modes (debug checks, exceptions), and the namespace
-// that keys every symbol to the mode it was compiled in.
+// that keys to the mode what behaves differently in each.
 //
 // BINARY_TREE_ASSERTIONS (0 or 1; when undefined, 1 unless NDEBUG is defined)
 // turns the debug checks on; BINARY_TREE_DEEP_ASSERTIONS (0 or 1, default 0)
-// adds the checks that cost more than the operation they guard. Both are
-// read by inline functions, so translation units built in different modes
-// would otherwise define the same symbols differently, and the linker would
-// keep one of them for the whole program. Everything the library declares
-// therefore lives in an inline namespace named after the mode: a program may
-// mix modes, each translation unit getting the behaviour it was built with,
-// and a tree handed between translation units of different modes is a link
-// error rather than a silent change of behaviour.
+// adds the checks that cost more than the operation they guard; without
+// exceptions (-fno-exceptions) a failure the library would throw for ends
+// the program. All three are read by inline functions, so translation units
+// built in different modes would otherwise define the same symbols
+// differently, and the linker would keep one of them for the whole program.
+//
+// The identity rule: what behaves differently by mode lives in an inline
+// namespace named after the mode (binary_tree::checked, unchecked,
+// deep_checked, each also _no_exceptions), so each translation unit keeps
+// the behaviour it was built with, and a container handed between units of
+// different modes is a link error rather than a silent change of
+// behaviour. That is every function and every class with code that checks
+// or undoes: BinaryTree, the walks and their iterators, LinkedList (whose
+// copy frees a half-made chain when an allocation throws, a path only
+// builds with exceptions have), the measures. What behaves the same in
+// every mode has one identity, directly in namespace binary_tree, so that
+// units of different modes share it:
+// - the exception types (errors.h: FormatError), or a unit built with
+//   NDEBUG would throw what a unit built without it cannot catch; only
+//   units with exceptions see them, so their code never differs;
+// - the records TreeNode and ListEntry, plain data whose constructors run
+//   no check and catch nothing, and need no cleanup (TreeNode's value is
+//   its first member), so the same code with exceptions or without; and the
+//   uses-allocator helper TreeNode's constructors call (tree_node.h's
+//   record_detail), one body for C++17 and C++20 alike.
 #ifndef BINARY_TREE_DETAIL_CONFIG_H_
 #define BINARY_TREE_DETAIL_CONFIG_H_
 
@@ -96,9 +119,7 @@
 #define BINARY_TREE_DEEP_ASSERTIONS_ON 0
 #endif
 
-// Whether the translation unit is built with exceptions; without them
-// (-fno-exceptions) the failures the library would throw for end the
-// program (detail/exceptions.h), so that mode is keyed too.
+// Whether the translation unit is built with exceptions (detail/exceptions.h).
 #if defined(__cpp_exceptions) || defined(__EXCEPTIONS) || defined(_CPPUNWIND)
 #define BINARY_TREE_EXCEPTIONS_ON 1
 #else
@@ -124,7 +145,8 @@
 #endif
 
 // Opens and closes namespace binary_tree with its mode namespace inside:
-// binary_tree::X names binary_tree::<mode>::X.
+// binary_tree::X names binary_tree::<mode>::X. What has one identity in
+// every mode is declared in a plain `namespace binary_tree`.
 #define BINARY_TREE_NAMESPACE_BEGIN \
   namespace binary_tree {           \
   inline namespace BINARY_TREE_MODE_NAMESPACE {
@@ -322,6 +344,168 @@ BINARY_TREE_NAMESPACE_END
 #include <cstdint>
 
 
+// ---- binary_tree/detail/walk_steps.h
+// The steps of the stackless pre-order, in-order and post-order walks over
+// TreeNode parent links, shared by the walks, the measures and the
+// container's own whole-tree operations.
+#ifndef BINARY_TREE_DETAIL_WALK_STEPS_H_
+#define BINARY_TREE_DETAIL_WALK_STEPS_H_
+
+#include <type_traits>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// The one climb of every walk: from `node` up the parent links to the first
+// ancestor `up` for which `arrived(up, from)` holds, `from` being the child
+// it was reached from; none when the climb reaches `top` or a node without a
+// parent first (pass no `top` to climb as far as the links go).
+template <typename N, typename Arrived>
+N* Climb(N* node, const std::remove_const_t<N>* top, Arrived&& arrived) noexcept {
+  while (node != top) {
+    N* const up = node->parent;
+    if (up == nullptr) return nullptr;
+    if (arrived(*up, node)) return up;
+    node = up;
+  }
+  return nullptr;
+}
+
+// The ancestors the walks climb to. Pre-order: one whose left subtree was
+// just finished and whose right subtree waits.
+struct RightWaits {
+  template <typename N>
+  bool operator()(const N& up, const N* from) const noexcept {
+    return up.left == from && up.right != nullptr;
+  }
+};
+// In-order forwards: one whose left subtree was just finished.
+struct LeftDone {
+  template <typename N>
+  bool operator()(const N& up, const N* from) const noexcept {
+    return up.left == from;
+  }
+};
+// In-order backwards: one whose right subtree was just walked back.
+struct RightDone {
+  template <typename N>
+  bool operator()(const N& up, const N* from) const noexcept {
+    return up.right == from;
+  }
+};
+
+// Each order supplies the first node of the walk below `top` and the node
+// after `node`, both staying within the subtree of `top`: every climb ends
+// at `top`, or at a node with no parent, where the walk ends (the rule for
+// walks whose node was moved out from under their top is stated once, in
+// traversal.h). An order that can also walk backwards (in-order) supplies
+// Last and Prev too, and says so in kBackwards.
+struct PreOrderSteps {
+  template <typename N>
+  static N* First(N* top) noexcept {
+    return top;
+  }
+  template <typename N>
+  static N* Next(N* node, N* top) noexcept {
+    if (node->left != nullptr) return node->left;
+    if (node->right != nullptr) return node->right;
+    return SkipSubtree(node, top);
+  }
+  // The node after `node`'s whole subtree: what comes next once that
+  // subtree is gone.
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    N* const up = Climb(node, top, RightWaits{});
+    return up == nullptr ? nullptr : up->right;
+  }
+};
+
+struct InOrderSteps {
+  static constexpr bool kBackwards = true;
+  template <typename N>
+  static N* First(N* top) noexcept {
+    return top == nullptr ? nullptr : Leftmost(top);
+  }
+  template <typename N>
+  static N* Next(N* node, N* top) noexcept {
+    if (node->right != nullptr) return Leftmost(node->right);
+    return SkipSubtree(node, top);
+  }
+  template <typename N>
+  static N* Leftmost(N* node) noexcept {
+    while (node->left != nullptr) node = node->left;
+    return node;
+  }
+  // The walk backwards, mirrored: the last node below `top`, and the node
+  // before `node` (none before the first), by the same climbing rule.
+  template <typename N>
+  static N* Last(N* top) noexcept {
+    return top == nullptr ? nullptr : Rightmost(top);
+  }
+  template <typename N>
+  static N* Prev(N* node, N* top) noexcept {
+    if (node->left != nullptr) return Rightmost(node->left);
+    return Climb(node, top, RightDone{});
+  }
+  template <typename N>
+  static N* Rightmost(N* node) noexcept {
+    while (node->right != nullptr) node = node->right;
+    return node;
+  }
+  // The node after `node`'s whole subtree (its left subtree comes before
+  // `node`, its right subtree after).
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    return Climb(node, top, LeftDone{});
+  }
+};
+
+struct PostOrderSteps {
+  template <typename N>
+  static N* First(N* top) noexcept {
+    return top == nullptr ? nullptr : FirstBelow(top);
+  }
+  template <typename N>
+  static N* Next(N* node, N* top) noexcept {
+    N* up = node->parent;
+    if (node == top || up == nullptr) return nullptr;
+    if (up->left == node && up->right != nullptr) return FirstBelow(up->right);
+    return up;
+  }
+  // The leaf reached by going left whenever possible, right otherwise.
+  template <typename N>
+  static N* FirstBelow(N* node) noexcept {
+    for (;;) {
+      if (node->left != nullptr) {
+        node = node->left;
+      } else if (node->right != nullptr) {
+        node = node->right;
+      } else {
+        return node;
+      }
+    }
+  }
+  // The node after `node`'s whole subtree: `node` comes last in it, so the
+  // next step from `node` already leaves it.
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    return Next(node, top);
+  }
+};
+
+// Whether the order `Steps` walks backwards too (has Last and Prev).
+template <typename Steps, typename = void>
+inline constexpr bool kBackwards = false;
+template <typename Steps>
+inline constexpr bool kBackwards<Steps, std::enable_if_t<Steps::kBackwards>> = true;
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_WALK_STEPS_H_
+// ---- end of binary_tree/detail/walk_steps.h
+
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 
@@ -379,66 +563,88 @@ inline void Prefetch(const void* node) noexcept {
 #endif
 }
 
-// From `node` (the last node of a pre-order walk so far, whose subtree is
-// done), up to the right child of the nearest ancestor whose left subtree
-// holds `node`: the next node in pre-order. Counts the links climbed in
-// `*climbed` when asked. Only called while such an ancestor is known to be
-// pending, so it never climbs past the walk's top.
-template <typename N>
-N* ClimbToPendingRight(N* node, int* climbed = nullptr) noexcept {
-  for (;;) {
-    N* up = node->parent;
-    Expects(up != nullptr, "walker climbed out of its tree");
-    if (climbed != nullptr) ++*climbed;
-    if (up->left == node && up->right != nullptr) return up->right;
-    node = up;
-  }
+// The next node of a walk whose record ran dry while entries were dropped,
+// through Climb (walk_steps.h): from `node`, whose subtree is done, to the
+// right child of the nearest ancestor whose right subtree waits (pre-order)
+// or to the nearest ancestor whose left subtree is done (in-order). Such an
+// ancestor is known to be pending, so the climb never passes the walk's top.
+// `arrived` may also carry something along the way (a depth, a second node).
+template <typename N, typename Arrived = RightWaits>
+N* ClimbToPendingRight(N* node, Arrived&& arrived = {}) noexcept {
+  N* const up = Climb(node, nullptr, arrived);
+  Expects(up != nullptr, "walker climbed out of its tree");
+  return up->right;
 }
-
-// From `node`, up to the nearest ancestor whose left subtree holds it: the
-// next node in in-order. As above, only called while one is pending.
 template <typename N>
 N* ClimbToLeftParent(N* node) noexcept {
-  for (;;) {
-    N* up = node->parent;
-    Expects(up != nullptr, "walker climbed out of its tree");
-    if (up->left == node) return up;
-    node = up;
-  }
+  N* const up = Climb(node, nullptr, LeftDone{});
+  Expects(up != nullptr, "walker climbed out of its tree");
+  return up;
 }
 
-// Calls `visit(node)` on each node below `top` (none: no call) in
-// pre-order while it returns true. False when `visit` stopped the walk.
-// The record holds the right child of each two-child node whose left
-// subtree is being walked. `visit` may change values, not links.
-template <int kSize = kWayBackSize, typename N, typename Visit>
-bool PreOrderVisit(N* top, Visit&& visit) {
-  if (top == nullptr) return true;
-  WayBack<N*, kSize> pending;
-  N* node = top;
+// Which link led to the node a pre-order walk visits.
+enum class Side { kTop, kLeft, kRight };
+
+// The pre-order walk of every whole-tree loop that goes top down: copy,
+// compare, height, saving and the plain visits. `at` is the walk's position:
+// a node and whatever the walk carries with it (the copy's image, a depth, a
+// node of a second tree). Position must have a member `node` (whose links
+// choose the way), `Position Child(child_node) const` (the position one
+// link down, after `visit` has seen this one) and `Position Climb() const`
+// (the next pending position through the parent links, as
+// ClimbToPendingRight). `visit(at, side)` sees each position once, may
+// update what it carries, and returns false to stop the walk (the result is
+// then false). The record holds the right child's position of each
+// two-child node whose left subtree is being walked; `visit` may change
+// values, not links.
+template <int kSize, typename Position, typename Visit>
+bool PreOrderWalk(Position at, Visit&& visit) {
+  WayBack<Position, kSize> pending;
+  Side side = Side::kTop;
   for (;;) {
-    N* const left = node->left;
-    N* const right = node->right;
-    if (!visit(*node)) return false;
+    auto* const left = at.node->left;
+    auto* const right = at.node->right;
+    if (!visit(at, side)) return false;
     if (left != nullptr) {
       if (right != nullptr) {
         // Needed again only after the left subtree: its load starts now,
         // as a recursion's would when it reads the node.
         Prefetch(right);
-        pending.Push(right);
+        pending.Push(at.Child(right));
       }
-      node = left;
-    } else if (right != nullptr) {
-      node = right;
+      at = at.Child(left);
+      side = Side::kLeft;
+      continue;
+    }
+    side = Side::kRight;
+    if (right != nullptr) {
+      at = at.Child(right);
     } else if (!pending.empty()) {
-      node = pending.Pop();
+      at = pending.Pop();
     } else if (pending.dropped()) {
-      node = ClimbToPendingRight(node);
+      at = at.Climb();
       pending.Found();
     } else {
       return true;
     }
   }
+}
+
+// The position of a walk that carries nothing but the node.
+template <typename N>
+struct AtNode {
+  N* node;
+  AtNode Child(N* child) const noexcept { return {child}; }
+  AtNode Climb() const noexcept { return {ClimbToPendingRight(node)}; }
+};
+
+// Calls `visit(node)` on each node below `top` (none: no call) in
+// pre-order while it returns true. False when `visit` stopped the walk.
+template <int kSize = kWayBackSize, typename N, typename Visit>
+bool PreOrderVisit(N* top, Visit&& visit) {
+  if (top == nullptr) return true;
+  return PreOrderWalk<kSize>(AtNode<N>{top},
+                             [&visit](const AtNode<N>& at, Side) { return visit(*at.node); });
 }
 
 // In-order, as PreOrderVisit. The record holds each node whose left
@@ -474,63 +680,117 @@ bool InOrderVisit(N* top, Visit&& visit) {
   }
 }
 
-// Post-order, as PreOrderVisit. The record is the way back itself: each
-// ancestor of the current node, with its right child while that side is
-// still to walk. Climbing reads nothing from a parent before visiting it,
-// so the loads of several ancestors overlap as a recursion's returns do.
-// When ancestors were dropped, the climb reads the parent link and the
-// parent's links to choose.
-template <int kSize = kWayBackSize, typename N, typename Visit>
-bool PostOrderVisit(N* top, Visit&& visit) {
+// The events of a tour (Traverse's, traverse.h): entering a node, between
+// its two subtrees, and leaving it.
+enum class TourEvent { kEnter, kBetween, kLeave };
+// A tour visitor's answer: go on; skip the node's subtrees (to entering
+// only: its leaving comes next); end the tour.
+enum class TourAnswer { kContinue, kSkipChildren, kStop };
+
+// The Euler tour of the subtree below `top` (none: no call): calls
+// `visit(event, node, depth)` on entering each node, between its subtrees
+// (after the left one, also when a side is empty) and on leaving it, for the
+// events the three flags ask for; `depth` counts the links below `top`.
+// False when `visit` stopped the tour. Post-order is the tour that asks for
+// leaving alone, and costs what a walk of its own would.
+//
+// The record is the way back itself: each ancestor of the current node,
+// with its right child while that side is still to walk. Climbing reads
+// nothing from a parent before visiting it, so the loads of several
+// ancestors overlap as a recursion's returns do. When ancestors were
+// dropped, the climb reads the parent link and the parent's links to
+// choose. With kBetween, an ancestor whose left subtree is being walked and
+// that has no right child keeps itself as its right child: the mark that
+// its between event is still due.
+template <bool kEnter, bool kBetween, bool kLeave, int kSize = kWayBackSize, typename N,
+          typename Visit>
+bool TourVisit(N* top, Visit&& visit) {
   if (top == nullptr) return true;
   struct Pending {
     N* node;   // an ancestor of the current node
-    N* right;  // its right child while that side is still to walk
+    N* right;  // its right child (or itself, above) while that side is still to walk
   };
   WayBack<Pending, kSize> way_back;
   N* node = top;
+  std::size_t depth = 0;  // of `node` below `top`
   for (;;) {
-    // Down to the first leaf below `node` in post-order.
+    // Down to the first node below `node` with nothing left to descend.
     for (;;) {
       N* const left = node->left;
       N* const right = node->right;
+      if constexpr (kEnter) {
+        const TourAnswer answer = visit(TourEvent::kEnter, *node, depth);
+        if (answer == TourAnswer::kStop) return false;
+        if (answer == TourAnswer::kSkipChildren) break;
+      }
       if (left != nullptr) {
         Prefetch(right);
-        way_back.Push({node, right});
+        way_back.Push({node, kBetween && right == nullptr ? node : right});
         node = left;
-      } else if (right != nullptr) {
-        way_back.Push({node, nullptr});
-        node = right;
-      } else {
-        break;
+        ++depth;
+        continue;
       }
+      if constexpr (kBetween) {
+        if (visit(TourEvent::kBetween, *node, depth) == TourAnswer::kStop) return false;
+      }
+      if (right == nullptr) break;
+      way_back.Push({node, nullptr});
+      node = right;
+      ++depth;
     }
-    // Up, visiting, until an ancestor's right side is still to walk.
+    // Up, leaving, until an ancestor's right side is still to walk.
     for (;;) {
-      if (!visit(*node)) return false;
+      if constexpr (kLeave) {
+        if (visit(TourEvent::kLeave, *node, depth) == TourAnswer::kStop) return false;
+      }
       if (!way_back.empty()) {
         Pending& up = way_back.Last();
         if (up.right != nullptr) {
+          if constexpr (kBetween) {
+            if (visit(TourEvent::kBetween, *up.node, depth - 1) == TourAnswer::kStop) return false;
+            if (up.right == up.node) {
+              node = up.node;
+              way_back.Pop();
+              --depth;
+              continue;
+            }
+          }
           node = up.right;
           up.right = nullptr;
           break;
         }
         node = up.node;
         way_back.Pop();
+        --depth;
       } else if (way_back.dropped()) {
         N* const up = node->parent;
         Expects(up != nullptr, "walker climbed out of its tree");
-        if (up->left == node && up->right != nullptr) {
-          node = up->right;
-          break;
+        if (up->left == node) {
+          if constexpr (kBetween) {
+            if (visit(TourEvent::kBetween, *up, depth - 1) == TourAnswer::kStop) return false;
+          }
+          if (up->right != nullptr) {
+            node = up->right;
+            break;
+          }
         }
         node = up;
+        --depth;
         way_back.Found();
       } else {
         return true;
       }
     }
   }
+}
+
+// Calls `visit(node)` on each node below `top` in post-order while it
+// returns true, as PreOrderVisit: the tour that leaves only.
+template <int kSize = kWayBackSize, typename N, typename Visit>
+bool PostOrderVisit(N* top, Visit&& visit) {
+  return TourVisit<false, false, true, kSize>(top, [&visit](TourEvent, N& node, std::size_t) {
+    return visit(node) ? TourAnswer::kContinue : TourAnswer::kStop;
+  });
 }
 
 }  // namespace detail
@@ -547,18 +807,27 @@ namespace detail {
 // from its parent is cleared before the child's subtree is walked, so a
 // node reaches `dispose` with no children and its parent no longer links
 // to it; the node's own parent link is left as it was. `top` itself must be
-// linked from nothing the caller still reads (unlink it first).
+// linked from nothing the caller still reads (unlink it first). Nothing is
+// read from a node once it went to `dispose`.
 //
-// Unlike the other walks this one keeps no record of the way back: freeing
-// a node touches it anyway, so the climb's reads of the parent cost little;
-// a record measured no faster on the heap, a monotonic or a pool resource,
-// and slower on chains from a pool. On the heap and a pool this loop is at
-// or below a recursion's time; on a monotonic resource, where freeing costs
-// nothing, the re-reads of two-child nodes show (the README's performance
-// section has the figures).
-template <typename N, typename Disposer>
+// The way back is a record, as in the walker: each ancestor of the current
+// node with its right child while that side waits. So the loop never waits
+// on a parent's links to choose where to go: on a monotonic resource, where
+// freeing costs nothing and the walk is all, the climb through the parent
+// links cost 1.5-2.3x a recursion, the record runs at a recursion's speed.
+// On the heap and a pool the record costs a few instructions a node that
+// the freeing hides (bench/: release). When entries were dropped (a path
+// deeper than the record) the parent links lead back, read before the node
+// goes to `dispose`; a chain pushes one entry a node and pops it right
+// after its one subtree, so it never climbs.
+template <int kSize = kWayBackSize, typename N, typename Disposer>
 void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
   if (top == nullptr) return;
+  struct Pending {
+    N* node;   // an ancestor of the current node
+    N* right;  // its right child while that side waits
+  };
+  WayBack<Pending, kSize> way_back;
   N* node = top;
   for (;;) {
     // Down to the first leaf of `node`'s subtree in post-order.
@@ -570,25 +839,46 @@ void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
         // gone: fetch it ahead.
         Prefetch(right);
         node->left = nullptr;
+        way_back.Push({node, right});
         node = left;
       } else if (right != nullptr) {
         node->right = nullptr;
+        way_back.Push({node, nullptr});
         node = right;
       } else {
         break;
       }
     }
-    // Up, releasing, until a node still has a right subtree: coming back
-    // to a parent, its left link is already clear.
+    // Up, releasing, until an ancestor's right side waits.
     for (;;) {
-      N* const up = node == top ? nullptr : node->parent;
-      dispose(node);
-      if (up == nullptr) return;
-      node = up;
-      if (N* const right = node->right) {
-        node->right = nullptr;
-        node = right;
-        break;
+      if (!way_back.empty()) {
+        dispose(node);
+        Pending& up = way_back.Last();
+        if (up.right != nullptr) {
+          node = up.right;
+          up.node->right = nullptr;
+          up.right = nullptr;
+          break;
+        }
+        node = up.node;
+        way_back.Pop();
+      } else if (way_back.dropped()) {
+        N* const up = node->parent;
+        dispose(node);
+        Expects(up != nullptr, "release climbed out of its tree");
+        // Left links are cleared on the way down, right ones when taken:
+        // a right link still set is the side that waits.
+        way_back.Found();
+        node = up;
+        if (N* const right = up->right) {
+          up->right = nullptr;
+          node = right;
+          way_back.Push({up, nullptr});
+          break;
+        }
+      } else {
+        dispose(node);
+        return;
       }
     }
   }
@@ -613,107 +903,68 @@ Clone<N> CloneSubtree(SourceNode* top, const std::remove_const_t<SourceNode>* ma
                       Disposer&& dispose) {
   Clone<N> result;
   if (top == nullptr) return result;
-  result.top = make(*top);
-  if (top == mark) result.image = result.top;
-  struct Pending {
-    SourceNode* from;  // a right child still to copy
-    N* to;             // the copy of its parent
+  // The walk carries the copy of the node's parent, which the visit turns
+  // into the node's own copy.
+  struct Position {
+    SourceNode* node;
+    N* to;
+    Position Child(SourceNode* child) const noexcept { return {child, to}; }
+    Position Climb() const noexcept {
+      // The copy climbs as the source does.
+      N* image = to;
+      SourceNode* const right = ClimbToPendingRight(node, [&image](const auto& up, const auto* from) {
+        image = image->parent;
+        return RightWaits{}(up, from);
+      });
+      return {right, image};
+    }
   };
-  WayBack<Pending, kSize> pending;
-  SourceNode* from = top;
-  N* to = result.top;
   // Without exceptions nothing leaves `make` but a node, so there is
   // nothing to undo.
   return UndoingOnThrow(
       [&]() -> Clone<N> {
-        for (;;) {
-          SourceNode* const left = from->left;
-          SourceNode* const right = from->right;
-          N* N::*slot = &N::right;
-          if (left != nullptr) {
-            if (right != nullptr) {
-              Prefetch(right);  // needed again only after the left subtree
-              pending.Push({right, to});
-            }
-            from = left;
-            slot = &N::left;
-          } else if (right != nullptr) {
-            from = right;
-          } else if (!pending.empty()) {
-            const Pending next = pending.Pop();
-            from = next.from;
-            to = next.to;
-          } else if (pending.dropped()) {
-            // Climb both trees in step to the nearest parent whose right side
-            // waits; the copy climbs as the source does.
-            for (;;) {
-              SourceNode* const up = from->parent;
-              to = to->parent;
-              if (up->left == from && up->right != nullptr) {
-                from = up->right;
-                break;
-              }
-              from = up;
-            }
-            pending.Found();
+        PreOrderWalk<kSize>(Position{top, nullptr}, [&](Position& at, Side side) {
+          N* const copy = make(*at.node);
+          if (side == Side::kTop) {
+            result.top = copy;
           } else {
-            return result;
+            copy->parent = at.to;
+            (side == Side::kLeft ? at.to->left : at.to->right) = copy;
           }
-          N* const child = make(*from);
-          child->parent = to;
-          to->*slot = child;
-          if (from == mark) result.image = child;
-          to = child;
-        }
+          if (at.node == mark) result.image = copy;
+          at.to = copy;
+          return true;
+        });
+        return result;
       },
       [&] { DisposeSubtree(result.top, dispose); });
 }
 
 // True when the subtrees below `a` and `b` have the same shape and equal
 // values (`equal(a_node, b_node)`) at every position; two nones are equal.
-// One pre-order walk of both in lockstep.
+// One pre-order walk of both in lockstep, carrying `b`'s node along `a`'s.
 template <int kSize = kWayBackSize, typename N, typename Equal>
 bool SameSubtrees(N* a, N* b, Equal&& equal) {
   if (a == nullptr || b == nullptr) return a == b;
-  struct Pending {
-    N* a;
-    N* b;
+  struct Position {
+    N* node;
+    N* other;
+    Position Child(N* child) const noexcept {
+      if (child == node->left) return {child, other->left};
+      Prefetch(other->right);
+      return {child, other->right};
+    }
+    Position Climb() const noexcept {
+      return {ClimbToPendingRight(node), ClimbToPendingRight(other)};
+    }
   };
-  WayBack<Pending, kSize> pending;
-  for (;;) {
-    N* const a_left = a->left;
-    N* const a_right = a->right;
-    N* const b_left = b->left;
-    N* const b_right = b->right;
+  return PreOrderWalk<kSize>(Position{a, b}, [&equal](const Position& at, Side) {
     // Both child slots alike keeps the walks in lockstep: each step of one
     // makes the same move as the other.
-    const bool same_shape = ((a_left == nullptr) == (b_left == nullptr)) &
-                            ((a_right == nullptr) == (b_right == nullptr));
-    if (!same_shape) return false;
-    if (!equal(*a, *b)) return false;
-    if (a_left != nullptr) {
-      if (a_right != nullptr) {
-        Prefetch(a_right);
-        Prefetch(b_right);
-        pending.Push({a_right, b_right});
-      }
-      a = a_left;
-      b = b_left;
-    } else if (a_right != nullptr) {
-      a = a_right;
-      b = b_right;
-    } else if (!pending.empty()) {
-      const Pending next = pending.Pop();
-      a = next.a;
-      b = next.b;
-    } else if (pending.dropped()) {
-      a = ClimbToPendingRight(a);
-      b = ClimbToPendingRight(b);
-      pending.Found();
-    } else {
-      return true;
-    }
-  }
+    const bool same_shape = ((at.node->left == nullptr) == (at.other->left == nullptr)) &
+                            ((at.node->right == nullptr) == (at.other->right == nullptr));
+    return same_shape && equal(*at.node, *at.other);
+  });
 }
 
 // The nodes in `top`'s subtree, `top` included; 0 for none.
@@ -728,42 +979,29 @@ std::int32_t CountNodes(N* top) noexcept {
 }
 
 // The links on the longest downward path from `top`: 0 for a leaf, -1 for
-// none. A pre-order walk that keeps the depth of each pending node.
+// none. A pre-order walk that carries each node's depth.
 template <int kSize = kWayBackSize, typename N>
 std::int32_t SubtreeHeight(N* top) noexcept {
   if (top == nullptr) return -1;
-  struct Pending {
+  struct Position {
     N* node;
     std::int32_t depth;
-  };
-  WayBack<Pending, kSize> pending;
-  std::int32_t height = 0;
-  std::int32_t depth = 0;
-  N* node = top;
-  for (;;) {
-    if (depth > height) height = depth;
-    N* const left = node->left;
-    N* const right = node->right;
-    if (left != nullptr) {
-      if (right != nullptr) pending.Push({right, depth + 1});
-      node = left;
-      ++depth;
-    } else if (right != nullptr) {
-      node = right;
-      ++depth;
-    } else if (!pending.empty()) {
-      const Pending next = pending.Pop();
-      node = next.node;
-      depth = next.depth;
-    } else if (pending.dropped()) {
-      int climbed = 0;
-      node = ClimbToPendingRight(node, &climbed);
-      depth -= climbed - 1;
-      pending.Found();
-    } else {
-      return height;
+    Position Child(N* child) const noexcept { return {child, depth + 1}; }
+    Position Climb() const noexcept {
+      std::int32_t up_depth = depth;
+      N* const right = ClimbToPendingRight(node, [&up_depth](const N& up, const N* from) {
+        --up_depth;
+        return RightWaits{}(up, from);
+      });
+      return {right, up_depth + 1};
     }
-  }
+  };
+  std::int32_t height = 0;
+  PreOrderWalk<kSize>(Position{top, 0}, [&height](const Position& at, Side) {
+    if (at.depth > height) height = at.depth;
+    return true;
+  });
+  return height;
 }
 
 }  // namespace detail
@@ -771,127 +1009,6 @@ BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
 // ---- end of binary_tree/detail/subtree_algorithms.h
-
-// ---- binary_tree/detail/walk_steps.h
-// The steps of the stackless pre-order, in-order and post-order walks over
-// TreeNode parent links, shared by the walks, the measures and the
-// container's own whole-tree operations.
-#ifndef BINARY_TREE_DETAIL_WALK_STEPS_H_
-#define BINARY_TREE_DETAIL_WALK_STEPS_H_
-
-
-BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
-
-// Each order supplies the first node of the walk below `top` and the node
-// after `node`, both staying within the subtree of `top`: every climb ends
-// at `top`, or at a node with no parent, where the walk ends (the rule for
-// walks whose node was moved out from under their top is stated once, in
-// traversal.h).
-struct PreOrderSteps {
-  template <typename N>
-  static N* First(N* top) noexcept {
-    return top;
-  }
-  template <typename N>
-  static N* Next(N* node, N* top) noexcept {
-    if (node->left != nullptr) return node->left;
-    if (node->right != nullptr) return node->right;
-    // Climb until a node is left child of a parent with a right child.
-    for (; node != top; node = node->parent) {
-      N* up = node->parent;
-      if (up == nullptr) return nullptr;
-      if (up->left == node && up->right != nullptr) return up->right;
-    }
-    return nullptr;
-  }
-  // The node after `node`'s whole subtree: what comes next once that
-  // subtree is gone. The climb of Next, also ending at a node without a
-  // parent.
-  template <typename N>
-  static N* SkipSubtree(N* node, N* top) noexcept {
-    while (node != top && node->parent != nullptr) {
-      N* const up = node->parent;
-      if (node == up->left && up->right != nullptr) return up->right;
-      node = up;
-    }
-    return nullptr;
-  }
-};
-
-struct InOrderSteps {
-  template <typename N>
-  static N* First(N* top) noexcept {
-    return top == nullptr ? nullptr : Leftmost(top);
-  }
-  template <typename N>
-  static N* Next(N* node, N* top) noexcept {
-    if (node->right != nullptr) return Leftmost(node->right);
-    // Climb until a node is left child: its parent comes next.
-    for (; node != top; node = node->parent) {
-      N* up = node->parent;
-      if (up == nullptr) return nullptr;
-      if (up->left == node) return up;
-    }
-    return nullptr;
-  }
-  template <typename N>
-  static N* Leftmost(N* node) noexcept {
-    while (node->left != nullptr) node = node->left;
-    return node;
-  }
-  // The node after `node`'s whole subtree (its left subtree comes before
-  // `node`, its right subtree after): the climb of Next, also ending at a
-  // node without a parent.
-  template <typename N>
-  static N* SkipSubtree(N* node, N* top) noexcept {
-    while (node != top && node->parent != nullptr) {
-      N* const up = node->parent;
-      if (node == up->left) return up;
-      node = up;
-    }
-    return nullptr;
-  }
-};
-
-struct PostOrderSteps {
-  template <typename N>
-  static N* First(N* top) noexcept {
-    return top == nullptr ? nullptr : FirstBelow(top);
-  }
-  template <typename N>
-  static N* Next(N* node, N* top) noexcept {
-    N* up = node->parent;
-    if (node == top || up == nullptr) return nullptr;
-    if (up->left == node && up->right != nullptr) return FirstBelow(up->right);
-    return up;
-  }
-  // The leaf reached by going left whenever possible, right otherwise.
-  template <typename N>
-  static N* FirstBelow(N* node) noexcept {
-    for (;;) {
-      if (node->left != nullptr) {
-        node = node->left;
-      } else if (node->right != nullptr) {
-        node = node->right;
-      } else {
-        return node;
-      }
-    }
-  }
-  // The node after `node`'s whole subtree: `node` comes last in it, so the
-  // next step from `node` already leaves it.
-  template <typename N>
-  static N* SkipSubtree(N* node, N* top) noexcept {
-    return Next(node, top);
-  }
-};
-
-}  // namespace detail
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DETAIL_WALK_STEPS_H_
-// ---- end of binary_tree/detail/walk_steps.h
 
 // ---- binary_tree/leaves.h
 // Leaves: the walk over the leaves of a BinaryTree or of one of its
@@ -930,13 +1047,9 @@ struct LeafSteps {
   }
   template <typename N>
   static N* Next(N* node, N* top) noexcept {
-    // Climb until a node is the left child of a parent with a right child:
-    // that right subtree's first leaf is next.
-    for (; node != top && node->parent != nullptr; node = node->parent) {
-      N* up = node->parent;
-      if (up->left == node && up->right != nullptr) return PostOrderSteps::FirstBelow(up->right);
-    }
-    return nullptr;
+    // The next pre-order subtree's first leaf.
+    N* const right = PreOrderSteps::SkipSubtree(node, top);
+    return right == nullptr ? nullptr : PostOrderSteps::FirstBelow(right);
   }
 };
 
@@ -946,98 +1059,43 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_DETAIL_LEAF_STEPS_H_
 // ---- end of binary_tree/detail/leaf_steps.h
 
-// ---- binary_tree/traversal.h
-// Pre-order, in-order and post-order walks of a BinaryTree or of one of its
-// subtrees, as iterator ranges for a range-based `for`, built on the parent
-// links: constant stack at any depth, no allocation, nothing that throws.
+// ---- binary_tree/summary.h
+// Per-subtree summaries: the node of a tree with a summary policy
+// (SummaryNode), the ready policy OrderStatistics with Select and Rank, and
+// the link-free algorithms that recompute summaries.
 //
-//   for (auto& node : PreOrder(tree)) node.value += 1;      // TreeNode<T>&
-//   for (const auto& node : InOrder(std::as_const(tree)))   // const TreeNode<T>&
-//   for (auto& node : PostOrder(tree.LeftChild(tree.root)))  // that subtree only
-//
-// A walk yields the nodes themselves, not only their values: `node.value` is
-// the value and `&node` is the handle that InsertLeft, InsertRight and Remove
-// take. Walking a const tree (or from a const node) yields const nodes.
-//
-// To visit every node of a walk, ForEach is faster than a range-based `for`:
-//   ForEach(InOrder(tree), [](auto& node) { node.value += 1; });
-// It keeps a bounded record of the way back, as a recursion would, where an
-// iterator (as cheap to copy as a pointer pair) climbs through the parent
-// links after each subtree.
-//
-// A walk of a subtree visits its top node and its descendants only; it never
-// climbs above the top. A walk from a null node handle is empty. Walks never
-// change `current` or `count`.
-//
-// Compiled as C++20, every walk is a std::ranges::view and a borrowed range
-// (its iterators refer to nodes, never to the range object), so it composes
-// with std::views and the range algorithms:
-//   auto it = std::ranges::find_if(PreOrder(tree), [](auto& n) { return n.value > 2; });
-//
-// Iterators and ranges held while the container changes:
-// - An iterator refers to one node and to the top of its walk, not to the
-//   container. Each step reads the links as they are at that moment, so a
-//   walk stays valid across changes that keep its node and top alive.
-// - CreateRoot on a container that holds a tree releases every node: all
-//   iterators on them, and ranges over their subtrees, become invalid. On an
-//   empty container there is nothing to invalidate.
-// - InsertLeft, InsertRight: every iterator stays valid. Inserting a leaf
-//   keeps the relative order of the other nodes in all three orders, so a
-//   walk in progress still visits each earlier node once, and visits the new
-//   node exactly when it comes after the iterator's position (in pre-order,
-//   a left child inserted under the node just reached is visited next, a
-//   right child after that node's left subtree).
-// - Remove(node): iterators on the removed nodes become invalid (only
-//   assignment and destruction remain allowed); all others stay valid and
-//   continue in the pruned tree. To remove nodes during a walk, walk in
-//   post-order and step past a node before removing it: the next node in
-//   post-order never lies in the removed subtree.
-//       for (auto it = begin(walk); it != end(walk);) {
-//         auto& node = *it++;
-//         if (Unwanted(node)) tree.Remove(&node);
-//       }
-//   In any order, tree.Erase(it) removes the node the iterator is on (with
-//   its subtree) and returns the iterator on the next node outside it.
-// - Move construction and move assignment hand the nodes to the other
-//   container: iterators on them stay valid and now walk that container's
-//   tree. Move assignment first releases the nodes the destination held,
-//   invalidating iterators on those. Between unequal allocators that do not
-//   propagate, the values move into new nodes instead and the source's
-//   nodes are released: iterators on them become invalid.
-// - Destruction releases every node: all iterators on them become invalid.
-// - RotateLeft, RotateRight, Extract: every iterator stays valid, and a
-//   walk in progress follows the links as they now are, by this rule: a
-//   step climbs no higher than the walk's top, and a step that would climb
-//   from a node with no parent ends the walk instead. So a walk whose node
-//   a rotation has moved out from under its top goes on until its climb
-//   reaches the top of the tree and ends there; a walk on a node that
-//   Extract cut out (or below it) goes on in the cut subtree and ends at its
-//   top. Such a walk may skip or repeat nodes, but never leaves the trees
-//   its nodes are in. The README's "Walks held while the tree changes"
-//   gives the same rule; the step functions (detail/walk_steps.h) point
-//   here.
-// - AttachLeft/AttachRight move nodes between containers: iterators on
-//   them stay valid and walk the tree the nodes are now in (a walk whose
-//   top was the attached root never climbs above it).
-// - Parent, LeftChild, RightChild, Verify, == and the measures only read.
-// - A range over a whole tree refers to the container and reads `root` each
-//   time begin() is called, so it stays usable as long as the container
-//   lives, whatever the operations in between; a range over a subtree holds
-//   its top node and is usable while that node lives.
-// - Links edited by hand during a walk: the walk follows whatever links it
-//   finds, and may then skip or repeat nodes. A walk over links that form a
-//   cycle does not end; Verify() detects such trees.
-#ifndef BINARY_TREE_TRAVERSAL_H_
-#define BINARY_TREE_TRAVERSAL_H_
+// A policy S names `S::summary_type` and
+//   static summary_type S::Summarize(const T& value, const summary_type* left,
+//                                    const summary_type* right) noexcept;
+// (a pointer is none for a missing child). BinaryTree<T, A, S> keeps every
+// node's `summary` equal to Summarize of its value and its children's
+// summaries through every operation that changes links. Hazards:
+// - After changing `node->value` in place, call tree.Refresh(node): nothing
+//   else notices, and Select, Rank or the user's own queries read the stale
+//   summary. Verify finds it.
+// - Summarize must be noexcept and summary_type nothrow movable (checked at
+//   compile time): summaries are updated after the links have changed,
+//   inside operations that cannot fail (rotations, grafts, removal), where
+//   a throw would leave a tree whose summaries disagree with its shape, and
+//   undoing it would need the old summaries kept somewhere, an allocation
+//   those operations do not make.
+// - Nodes linked by hand (NewNode and direct links) get a leaf's summary
+//   when made; call Refresh on each node linked, the lowest first.
+#ifndef BINARY_TREE_SUMMARY_H_
+#define BINARY_TREE_SUMMARY_H_
 
-#include <cstddef>
-#include <iterator>
+#include <cstdint>
+#include <memory>
 #include <type_traits>
+#include <utility>
 
 
 // ---- binary_tree/tree_node.h
 // TreeNode: one element of a BinaryTree, linked to its two children and its
 // parent. A node is a plain record: it owns nothing, not even its children.
+// It runs no debug check and catches nothing, so it is the same type in
+// every build mode (binary_tree::TreeNode, outside the mode namespace of
+// detail/config.h), and so are the helpers its constructors call.
 #ifndef BINARY_TREE_TREE_NODE_H_
 #define BINARY_TREE_TREE_NODE_H_
 
@@ -1046,22 +1104,17 @@ BINARY_TREE_NAMESPACE_END
 #include <type_traits>
 #include <utility>
 
-
-BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
+namespace binary_tree {
+// Not `detail`: that name belongs to the mode namespace's helpers.
+namespace record_detail {
 
 // Uses-allocator construction ([allocator.uses.construction]) of a T from
 // `args`: `allocator` is added the way T takes it (leading with
 // std::allocator_arg, or trailing) when T uses such an allocator, and handed
 // on to both members of a std::pair (nested pairs too), which take none
-// themselves. C++20's library does all of it; for C++17 the pair case is
-// written out here, the same way.
-#if defined(__cpp_lib_make_obj_using_allocator)
-template <typename T, typename Alloc, typename... Args>
-T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
-  return std::make_obj_using_allocator<T>(allocator, std::forward<Args>(args)...);
-}
-#else
+// themselves: what C++20's std::make_obj_using_allocator does, written out
+// so that one body serves C++17 and C++20 alike (one name, one definition,
+// whichever standard each translation unit is built with).
 template <typename T>
 struct IsPair : std::false_type {};
 template <typename A, typename B>
@@ -1138,9 +1191,8 @@ template <typename T, typename Alloc, typename... Args>
 T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
   return std::make_from_tuple<T>(UsesAllocatorArgs<T>(allocator, std::forward<Args>(args)...));
 }
-#endif
 
-}  // namespace detail
+}  // namespace record_detail
 
 template <typename T>
 class TreeNode {
@@ -1161,16 +1213,16 @@ class TreeNode {
   // such a twin.
   template <typename Alloc, typename... Args>
   TreeNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
-      : value(detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)) {}
   template <typename Alloc>
   TreeNode(std::allocator_arg_t, const Alloc& allocator)
-      : value(detail::MakeUsingAllocator<T>(allocator)) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator)) {}
   template <typename Alloc>
   TreeNode(std::allocator_arg_t, const Alloc& allocator, const T& initial)
-      : value(detail::MakeUsingAllocator<T>(allocator, initial)) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator, initial)) {}
   template <typename Alloc>
   TreeNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
-      : value(detail::MakeUsingAllocator<T>(allocator, std::move(initial))) {}
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))) {}
 
   // A node's links describe its place in one tree; a copy would claim the
   // same children and parent without either of them knowing.
@@ -1181,13 +1233,15 @@ class TreeNode {
   // container's removal walk releases the children.
   ~TreeNode() = default;
 
+  // First, so that a value whose construction throws leaves nothing else
+  // made: the constructors need no cleanup, with exceptions or without.
   T value{};
   TreeNode* left = nullptr;    // not owned
   TreeNode* right = nullptr;   // not owned
   TreeNode* parent = nullptr;  // not owned; none for the root
 };
 
-BINARY_TREE_NAMESPACE_END
+}  // namespace binary_tree
 
 // Every node takes an allocator, to hand on to its value: a value that does
 // not use one is made as it would be without (uses-allocator construction
@@ -1199,30 +1253,358 @@ struct std::uses_allocator<binary_tree::TreeNode<T>, Alloc> : std::true_type {};
 #endif  // BINARY_TREE_TREE_NODE_H_
 // ---- end of binary_tree/tree_node.h
 
+BINARY_TREE_NAMESPACE_BEGIN
+
+// The default policy of BinaryTree: no summary; its nodes are TreeNode<T>.
+struct NoSummary {};
+
+template <typename T, typename Allocator, typename Summary>
+class BinaryTree;
+
+// One element of a BinaryTree with a summary policy: TreeNode's value and
+// links, and `summary` next to the value. A plain record like TreeNode: it
+// owns nothing. A new node has no children, so it starts with a leaf's
+// summary, Summarize(value, none, none).
+template <typename T, typename Summary>
+class SummaryNode {
+ public:
+  using summary_type = typename Summary::summary_type;
+
+  SummaryNode() : summary(Leaf(value)) {}
+  explicit SummaryNode(const T& initial) : value(initial), summary(Leaf(value)) {}
+  explicit SummaryNode(T&& initial) : value(std::move(initial)), summary(Leaf(value)) {}
+  template <typename... Args>
+  explicit SummaryNode(std::in_place_t, Args&&... args)
+      : value(std::forward<Args>(args)...), summary(Leaf(value)) {}
+  // The uses-allocator twins, as TreeNode's.
+  template <typename Alloc, typename... Args>
+  SummaryNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)),
+        summary(Leaf(value)) {}
+  template <typename Alloc>
+  SummaryNode(std::allocator_arg_t, const Alloc& allocator)
+      : value(record_detail::MakeUsingAllocator<T>(allocator)), summary(Leaf(value)) {}
+  template <typename Alloc>
+  SummaryNode(std::allocator_arg_t, const Alloc& allocator, const T& initial)
+      : value(record_detail::MakeUsingAllocator<T>(allocator, initial)), summary(Leaf(value)) {}
+  template <typename Alloc>
+  SummaryNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))), summary(Leaf(value)) {}
+
+  // As TreeNode: a copy would claim links that do not know it.
+  SummaryNode(const SummaryNode&) = delete;
+  SummaryNode& operator=(const SummaryNode&) = delete;
+  ~SummaryNode() = default;
+
+  T value{};
+  summary_type summary;
+  SummaryNode* left = nullptr;    // not owned
+  SummaryNode* right = nullptr;   // not owned
+  SummaryNode* parent = nullptr;  // not owned; none for the root
+
+ private:
+  static summary_type Leaf(const T& value) noexcept {
+    return Summary::Summarize(value, nullptr, nullptr);
+  }
+};
+
+// The ready policy: each node's summary is the number of nodes in its
+// subtree. It gives Select and Rank in O(depth), and lets Extract take the
+// subtree's size from the summary instead of walking it.
+struct OrderStatistics {
+  using summary_type = std::int32_t;
+  template <typename T>
+  static summary_type Summarize(const T& /*value*/, const summary_type* left,
+                                const summary_type* right) noexcept {
+    return 1 + (left != nullptr ? *left : 0) + (right != nullptr ? *right : 0);
+  }
+  // The nodes of a subtree, read from its top's summary.
+  static std::int32_t SubtreeCount(summary_type summary) noexcept { return summary; }
+};
+
+namespace detail {
+
+// Whether N (const or not) is a node record of the library: TreeNode or
+// SummaryNode. The walks and measures that take a node take either.
+template <typename N>
+struct IsNode : std::false_type {};
+template <typename T>
+struct IsNode<TreeNode<T> > : std::true_type {};
+template <typename T, typename Summary>
+struct IsNode<SummaryNode<T, Summary> > : std::true_type {};
+template <typename N>
+using IfNode = std::enable_if_t<IsNode<std::remove_const_t<N> >::value, int>;
+// The value type of a node record.
+template <typename N>
+using ValueOf = std::remove_const_t<decltype(std::declval<N&>().value)>;
+
+template <typename T, typename Summary>
+struct NodeFor {
+  using type = SummaryNode<T, Summary>;
+};
+template <typename T>
+struct NodeFor<T, NoSummary> {
+  using type = TreeNode<T>;
+};
+
+// Whether a policy's summary tells the subtree's node count (it has
+// SubtreeCount(summary)).
+template <typename Summary, typename = void>
+struct CountsNodes : std::false_type {};
+template <typename Summary>
+struct CountsNodes<Summary, std::void_t<decltype(Summary::SubtreeCount(
+                                std::declval<const typename Summary::summary_type&>()))> >
+    : std::true_type {};
+
+// Summarize of `node` from its value and its children's stored summaries.
+template <typename Summary, typename N>
+typename Summary::summary_type SummaryOf(const N& node) noexcept {
+  return Summary::Summarize(node.value, node.left != nullptr ? &node.left->summary : nullptr,
+                            node.right != nullptr ? &node.right->summary : nullptr);
+}
+
+// Recomputes `node`'s summary from its children's.
+template <typename Summary, typename N>
+void Resummarize(N* node) noexcept {
+  node->summary = SummaryOf<Summary>(*node);
+}
+
+// Recomputes the summaries of `node` (none: nothing) and of every ancestor,
+// the lowest first: after a change below `node`. O(depth).
+template <typename Summary, typename N>
+void ResummarizeUp(N* node) noexcept {
+  for (; node != nullptr; node = node->parent) Resummarize<Summary>(node);
+}
+
+// Recomputes every summary of `top`'s subtree, children before parents:
+// for a subtree whose summaries cannot be trusted. Constant stack.
+template <typename Summary, typename N>
+void ResummarizeSubtree(N* top) noexcept {
+  PostOrderVisit(top, [](N& node) noexcept {
+    Resummarize<Summary>(&node);
+    return true;
+  });
+}
+
+template <typename Summary, typename T>
+constexpr bool CheckPolicy() {
+  using S = typename Summary::summary_type;
+  static_assert(
+      noexcept(Summary::Summarize(std::declval<const T&>(), static_cast<const S*>(nullptr),
+                                  static_cast<const S*>(nullptr))),
+      "Summary::Summarize must be noexcept: summaries are updated inside operations "
+      "that cannot fail (see summary.h)");
+  static_assert(std::is_same_v<decltype(Summary::Summarize(std::declval<const T&>(),
+                                                           static_cast<const S*>(nullptr),
+                                                           static_cast<const S*>(nullptr))),
+                               S>,
+                "Summary::Summarize must return Summary::summary_type");
+  static_assert(std::is_nothrow_move_assignable_v<S> && std::is_nothrow_destructible_v<S>,
+                "Summary::summary_type must be nothrow move-assignable and destructible");
+  return true;
+}
+
+// The in-order position of `node` within `top`'s subtree, from the counts
+// OrderStatistics keeps. O(depth of node below top).
+template <typename N>
+std::int32_t RankBelow(const N* node, const N* top) noexcept {
+  std::int32_t rank = node->left != nullptr ? node->left->summary : 0;
+  for (const N* up = node; up != top; up = up->parent) {
+    const N* const parent = up->parent;
+    Expects(parent != nullptr, "Rank of a node outside the tree");
+    if (parent == nullptr) break;
+    if (parent->right == up) rank += 1 + (parent->left != nullptr ? parent->left->summary : 0);
+  }
+  return rank;
+}
+
+// The node at in-order position `k` (below top's count) of `top`'s
+// subtree. O(depth).
+template <typename N>
+N* SelectBelow(N* top, std::int32_t k) noexcept {
+  N* node = top;
+  for (;;) {
+    const std::int32_t left = node->left != nullptr ? node->left->summary : 0;
+    if (k < left) {
+      node = node->left;
+    } else if (k == left) {
+      return node;
+    } else {
+      k -= left + 1;
+      node = node->right;
+    }
+  }
+}
+
+}  // namespace detail
+
+// The node at in-order position `k` (0 for the first) of an
+// order-statistic tree, or none when `k` is not below its count. O(depth),
+// no allocation.
+template <typename T, typename A, typename K>
+SummaryNode<T, OrderStatistics>* Select(BinaryTree<T, A, OrderStatistics>& tree, K k) noexcept {
+  static_assert(std::is_integral_v<K>, "Select takes an integral position");
+  if (tree.root == nullptr) return nullptr;
+  if constexpr (std::is_signed_v<K>) {
+    if (k < 0) return nullptr;
+  }
+  if (static_cast<std::uint64_t>(k) >= static_cast<std::uint64_t>(tree.root->summary)) {
+    return nullptr;
+  }
+  return detail::SelectBelow(tree.root, static_cast<std::int32_t>(k));
+}
+template <typename T, typename A, typename K>
+const SummaryNode<T, OrderStatistics>* Select(const BinaryTree<T, A, OrderStatistics>& tree,
+                                              K k) noexcept {
+  return Select(const_cast<BinaryTree<T, A, OrderStatistics>&>(tree), k);
+}
+
+// The in-order position of `node` (0 for the first) in an order-statistic
+// tree; `node` must be one of the tree's nodes (not none). O(depth), no
+// allocation.
+template <typename T, typename A>
+std::int32_t Rank(const BinaryTree<T, A, OrderStatistics>& tree,
+                  const SummaryNode<T, OrderStatistics>* node) noexcept {
+  detail::Expects(node != nullptr, "Rank of no node");
+  detail::Expects(tree.root != nullptr, "Rank in an empty tree");
+  return detail::RankBelow(node, static_cast<const SummaryNode<T, OrderStatistics>*>(tree.root));
+}
+
+BINARY_TREE_NAMESPACE_END
+
+template <typename T, typename Summary, typename Alloc>
+struct std::uses_allocator<binary_tree::SummaryNode<T, Summary>, Alloc> : std::true_type {};
+
+#endif  // BINARY_TREE_SUMMARY_H_
+// ---- end of binary_tree/summary.h
+
+// ---- binary_tree/traversal.h
+// Pre-order, in-order and post-order walks of a BinaryTree or of one of its
+// subtrees, as iterator ranges for a range-based `for`, built on the parent
+// links: constant stack at any depth, no allocation, nothing that throws.
+//
+//   for (auto& node : PreOrder(tree)) node.value += 1;      // TreeNode<T>&
+//   for (const auto& node : InOrder(std::as_const(tree)))   // const TreeNode<T>&
+//   for (auto& node : PostOrder(tree.LeftChild(tree.root)))  // that subtree only
+//
+// A walk yields the nodes themselves, not only their values: `node.value` is
+// the value and `&node` is the handle that InsertLeft, InsertRight and Remove
+// take. Walking a const tree (or from a const node) yields const nodes.
+//
+// To visit every node of a walk, ForEach is faster than a range-based `for`:
+//   ForEach(InOrder(tree), [](auto& node) { node.value += 1; });
+// It keeps a bounded record of the way back, as a recursion would, where an
+// iterator (as cheap to copy as a pointer pair) climbs through the parent
+// links after each subtree.
+//
+// A walk of a subtree visits its top node and its descendants only; it never
+// climbs above the top. A walk from a null node handle is empty. Walks never
+// change `current` or `count`.
+//
+// In-order iterators are bidirectional: `--it` steps back, and from a walk's
+// end() onto its last node, as std::set's do (so std::prev(walk.end()) and
+// std::make_reverse_iterator work); pre- and post-order ones are forward.
+// `walk.iterator_to(node)` is the iterator of any walk standing on a node
+// of its subtree, O(1): `tree.Erase(PreOrder(tree).iterator_to(node))`.
+// Navigation from a node without a walk (Next, Prev, Ancestors,
+// LowestCommonAncestor) is in navigation.h, the Euler tour in traverse.h.
+//
+// Compiled as C++20, every walk is a std::ranges::view and a borrowed range
+// (its iterators refer to nodes, never to the range object), so it composes
+// with std::views and the range algorithms:
+//   auto it = std::ranges::find_if(PreOrder(tree), [](auto& n) { return n.value > 2; });
+//
+// Iterators and ranges held while the container changes:
+// - An iterator refers to one node and to the top of its walk, not to the
+//   container. Each step reads the links as they are at that moment, so a
+//   walk stays valid across changes that keep its node and top alive.
+// - CreateRoot on a container that holds a tree releases every node: all
+//   iterators on them, and ranges over their subtrees, become invalid. On an
+//   empty container there is nothing to invalidate.
+// - InsertLeft, InsertRight: every iterator stays valid. Inserting a leaf
+//   keeps the relative order of the other nodes in all three orders, so a
+//   walk in progress still visits each earlier node once, and visits the new
+//   node exactly when it comes after the iterator's position (in pre-order,
+//   a left child inserted under the node just reached is visited next, a
+//   right child after that node's left subtree).
+// - Remove(node): iterators on the removed nodes become invalid (only
+//   assignment and destruction remain allowed); all others stay valid and
+//   continue in the pruned tree. To remove nodes during a walk, walk in
+//   post-order and step past a node before removing it: the next node in
+//   post-order never lies in the removed subtree.
+//       for (auto it = begin(walk); it != end(walk);) {
+//         auto& node = *it++;
+//         if (Unwanted(node)) tree.Remove(&node);
+//       }
+//   In any order, tree.Erase(it) removes the node the iterator is on (with
+//   its subtree) and returns the iterator on the next node outside it.
+// - Move construction and move assignment hand the nodes to the other
+//   container: iterators on them stay valid and now walk that container's
+//   tree. Move assignment first releases the nodes the destination held,
+//   invalidating iterators on those. Between unequal allocators that do not
+//   propagate, the values move into new nodes instead and the source's
+//   nodes are released: iterators on them become invalid.
+// - Destruction releases every node: all iterators on them become invalid.
+// - RotateLeft, RotateRight, Extract: every iterator stays valid, and a
+//   walk in progress follows the links as they now are, by this rule: a
+//   step climbs no higher than the walk's top, and a step that would climb
+//   from a node with no parent ends the walk instead. So a walk whose node
+//   a rotation has moved out from under its top goes on until its climb
+//   reaches the top of the tree and ends there; a walk on a node that
+//   Extract cut out (or below it) goes on in the cut subtree and ends at its
+//   top. Such a walk may skip or repeat nodes, but never leaves the trees
+//   its nodes are in. The README's "Walks held while the tree changes"
+//   gives the same rule; the step functions (detail/walk_steps.h) point
+//   here.
+// - AttachLeft/AttachRight move nodes between containers: iterators on
+//   them stay valid and walk the tree the nodes are now in (a walk whose
+//   top was the attached root never climbs above it).
+// - Parent, LeftChild, RightChild, Verify, == and the measures only read.
+// - A range over a whole tree refers to the container and reads `root` each
+//   time begin() is called, so it stays usable as long as the container
+//   lives, whatever the operations in between; a range over a subtree holds
+//   its top node and is usable while that node lives.
+// - Links edited by hand during a walk: the walk follows whatever links it
+//   finds, and may then skip or repeat nodes. A walk over links that form a
+//   cycle does not end; Verify() detects such trees.
+#ifndef BINARY_TREE_TRAVERSAL_H_
+#define BINARY_TREE_TRAVERSAL_H_
+
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
+
+
 #if __cplusplus >= 202002L
 #include <ranges>
 #endif
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-template <typename T, typename Allocator>
+template <typename T, typename Allocator, typename Summary>
 class BinaryTree;
 
-// A forward iterator over the nodes of one walk. Holds, without owning, the
-// node it is on (none at the end) and the top of the walk. `NodeT` is
-// TreeNode<T> or const TreeNode<T>; `Steps` is one of the orders of
-// walk_steps.h.
+// An iterator over the nodes of one walk: bidirectional for an order that
+// walks backwards (in-order), forward for the others. Holds, without owning,
+// the node it is on (none at the end) and the top of the walk, which is how
+// `--` on the end finds the last node. `NodeT` is TreeNode<T> or const
+// TreeNode<T> (or any node record with left, right and parent links);
+// `Steps` is one of the orders of walk_steps.h.
 template <typename NodeT, typename Steps>
 class TreeIterator {
+  using Category = std::conditional_t<detail::kBackwards<Steps>, std::bidirectional_iterator_tag,
+                                      std::forward_iterator_tag>;
+
  public:
-  using iterator_category = std::forward_iterator_tag;
-  using iterator_concept = std::forward_iterator_tag;
+  using iterator_category = Category;
+  using iterator_concept = Category;
   using value_type = std::remove_const_t<NodeT>;
   using difference_type = std::ptrdiff_t;
   using pointer = NodeT*;
   using reference = NodeT&;
 
-  // The end of every walk of this order.
+  // The end of every walk of this order (equal to any walk's end; `--` on
+  // it is not allowed, as it knows no walk).
   TreeIterator() noexcept = default;
 
   // The walk below `top` (none: an empty walk), on its first node.
@@ -1255,6 +1637,29 @@ class TreeIterator {
     return before;
   }
 
+  // Backwards, in an order that walks backwards: from the end onto the
+  // last node (as std::set's iterators do), from any other node onto the
+  // one before it. O(height) worst, O(1) amortised over a whole walk.
+  // Before the first node is a debug check, as is the end of an empty walk
+  // or of a default-constructed iterator.
+  template <typename S = Steps, typename = std::enable_if_t<detail::kBackwards<S>>>
+  TreeIterator& operator--() noexcept {
+    if (node_ == nullptr) {
+      detail::Expects(top_ != nullptr, "decrement of an empty walk's end");
+      node_ = S::Last(top_);
+    } else {
+      node_ = S::Prev(node_, top_);
+      detail::Expects(node_ != nullptr, "decrement before a walk's first node");
+    }
+    return *this;
+  }
+  template <typename S = Steps, typename = std::enable_if_t<detail::kBackwards<S>>>
+  TreeIterator operator--(int) noexcept {
+    TreeIterator before = *this;
+    --*this;
+    return before;
+  }
+
   friend bool operator==(const TreeIterator& a, const TreeIterator& b) noexcept {
     return a.node_ == b.node_;
   }
@@ -1266,8 +1671,10 @@ class TreeIterator {
   template <typename, typename>
   friend class TreeIterator;
   // Erase reads and makes iterators of its own walks.
-  template <typename, typename>
+  template <typename, typename, typename>
   friend class BinaryTree;
+  template <typename, typename>
+  friend class TreeWalk;
 
   TreeIterator(NodeT* node, NodeT* top) noexcept : node_(node), top_(top) {}
 
@@ -1303,10 +1710,29 @@ class TreeWalk {
   TreeWalk(const TreeWalk<Other, Steps>& other) noexcept : root_(other.root_), top_(other.top_) {}
 
   iterator begin() const noexcept { return iterator::Begin(Top()); }
-  iterator end() const noexcept { return iterator(); }
+  // Knows the walk's top, for `--` onto the last node; equal to every other
+  // end of this order.
+  iterator end() const noexcept { return iterator(nullptr, Top()); }
   const_iterator cbegin() const noexcept { return begin(); }
   const_iterator cend() const noexcept { return end(); }
   bool empty() const noexcept { return Top() == nullptr; }
+
+  // The iterator of this walk standing on `node`, which must lie in the
+  // walk's subtree (the whole tree, or the subtree below the walk's top):
+  // stepping it goes on as if the walk had reached `node` from begin().
+  // O(1). Debug checks, at O(1): `node` is not none, the walk is not empty,
+  // and `node` is the walk's top or has a parent. Not checked (it costs
+  // O(depth)): that `node` lies below the top; an iterator on a node
+  // outside walks on until a climb finds no parent, as a walk whose node was
+  // moved out from under its top does (see the top of this header).
+  iterator iterator_to(NodeT* node) const noexcept {
+    NodeT* const top = Top();
+    detail::Expects(node != nullptr, "iterator_to of no node");
+    detail::Expects(top != nullptr, "iterator_to on an empty walk");
+    detail::Expects(node == top || node->parent != nullptr,
+                    "iterator_to of a node outside the walk's subtree");
+    return iterator(node, top);
+  }
 
  private:
   template <typename, typename>
@@ -1335,58 +1761,58 @@ template <typename T>
 using ConstPostOrderWalk = TreeWalk<const TreeNode<T>, detail::PostOrderSteps>;
 
 // Node before its subtrees, left subtree before right.
-template <typename T, typename A>
-PreOrderWalk<T> PreOrder(BinaryTree<T, A>& tree) noexcept {
-  return PreOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps> PreOrder(
+    BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps>::OfTree(&tree.root);
 }
-template <typename T, typename A>
-ConstPreOrderWalk<T> PreOrder(const BinaryTree<T, A>& tree) noexcept {
-  return ConstPreOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps> PreOrder(
+    const BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PreOrderSteps>::OfTree(
+      &tree.root);
 }
-template <typename T>
-PreOrderWalk<T> PreOrder(TreeNode<T>* top) noexcept {
-  return PreOrderWalk<T>::OfSubtree(top);
-}
-template <typename T>
-ConstPreOrderWalk<T> PreOrder(const TreeNode<T>* top) noexcept {
-  return ConstPreOrderWalk<T>::OfSubtree(top);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, detail::IfNode<N> = 0>
+TreeWalk<N, detail::PreOrderSteps> PreOrder(N* top) noexcept {
+  return TreeWalk<N, detail::PreOrderSteps>::OfSubtree(top);
 }
 
 // Left subtree, then the node, then the right subtree.
-template <typename T, typename A>
-InOrderWalk<T> InOrder(BinaryTree<T, A>& tree) noexcept {
-  return InOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<typename BinaryTree<T, A, S>::Node, detail::InOrderSteps> InOrder(
+    BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<typename BinaryTree<T, A, S>::Node, detail::InOrderSteps>::OfTree(&tree.root);
 }
-template <typename T, typename A>
-ConstInOrderWalk<T> InOrder(const BinaryTree<T, A>& tree) noexcept {
-  return ConstInOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::InOrderSteps> InOrder(
+    const BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::InOrderSteps>::OfTree(
+      &tree.root);
 }
-template <typename T>
-InOrderWalk<T> InOrder(TreeNode<T>* top) noexcept {
-  return InOrderWalk<T>::OfSubtree(top);
-}
-template <typename T>
-ConstInOrderWalk<T> InOrder(const TreeNode<T>* top) noexcept {
-  return ConstInOrderWalk<T>::OfSubtree(top);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, detail::IfNode<N> = 0>
+TreeWalk<N, detail::InOrderSteps> InOrder(N* top) noexcept {
+  return TreeWalk<N, detail::InOrderSteps>::OfSubtree(top);
 }
 
 // Left subtree, then right subtree, then the node: the order Remove
 // releases nodes in.
-template <typename T, typename A>
-PostOrderWalk<T> PostOrder(BinaryTree<T, A>& tree) noexcept {
-  return PostOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps> PostOrder(
+    BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps>::OfTree(&tree.root);
 }
-template <typename T, typename A>
-ConstPostOrderWalk<T> PostOrder(const BinaryTree<T, A>& tree) noexcept {
-  return ConstPostOrderWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps> PostOrder(
+    const BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::PostOrderSteps>::OfTree(
+      &tree.root);
 }
-template <typename T>
-PostOrderWalk<T> PostOrder(TreeNode<T>* top) noexcept {
-  return PostOrderWalk<T>::OfSubtree(top);
-}
-template <typename T>
-ConstPostOrderWalk<T> PostOrder(const TreeNode<T>* top) noexcept {
-  return ConstPostOrderWalk<T>::OfSubtree(top);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, detail::IfNode<N> = 0>
+TreeWalk<N, detail::PostOrderSteps> PostOrder(N* top) noexcept {
+  return TreeWalk<N, detail::PostOrderSteps>::OfSubtree(top);
 }
 
 // Calls `f(node)` on each node of `walk` (a PreOrder, InOrder or PostOrder
@@ -1415,12 +1841,12 @@ F ForEach(TreeWalk<NodeT, Steps> walk, F f) {
 }
 
 // A walk of a temporary container would outlive its nodes.
-template <typename T, typename A>
-void PreOrder(const BinaryTree<T, A>&&) = delete;
-template <typename T, typename A>
-void InOrder(const BinaryTree<T, A>&&) = delete;
-template <typename T, typename A>
-void PostOrder(const BinaryTree<T, A>&&) = delete;
+template <typename T, typename A, typename S>
+void PreOrder(const BinaryTree<T, A, S>&&) = delete;
+template <typename T, typename A, typename S>
+void InOrder(const BinaryTree<T, A, S>&&) = delete;
+template <typename T, typename A, typename S>
+void PostOrder(const BinaryTree<T, A, S>&&) = delete;
 
 BINARY_TREE_NAMESPACE_END
 
@@ -1445,26 +1871,25 @@ template <typename T>
 using ConstLeavesWalk = TreeWalk<const TreeNode<T>, detail::LeafSteps>;
 
 // The leaves of the tree, or of the subtree below `top`, left to right.
-template <typename T, typename A>
-LeavesWalk<T> Leaves(BinaryTree<T, A>& tree) noexcept {
-  return LeavesWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<typename BinaryTree<T, A, S>::Node, detail::LeafSteps> Leaves(
+    BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<typename BinaryTree<T, A, S>::Node, detail::LeafSteps>::OfTree(&tree.root);
 }
-template <typename T, typename A>
-ConstLeavesWalk<T> Leaves(const BinaryTree<T, A>& tree) noexcept {
-  return ConstLeavesWalk<T>::OfTree(&tree.root);
+template <typename T, typename A, typename S>
+TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::LeafSteps> Leaves(
+    const BinaryTree<T, A, S>& tree) noexcept {
+  return TreeWalk<const typename BinaryTree<T, A, S>::Node, detail::LeafSteps>::OfTree(&tree.root);
 }
-template <typename T>
-LeavesWalk<T> Leaves(TreeNode<T>* top) noexcept {
-  return LeavesWalk<T>::OfSubtree(top);
-}
-template <typename T>
-ConstLeavesWalk<T> Leaves(const TreeNode<T>* top) noexcept {
-  return ConstLeavesWalk<T>::OfSubtree(top);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, detail::IfNode<N> = 0>
+TreeWalk<N, detail::LeafSteps> Leaves(N* top) noexcept {
+  return TreeWalk<N, detail::LeafSteps>::OfSubtree(top);
 }
 
 // A walk of a temporary container would outlive its nodes.
-template <typename T, typename A>
-void Leaves(const BinaryTree<T, A>&&) = delete;
+template <typename T, typename A, typename S>
+void Leaves(const BinaryTree<T, A, S>&&) = delete;
 
 BINARY_TREE_NAMESPACE_END
 
@@ -1484,14 +1909,24 @@ BINARY_TREE_NAMESPACE_END
 // refer to the walk object, which must outlive them and is move-only; and
 // stepping it can throw.
 //
-// Memory and errors: the queue is two std::vectors of node pointers from the
-// tree's allocator rebound to pointers (std::allocator for a walk from a
-// node handle, unless one is passed), together at most the two widest
-// adjacent levels, so O(widest level); the walk takes O(n) time. begin()
+// Memory and errors: the queue is two std::vectors of node pointers, together
+// at most the two widest adjacent levels, so O(widest level); the walk
+// takes O(n) time. They come from the allocator passed as the walk's second
+// argument (rebound to pointers), std::allocator when none is: never from
+// the tree's own allocator unless the caller passes it,
+// LevelOrder(tree, tree.get_allocator()). So a walk of a const tree leaves
+// the tree's allocator alone, as every const operation does: walks from
+// many threads at once are safe with a memory resource made for one thread
+// (std::pmr::unsynchronized_pool_resource), and no walk grows a resource
+// that never gives memory back (std::pmr::monotonic_buffer_resource). A
+// walk of a mutable tree does the same: the two walks of one tree differ in
+// the constness of their nodes only, not in where their memory comes from.
+// begin()
 // allocates nothing; each step may grow a vector, and throws what the
 // allocator throws (std::bad_alloc) with the iterator still on the node it
-// was on and nothing lost, so the step can be tried again. A one-node tree
-// and a chain allocate at most one small block per vector.
+// was on and nothing lost, so the step can be tried again (without
+// exceptions, a failed allocation ends the program). A one-node tree and a
+// chain allocate at most one small block per vector.
 //
 // While the tree changes: the queue holds nodes found but not yet visited,
 // so removing or moving nodes during the walk leaves it holding stale
@@ -1509,13 +1944,13 @@ BINARY_TREE_NAMESPACE_END
 
 BINARY_TREE_NAMESPACE_BEGIN
 
-template <typename T, typename Allocator>
+template <typename T, typename Allocator, typename Summary>
 class BinaryTree;
 
 // One breadth-first walk: the whole tree whose root pointer it refers to
 // (read by begin()), or the subtree below a fixed top node. Owns its queue;
 // holds the nodes without owning them. `NodeT` is TreeNode<T> or
-// const TreeNode<T>; `Allocator` is rebound to pointers for the queue.
+// const TreeNode<T>; `Allocator`, the queue's, is rebound to pointers.
 template <typename NodeT, typename Allocator>
 class LevelOrderWalk {
   using PointerAllocator = typename std::allocator_traits<Allocator>::template rebind_alloc<NodeT*>;
@@ -1624,13 +2059,14 @@ class LevelOrderWalk {
   void Advance() {
     NodeT* const node = node_;
     const std::size_t queued = below_.size();
-    try {
-      if (node->left != nullptr) below_.push_back(node->left);
-      if (node->right != nullptr) below_.push_back(node->right);
-    } catch (...) {
-      if (below_.size() > queued) below_.pop_back();
-      throw;
-    }
+    detail::UndoingOnThrow(
+        [&] {
+          if (node->left != nullptr) below_.push_back(node->left);
+          if (node->right != nullptr) below_.push_back(node->right);
+        },
+        [&] {
+          if (below_.size() > queued) below_.pop_back();
+        });
     if (next_ == level_.size()) {
       level_.swap(below_);
       below_.clear();
@@ -1647,30 +2083,32 @@ class LevelOrderWalk {
   std::size_t next_ = 0;
 };
 
-// Top level first, each level left to right. A walk of a tree takes its
-// queue from the tree's allocator; a walk from a node handle from
-// `allocator` (default std::allocator).
-template <typename T, typename A>
-LevelOrderWalk<TreeNode<T>, A> LevelOrder(BinaryTree<T, A>& tree) noexcept {
-  return LevelOrderWalk<TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());
+// Top level first, each level left to right; the queue from `allocator`
+// (std::allocator unless one is passed), whether the walk is of a tree or
+// below a node handle.
+template <typename T, typename A, typename S, typename QueueAllocator = std::allocator<T>>
+LevelOrderWalk<typename BinaryTree<T, A, S>::Node, QueueAllocator> LevelOrder(
+    BinaryTree<T, A, S>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {
+  return LevelOrderWalk<typename BinaryTree<T, A, S>::Node, QueueAllocator>::OfTree(&tree.root,
+                                                                                   allocator);
 }
-template <typename T, typename A>
-LevelOrderWalk<const TreeNode<T>, A> LevelOrder(const BinaryTree<T, A>& tree) noexcept {
-  return LevelOrderWalk<const TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());
+template <typename T, typename A, typename S, typename QueueAllocator = std::allocator<T>>
+LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, QueueAllocator> LevelOrder(
+    const BinaryTree<T, A, S>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {
+  return LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, QueueAllocator>::OfTree(
+      &tree.root, allocator);
 }
-template <typename T, typename A = std::allocator<T>>
-LevelOrderWalk<TreeNode<T>, A> LevelOrder(TreeNode<T>* top, const A& allocator = A()) noexcept {
-  return LevelOrderWalk<TreeNode<T>, A>::OfSubtree(top, allocator);
-}
-template <typename T, typename A = std::allocator<T>>
-LevelOrderWalk<const TreeNode<T>, A> LevelOrder(const TreeNode<T>* top,
-                                                const A& allocator = A()) noexcept {
-  return LevelOrderWalk<const TreeNode<T>, A>::OfSubtree(top, allocator);
+// `top` is a TreeNode or a SummaryNode, const or not.
+template <typename N, typename QueueAllocator = std::allocator<detail::ValueOf<N>>,
+          detail::IfNode<N> = 0>
+LevelOrderWalk<N, QueueAllocator> LevelOrder(
+    N* top, const QueueAllocator& allocator = QueueAllocator()) noexcept {
+  return LevelOrderWalk<N, QueueAllocator>::OfSubtree(top, allocator);
 }
 
 // A walk of a temporary container would outlive its nodes.
-template <typename T, typename A>
-void LevelOrder(const BinaryTree<T, A>&&) = delete;
+template <typename T, typename A, typename S, typename QueueAllocator = std::allocator<T>>
+void LevelOrder(const BinaryTree<T, A, S>&&, const QueueAllocator& = QueueAllocator()) = delete;
 
 BINARY_TREE_NAMESPACE_END
 
@@ -1680,6 +2118,9 @@ BINARY_TREE_NAMESPACE_END
 // ---- binary_tree/linked_list.h
 // ListEntry and LinkedList: the singly linked auxiliary list that a
 // BinaryTree may own up to three of. A list owns every entry in its chain.
+// ListEntry, a plain record, is one type in every build mode; LinkedList,
+// whose copy undoes itself when an allocation throws, is keyed to the mode
+// (detail/config.h).
 #ifndef BINARY_TREE_LINKED_LIST_H_
 #define BINARY_TREE_LINKED_LIST_H_
 
@@ -1687,7 +2128,7 @@ BINARY_TREE_NAMESPACE_END
 #include <utility>
 
 
-BINARY_TREE_NAMESPACE_BEGIN
+namespace binary_tree {
 
 // One entry of a LinkedList. Owns nothing; its list releases it.
 class ListEntry {
@@ -1703,6 +2144,10 @@ class ListEntry {
   std::int32_t item = 0;
   ListEntry* next = nullptr;  // not owned: the list owns the whole chain
 };
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
 
 // Owns every entry reachable from `head` through `next`, each allocated on
 // its own with `new`, and releases them head first when destroyed.
@@ -1789,6 +2234,161 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_LINKED_LIST_H_
 // ---- end of binary_tree/linked_list.h
 
+// ---- binary_tree/navigation.h
+// Navigation from a node, through the parent links: the in-order successor
+// and predecessor (Next, Prev), the range of a node's ancestors (Ancestors)
+// and the lowest common ancestor of two nodes (LowestCommonAncestor).
+//
+//   for (auto* n = &*InOrder(tree).begin(); n != nullptr; n = Next(n)) use(*n);
+//   for (auto& up : Ancestors(node)) up.value += node->value;
+//   auto* meet = LowestCommonAncestor(a, b);  // none: a and b in two trees
+//
+// Each takes any node record with `left`, `right` and `parent` links
+// (TreeNode<T>, const or not) and answers with the same constness. Constant
+// stack, no allocation, nothing that throws. They only read links, so they
+// hold what the walks hold (traversal.h): a result is valid as long as its
+// node lives, and links edited by hand are followed as they are found. On
+// links that form a cycle a climb does not end; Verify() detects such trees.
+#ifndef BINARY_TREE_NAVIGATION_H_
+#define BINARY_TREE_NAVIGATION_H_
+
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
+#include <utility>
+
+
+#if __cplusplus >= 202002L
+#include <ranges>
+#endif
+
+BINARY_TREE_NAMESPACE_BEGIN
+// The node after `node` in in-order in its whole tree (none after the
+// last), and the node before it (none before the first). O(height) worst,
+// O(1) amortised over a whole walk. `node` must not be none (a debug check;
+// a release build answers none).
+template <typename N, detail::IfNode<N> = 0>
+N* Next(N* node) noexcept {
+  detail::Expects(node != nullptr, "Next of no node");
+  if (node == nullptr) return nullptr;
+  return detail::InOrderSteps::Next(node, static_cast<N*>(nullptr));
+}
+template <typename N, detail::IfNode<N> = 0>
+N* Prev(N* node) noexcept {
+  detail::Expects(node != nullptr, "Prev of no node");
+  if (node == nullptr) return nullptr;
+  return detail::InOrderSteps::Prev(node, static_cast<N*>(nullptr));
+}
+
+// A forward iterator up a chain of parent links: on a node, then its
+// parent, and so on; the end after the node without a parent. Holds the
+// node it is on, not owned.
+template <typename N>
+class AncestorIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using iterator_concept = std::forward_iterator_tag;
+  using value_type = std::remove_const_t<N>;
+  using difference_type = std::ptrdiff_t;
+  using pointer = N*;
+  using reference = N&;
+
+  // The end.
+  AncestorIterator() noexcept = default;
+  explicit AncestorIterator(N* node) noexcept : node_(node) {}
+
+  reference operator*() const noexcept {
+    detail::Expects(node_ != nullptr, "dereference of the ancestors' end");
+    return *node_;
+  }
+  pointer operator->() const noexcept {
+    detail::Expects(node_ != nullptr, "dereference of the ancestors' end");
+    return node_;
+  }
+  AncestorIterator& operator++() noexcept {
+    detail::Expects(node_ != nullptr, "increment past the ancestors' end");
+    node_ = node_->parent;
+    return *this;
+  }
+  AncestorIterator operator++(int) noexcept {
+    AncestorIterator before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const AncestorIterator& a, const AncestorIterator& b) noexcept {
+    return a.node_ == b.node_;
+  }
+  friend bool operator!=(const AncestorIterator& a, const AncestorIterator& b) noexcept {
+    return a.node_ != b.node_;
+  }
+
+ private:
+  N* node_ = nullptr;  // not owned; none at the end
+};
+
+// The ancestors of one node, nearest first, as a range. Holds the node, not
+// owned; begin() reads its parent link each time, so the range follows the
+// links as they are then. In C++20 a view and a borrowed range.
+template <typename N>
+class AncestorRange {
+ public:
+  using iterator = AncestorIterator<N>;
+
+  AncestorRange() noexcept = default;
+  explicit AncestorRange(N* node) noexcept : node_(node) {}
+
+  iterator begin() const noexcept { return iterator(node_ == nullptr ? nullptr : node_->parent); }
+  iterator end() const noexcept { return iterator(); }
+  bool empty() const noexcept { return node_ == nullptr || node_->parent == nullptr; }
+
+ private:
+  N* node_ = nullptr;  // not owned; none: an empty range
+};
+
+// `node`'s parent, its parent's parent, ... up to the top of its tree; empty
+// for a root, and for none. `node` itself is not in it. O(1) to make, one
+// parent link per step.
+template <typename N, detail::IfNode<N> = 0>
+AncestorRange<N> Ancestors(N* node) noexcept {
+  return AncestorRange<N>(node);
+}
+
+// The deepest node that has both `a` and `b` in its subtree (a node is in
+// its own subtree, so `a` when `b` lies below `a`); none when they are in
+// different trees or either is none. O(depth a + depth b), no allocation:
+// the deeper node climbs to the other's depth, then both climb together.
+template <typename N, detail::IfNode<N> = 0>
+N* LowestCommonAncestor(N* a, N* b) noexcept {
+  if (a == nullptr || b == nullptr) return nullptr;
+  std::size_t depth_a = 0;
+  for (N* up = a->parent; up != nullptr; up = up->parent) ++depth_a;
+  std::size_t depth_b = 0;
+  for (N* up = b->parent; up != nullptr; up = up->parent) ++depth_b;
+  for (; depth_a > depth_b; --depth_a) a = a->parent;
+  for (; depth_b > depth_a; --depth_b) b = b->parent;
+  // Equal depths: they meet at the common ancestor, or both reach none
+  // above two different roots.
+  while (a != b) {
+    a = a->parent;
+    b = b->parent;
+  }
+  return a;
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#if __cplusplus >= 202002L && defined(__cpp_lib_ranges)
+// A range of ancestors is a cheap handle on a node it does not own, and its
+// iterators never refer back to it.
+template <typename N>
+inline constexpr bool std::ranges::enable_view<binary_tree::AncestorRange<N>> = true;
+template <typename N>
+inline constexpr bool std::ranges::enable_borrowed_range<binary_tree::AncestorRange<N>> = true;
+#endif
+
+#endif  // BINARY_TREE_NAVIGATION_H_
+// ---- end of binary_tree/navigation.h
+
 // ---- binary_tree/node_algorithms.h
 // The measures of linked TreeNode records: SubtreeSize, Depth and Height.
 // They know nothing of who owns the nodes; the link algorithms themselves
@@ -1803,25 +2403,26 @@ BINARY_TREE_NAMESPACE_END
 BINARY_TREE_NAMESPACE_BEGIN
 
 // The nodes in `node`'s subtree, `node` included; 0 for none.
-template <typename T>
-std::int32_t SubtreeSize(const TreeNode<T>* node) noexcept {
+// Each measure takes a TreeNode or a SummaryNode.
+template <typename N, detail::IfNode<N> = 0>
+std::int32_t SubtreeSize(const N* node) noexcept {
   return detail::CountNodes(node);
 }
 
 // The links from `node` up to the top of its tree: 0 for a root. `node`
 // must not be none.
-template <typename T>
-std::int32_t Depth(const TreeNode<T>* node) noexcept {
+template <typename N, detail::IfNode<N> = 0>
+std::int32_t Depth(const N* node) noexcept {
   detail::Expects(node != nullptr, "Depth of no node");
   std::int32_t depth = 0;
-  for (const TreeNode<T>* up = node->parent; up != nullptr; up = up->parent) ++depth;
+  for (const N* up = node->parent; up != nullptr; up = up->parent) ++depth;
   return depth;
 }
 
 // The links on the longest downward path from `node`: 0 for a leaf, -1 for
 // none.
-template <typename T>
-std::int32_t Height(const TreeNode<T>* node) noexcept {
+template <typename N, detail::IfNode<N> = 0>
+std::int32_t Height(const N* node) noexcept {
   return detail::SubtreeHeight(node);
 }
 
@@ -1829,6 +2430,109 @@ BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_NODE_ALGORITHMS_H_
 // ---- end of binary_tree/node_algorithms.h
+
+// ---- binary_tree/traverse.h
+// Traverse: the Euler tour of a tree or subtree, for printers and
+// evaluators that need more than one order at once. The visitor is called
+// on entering each node (before its subtrees), between its subtrees (after
+// the left one) and on leaving it (after both), with the node's depth below
+// the tour's top; on entering it may skip the node's subtrees or stop.
+//
+//   Traverse(tree, [&](const auto& node, TraverseEvent event, std::size_t depth) {
+//     if (event == TraverseEvent::kEnter) out << std::string(2 * depth, ' ') << node.value << '\n';
+//     return depth < 3 ? Visit::kContinue : Visit::kSkipChildren;
+//   });
+//
+// Every node that is entered is also left, so enter and leave pair up as
+// brackets; every node whose subtrees are not skipped gets its between
+// event, also when one side or both are empty (a leaf gets all three, in a
+// row). Runs on the shared walker (detail/walker.h), at the cost of a
+// ForEach walk: constant stack at any depth, no allocation, nothing that
+// throws but the visitor. The visitor may change values, not links.
+#ifndef BINARY_TREE_TRAVERSE_H_
+#define BINARY_TREE_TRAVERSE_H_
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+// Where the tour is at a node.
+enum class TraverseEvent {
+  kEnter,    // reached from its parent (or the top), before its subtrees
+  kBetween,  // its left subtree done, its right subtree next
+  kLeave,    // both subtrees done (or skipped); the tour climbs next
+};
+
+// The visitor's answer, which tells the tour how to go on.
+enum class Visit {
+  kContinue,      // on to the next event
+  kSkipChildren,  // to kEnter only: neither subtree nor kBetween; kLeave of the node comes next
+  kStop,          // no more events: Traverse returns false
+};
+
+namespace detail {
+
+static_assert(static_cast<int>(TraverseEvent::kEnter) == static_cast<int>(TourEvent::kEnter) &&
+                  static_cast<int>(TraverseEvent::kBetween) ==
+                      static_cast<int>(TourEvent::kBetween) &&
+                  static_cast<int>(TraverseEvent::kLeave) == static_cast<int>(TourEvent::kLeave),
+              "the walker's tour events are Traverse's");
+static_assert(static_cast<int>(Visit::kContinue) == static_cast<int>(TourAnswer::kContinue) &&
+                  static_cast<int>(Visit::kSkipChildren) ==
+                      static_cast<int>(TourAnswer::kSkipChildren) &&
+                  static_cast<int>(Visit::kStop) == static_cast<int>(TourAnswer::kStop),
+              "the walker's tour answers are Traverse's");
+
+}  // namespace detail
+
+// The tour of the subtree below `top` (none: no call): calls
+// `visitor(node, event, depth)`, `node` a reference to `*top`'s type (const
+// for a const node), `depth` 0 at `top`; the visitor returns a Visit, or
+// nothing (which is kContinue). kSkipChildren answered to kBetween or
+// kLeave is a debug check (a release build goes on). Returns false when the
+// visitor stopped the tour, true otherwise. A throw from the visitor ends
+// the tour and propagates.
+template <typename N, typename Visitor, detail::IfNode<N> = 0>
+bool Traverse(N* top, Visitor&& visitor) {
+  using Answer = decltype(visitor(*top, TraverseEvent::kEnter, std::size_t{0}));
+  static_assert(std::is_same_v<Answer, Visit> || std::is_void_v<Answer>,
+                "a Traverse visitor returns a binary_tree::Visit, or nothing");
+  return detail::TourVisit<true, true, true>(
+      top, [&visitor](detail::TourEvent tour_event, N& node, std::size_t depth) {
+        const auto event = static_cast<TraverseEvent>(tour_event);
+        if constexpr (std::is_void_v<Answer>) {
+          visitor(node, event, depth);
+          return detail::TourAnswer::kContinue;
+        } else {
+          const Visit answer = visitor(node, event, depth);
+          detail::Expects(answer != Visit::kSkipChildren || event == TraverseEvent::kEnter,
+                          "Visit::kSkipChildren answered to an event other than kEnter");
+          if (answer == Visit::kSkipChildren && event != TraverseEvent::kEnter) {
+            return detail::TourAnswer::kContinue;
+          }
+          return static_cast<detail::TourAnswer>(answer);
+        }
+      });
+}
+
+// The tour of a whole tree (a BinaryTree, or any container with a `root`
+// and a `Node` type), as above from its root; nodes are const when the tree
+// is. An empty tree visits nothing.
+template <typename Tree, typename Visitor,
+          detail::IfNode<typename Tree::Node> = 0>
+bool Traverse(Tree& tree, Visitor&& visitor) {
+  using NodeT =
+      std::conditional_t<std::is_const_v<Tree>, const typename Tree::Node, typename Tree::Node>;
+  return Traverse(static_cast<NodeT*>(tree.root), std::forward<Visitor>(visitor));
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_TRAVERSE_H_
+// ---- end of binary_tree/traverse.h
 
 // ---- binary_tree/version.h
 // The library's version, for code that must know which release it is built
@@ -1871,10 +2575,19 @@ BINARY_TREE_NAMESPACE_BEGIN
 // The fields are public pointers with pointer semantics: a const container
 // still hands out mutable nodes and lists through them. Const operations
 // (walks of a const tree, Verify, ==, CopySubtree) never change the tree.
-template <typename T, typename Allocator = std::allocator<T>>
+//
+// With a summary policy (summary.h) the nodes are SummaryNode<T, Summary>,
+// and every operation that changes links also keeps each node's `summary`
+// equal to Summarize of its value and its children's summaries: insertion,
+// removal, Extract and Attach on the path to the root (O(depth)), rotations
+// on the two nodes that move (O(1)); copies copy the summaries, Read
+// recomputes them. Without one (NoSummary, the default) the nodes are
+// TreeNode<T> and nothing of this is compiled in.
+template <typename T, typename Allocator = std::allocator<T>, typename Summary = NoSummary>
 class BinaryTree {
  public:
-  using Node = TreeNode<T>;
+  using Node = typename detail::NodeFor<T, Summary>::type;
+  using summary_policy = Summary;
   using value_type = T;
   using allocator_type = Allocator;
   using size_type = std::int32_t;
@@ -1893,6 +2606,7 @@ class BinaryTree {
       NodeTraits::propagate_on_container_copy_assignment::value;
   static constexpr bool kSwapPropagates = NodeTraits::propagate_on_container_swap::value;
   static constexpr bool kAlwaysEqual = NodeTraits::is_always_equal::value;
+  static constexpr bool kSummaries = !std::is_same_v<Summary, NoSummary>;
 
  public:
   BinaryTree() noexcept(std::is_nothrow_default_constructible_v<Allocator>)
@@ -1983,6 +2697,7 @@ class BinaryTree {
     static_assert(
         std::is_nothrow_destructible_v<T>,
         "BinaryTree releases nodes in noexcept operations: T's destructor must not throw");
+    if constexpr (kSummaries) static_assert(detail::CheckPolicy<Summary, T>());
     ReleaseAll();
   }
 
@@ -2095,6 +2810,7 @@ class BinaryTree {
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return false;
+    SummarizeUp(parent);
     ReleaseSubtree(node);
     ExpectCountLeft(count, "Remove of a node that was not of this tree");
     current = parent;
@@ -2120,15 +2836,18 @@ class BinaryTree {
   // the root). None, or a node that is neither `root` nor has a parent,
   // gives an empty container and changes nothing. Every handle into the
   // subtree stays valid and now belongs to the returned container. Costs a
-  // walk of the subtree (its size); no allocation. The same debug check as
-  // Remove's runs after that walk.
+  // walk of the subtree (its size); with a policy that counts the nodes
+  // (OrderStatistics) the size is read from the summary instead, and the
+  // summaries above are recomputed: O(depth). No allocation. The same
+  // debug check as Remove's runs after that walk.
   BinaryTree Extract(Node* node) noexcept {
     BinaryTree cut(get_allocator());
     if (node == nullptr) return cut;
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return cut;
-    const size_type size = SubtreeSize(node);
+    SummarizeUp(parent);
+    const size_type size = SizeOfCut(node);
     ExpectCountLeft(count - size, "Extract of a node that was not of this tree");
     count -= size;
     current = parent;
@@ -2145,7 +2864,8 @@ class BinaryTree {
   // container. Returns false, changing neither container, when `node` is
   // none or already has that child, `other` holds no tree or is this
   // container, the allocators are unequal, or the sum would overflow
-  // `count`. O(1), no allocation. `node` must belong to this container's
+  // `count`. O(1), no allocation; with a summary policy O(depth), for the
+  // summaries above `node`. `node` must belong to this container's
   // tree: a node of `other` would make a cycle, which a debug check finds by
   // climbing from `node` (O(its depth), the one check that climbs).
   bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
@@ -2179,8 +2899,9 @@ class BinaryTree {
 
   // Checks the invariants above with a walk of the whole tree: `root` has
   // no parent, each child's parent link names its parent, `count` equals
-  // the nodes reached, `current` is none or one of them. Meant for tests and
-  // fuzzing; the container itself never calls it. Stops as soon as it has
+  // the nodes reached, `current` is none or one of them; with a summary
+  // policy, each node's summary equals Summarize of it (summary_type's
+  // ==). Meant for tests and fuzzing; the container itself never calls it. Stops as soon as it has
   // seen more nodes than `count`, so it ends even on a cycle (the count of
   // nodes seen is compared before it rises, so a `count` at its type's
   // maximum cannot overflow it).
@@ -2193,6 +2914,15 @@ class BinaryTree {
   // true. Throws only what writing to `why` throws.
   bool Verify(std::ostream& why) const {
     return CheckInvariants([&why](const auto&... parts) { (why << ... << parts) << '\n'; });
+  }
+
+  // Recomputes the summaries of `node` and of its ancestors, the lowest
+  // first: after `node->value` was changed in place. None is a no-op, and
+  // so is every call on a tree without a summary policy. `node` must belong
+  // to this container's tree. O(depth), no allocation.
+  void Refresh(Node* node) noexcept {
+    if (node != nullptr) ExpectInThisTree(node, "Refresh of a node outside this tree");
+    SummarizeUp(node);
   }
 
   // ----- The standard containers' basics -----------------------------------
@@ -2276,6 +3006,7 @@ class BinaryTree {
     detail::LinkChild(node, slot, child);
     ++count;
     current = child;
+    SummarizeUp(node);
     return child;
   }
 
@@ -2291,6 +3022,7 @@ class BinaryTree {
     ExpectNotBelow(node, other.root);
     Node* const top = other.root;
     detail::LinkChild(node, slot, top);
+    SummarizeUp(node);
     count += other.count;
     current = top;
     other.root = nullptr;
@@ -2379,6 +3111,13 @@ class BinaryTree {
       if (node.right != nullptr && node.right->parent != &node) {
         return linked = child_of("right", node.right, &node);
       }
+      if constexpr (kSummaries) {
+        if (!bool(node.summary == detail::SummaryOf<Summary>(node))) {
+          report("summary of node ", at(&node),
+                 " is not Summarize of its value and its children's summaries");
+          return linked = false;
+        }
+      }
       return true;
     });
     if (!linked) return false;
@@ -2408,8 +3147,51 @@ class BinaryTree {
   bool Rotate(Node* node, Node* Node::*up, Node* Node::*down) noexcept {
     if (node == nullptr || node->*up == nullptr) return false;
     if (node != root && node->parent == nullptr) return false;
+    Node* const pivot = node->*up;
     detail::Rotate(node, up, down, &root);
+    SummarizeRotated(node, pivot);
     return true;
+  }
+
+  // ----- Summaries: each a no-op without a policy ---------------------------
+  // After a change of links below `node` (none: nothing): `node` and its
+  // ancestors. O(depth).
+  void SummarizeUp(Node* node) noexcept {
+    if constexpr (kSummaries) {
+      detail::ResummarizeUp<Summary>(node);
+    } else {
+      (void)node;
+    }
+  }
+  // After a rotation: `lower` (the node rotated down) first, then `upper`
+  // (its former child, now its parent), whose summary covers it. O(1).
+  static void SummarizeRotated(Node* lower, Node* upper) noexcept {
+    if constexpr (kSummaries) {
+      detail::Resummarize<Summary>(lower);
+      detail::Resummarize<Summary>(upper);
+    } else {
+      (void)lower;
+      (void)upper;
+    }
+  }
+  // A copied node's summary is its source's: the subtree below is the same.
+  template <typename SourceNode>
+  static void CopySummary(Node* to, const SourceNode& from) noexcept {
+    if constexpr (kSummaries) {
+      to->summary = from.summary;
+    } else {
+      (void)to;
+      (void)from;
+    }
+  }
+  // The nodes of a subtree Extract cuts out: read from its summary when the
+  // policy counts them, otherwise walked.
+  static size_type SizeOfCut(const Node* top) noexcept {
+    if constexpr (detail::CountsNodes<Summary>::value) {
+      return static_cast<size_type>(Summary::SubtreeCount(top->summary));
+    } else {
+      return detail::CountNodes(top);
+    }
   }
 
   // Releases a subtree already unlinked from its parent, in post-order,
@@ -2448,6 +3230,7 @@ class BinaryTree {
           } else {
             node = MakeNode(from.value);
           }
+          CopySummary(node, from);
           ++made;
           return node;
         },
@@ -2511,15 +3294,15 @@ class BinaryTree {
 // (T's ==) at every position; `current`, `count`, the lists and the
 // allocators take no part. One walk of both trees side by side, constant
 // stack.
-template <typename T, typename A>
-bool operator==(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
-  using Node = TreeNode<T>;
+template <typename T, typename A, typename S>
+bool operator==(const BinaryTree<T, A, S>& a, const BinaryTree<T, A, S>& b) {
+  using Node = typename BinaryTree<T, A, S>::Node;
   return detail::SameSubtrees(
       static_cast<const Node*>(a.root), static_cast<const Node*>(b.root),
       [](const Node& x, const Node& y) { return bool(x.value == y.value); });
 }
-template <typename T, typename A>
-bool operator!=(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
+template <typename T, typename A, typename S>
+bool operator!=(const BinaryTree<T, A, S>& a, const BinaryTree<T, A, S>& b) {
   return !(a == b);
 }
 
@@ -2529,9 +3312,9 @@ bool operator!=(const BinaryTree<T, A>& a, const BinaryTree<T, A>& b) {
 // `current` ends on the former parent of the last top removed, and is
 // unchanged when nothing is). Returns the number of nodes removed. Constant
 // stack, no allocation; a throw from `pred` leaves the removals made so far.
-template <typename T, typename A, typename Predicate>
-typename BinaryTree<T, A>::size_type EraseIf(BinaryTree<T, A>& tree, Predicate pred) {
-  const typename BinaryTree<T, A>::size_type before = tree.count;
+template <typename T, typename A, typename S, typename Predicate>
+typename BinaryTree<T, A, S>::size_type EraseIf(BinaryTree<T, A, S>& tree, Predicate pred) {
+  const typename BinaryTree<T, A, S>::size_type before = tree.count;
   const auto walk = PreOrder(tree);
   for (auto it = walk.begin(); it != walk.end();) {
     if (pred(std::as_const(*it))) {
@@ -2614,7 +3397,10 @@ BINARY_TREE_NAMESPACE_END
 // their text and their spaces under `-Nshape=record` too; control
 // characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
 // are shown as the four characters `\xHH`. Whatever the value holds, it
-// stays inside its own quoted label.
+// stays inside its own quoted label. A label that takes more than 4096
+// bytes in the file is written as quoted strings of at most 4096 bytes
+// joined by DOT's `+` ("..." + "..."), split only between two escapes,
+// entities or characters, since dot refuses a longer run of a string.
 //
 // Streams: as for a formatted output function. Nothing is written unless
 // `out` is good (its std::ostream::sentry), and writing stops at the first
@@ -2647,56 +3433,60 @@ BINARY_TREE_NAMESPACE_END
 #include <utility>
 
 
-BINARY_TREE_NAMESPACE_BEGIN
+// ---- binary_tree/detail/byte_sink.h
+// The byte sink of every writer that hands its output to a stream buffer
+// (Write in serialize.h, WriteDot in dot.h): bytes gather in a block of its
+// own and go to the buffer a block at a time. Hazard: the buffer sees the
+// bytes only at a Flush() or when the block fills.
+#ifndef BINARY_TREE_DETAIL_BYTE_SINK_H_
+#define BINARY_TREE_DETAIL_BYTE_SINK_H_
 
+#include <cstddef>
+#include <cstring>
+#include <streambuf>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 
-// Gathers the bytes of one WriteDot call and hands them to the target
-// stream buffer in chunks. Once the target has refused a chunk, everything
-// further is dropped and failed() stays true.
-class DotSink {
+// Owns its block of kBlock bytes, not the stream buffer. Once the buffer
+// has taken less than it was offered, or has thrown, the sink has failed
+// for good: everything further is dropped and the buffer is offered
+// nothing more.
+template <std::size_t kBlock>
+class ByteSink {
  public:
-  explicit DotSink(std::streambuf* target) noexcept : target_(target) {}
-  DotSink(const DotSink&) = delete;
-  DotSink& operator=(const DotSink&) = delete;
-  ~DotSink() = default;
+  explicit ByteSink(std::streambuf* target) noexcept : target_(target) {}
+  ByteSink(const ByteSink&) = delete;
+  ByteSink& operator=(const ByteSink&) = delete;
+  ~ByteSink() = default;
 
-  void Write(const char* text, std::size_t size) {
+  void Put(const void* bytes, std::size_t size) {
+    const auto* from = static_cast<const char*>(bytes);
     while (size > 0 && !failed_) {
-      if (used_ == sizeof buffer_) Flush();
-      std::size_t chunk = sizeof buffer_ - used_;
+      if (used_ == kBlock) Flush();
+      std::size_t chunk = kBlock - used_;
       if (chunk > size) chunk = size;
-      std::memcpy(buffer_ + used_, text, chunk);
+      std::memcpy(block_ + used_, from, chunk);
       used_ += chunk;
-      text += chunk;
+      from += chunk;
       size -= chunk;
     }
   }
-  void Write(const char* text) { Write(text, std::strlen(text)); }
-  void Put(char c) { Write(&c, 1); }
-
-  // `prefix` and `address` in hex: a node's name.
-  void Name(char prefix, const void* address) {
-    char name[1 + 2 * sizeof(std::uintptr_t)];
-    std::size_t size = sizeof name;
-    auto bits = reinterpret_cast<std::uintptr_t>(address);
-    do {
-      name[--size] = "0123456789abcdef"[bits & 0xFU];
-      bits >>= 4U;
-    } while (bits != 0);
-    name[--size] = prefix;
-    Write(name + size, sizeof name - size);
+  void Put(const char* text) { Put(text, std::strlen(text)); }
+  void PutByte(unsigned char byte) {
+    if (used_ == kBlock) Flush();
+    if (!failed_) block_[used_++] = static_cast<char>(byte);
   }
 
-  // Hands what is gathered to the target; false once it has refused any.
-  // A target that has thrown counts as refusing: the label stream may
-  // swallow the exception (its mask without badbit), and the target must
-  // then be offered nothing more.
+  // Hands what is gathered to the buffer; false once it has refused any.
+  // A buffer that throws counts as refusing: the caller may swallow the
+  // exception, and the buffer must then be offered nothing more.
   bool Flush() {
     if (!failed_ && used_ > 0) {
       const auto size = static_cast<std::streamsize>(used_);
       failed_ = true;
-      failed_ = target_->sputn(buffer_, size) != size;
+      failed_ = target_->sputn(block_, size) != size;
     }
     used_ = 0;
     return !failed_;
@@ -2706,10 +3496,40 @@ class DotSink {
 
  private:
   std::streambuf* target_;  // not owned
-  char buffer_[512];
+  char block_[kBlock];
   std::size_t used_ = 0;
   bool failed_ = false;
 };
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_BYTE_SINK_H_
+// ---- end of binary_tree/detail/byte_sink.h
+
+#if !BINARY_TREE_EXCEPTIONS_ON
+#error "dot.h sets badbit and rethrows when a write throws, as streams do: it needs exceptions"
+#endif
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+namespace detail {
+
+// The sink of one WriteDot call (byte_sink.h).
+using DotSink = ByteSink<512>;
+
+// `prefix` and `address` in hex: a node's name.
+inline void PutName(DotSink& sink, char prefix, const void* address) {
+  char name[1 + 2 * sizeof(std::uintptr_t)];
+  std::size_t size = sizeof name;
+  auto bits = reinterpret_cast<std::uintptr_t>(address);
+  do {
+    name[--size] = "0123456789abcdef"[bits & 0xFU];
+    bits >>= 4U;
+  } while (bits != 0);
+  name[--size] = prefix;
+  sink.Put(name + size, sizeof name - size);
+}
 
 // The stream buffer under the label stream: it escapes every byte written to
 // it (see the rules at the top) into a DotSink. It has a put area of its
@@ -2728,9 +3548,10 @@ class DotLabelBuf : public std::streambuf {
   void EndLabel() {
     Drain();
     EscapePending();
-    if (space_held_) sink_.Write(kSpaceEntity);
+    if (space_held_) Out(kSpaceEntity);
     space_held_ = false;
     label_started_ = false;
+    piece_ = 0;
   }
 
  protected:
@@ -2783,7 +3604,7 @@ class DotLabelBuf : public std::streambuf {
 
   void Space() {
     if (!label_started_ || space_held_) {
-      sink_.Write(kSpaceEntity);
+      Out(kSpaceEntity);
       label_started_ = true;
       return;
     }
@@ -2792,7 +3613,7 @@ class DotLabelBuf : public std::streambuf {
 
   // Called before any byte but a space goes out.
   void Text() {
-    if (space_held_) sink_.Put(' ');
+    if (space_held_) Out(" ");
     space_held_ = false;
     label_started_ = true;
   }
@@ -2805,39 +3626,40 @@ class DotLabelBuf : public std::streambuf {
     Text();
     switch (byte) {
       case '"':
-        sink_.Write("\\\"");
+        Out("\\\"");
         return;
       case '\\':
-        sink_.Write("\\\\");
+        Out("\\\\");
         return;
       case '\n':
-        sink_.Write("\\n");
+        Out("\\n");
         return;
       // Graphviz reads character entities in every label.
       case '&':
-        sink_.Write("&amp;");
+        Out("&amp;");
         return;
       // Field syntax in record labels.
       case '{':
-        sink_.Write("&#123;");
+        Out("&#123;");
         return;
       case '}':
-        sink_.Write("&#125;");
+        Out("&#125;");
         return;
       case '|':
-        sink_.Write("&#124;");
+        Out("&#124;");
         return;
       case '<':
-        sink_.Write("&lt;");
+        Out("&lt;");
         return;
       case '>':
-        sink_.Write("&gt;");
+        Out("&gt;");
         return;
       default:
         if (byte < 0x20U || byte == 0x7FU) {
           Hex(byte);
         } else {
-          sink_.Put(static_cast<char>(byte));
+          const char plain = static_cast<char>(byte);
+          Out(&plain, 1);
         }
     }
   }
@@ -2892,7 +3714,9 @@ class DotLabelBuf : public std::streambuf {
     const int size = pending_size_;
     pending_size_ = 0;
     Text();
-    for (int i = 0; i < size; ++i) sink_.Put(static_cast<char>(pending_[i]));
+    char character[sizeof pending_];
+    for (int i = 0; i < size; ++i) character[i] = static_cast<char>(pending_[i]);
+    Out(character, static_cast<std::size_t>(size));
   }
 
   void EscapePending() {
@@ -2906,8 +3730,25 @@ class DotLabelBuf : public std::streambuf {
     Text();
     const char text[] = {'\\', '\\', 'x', "0123456789ABCDEF"[byte >> 4U],
                          "0123456789ABCDEF"[byte & 0xFU]};
-    sink_.Write(text, sizeof text);
+    Out(text, sizeof text);
   }
+
+  // Every byte of a label goes out here, an escape, an entity or a whole
+  // character at a time, so that a label longer than kPieceBytes is split
+  // between two of them into quoted strings that DOT joins with `+`: dot's
+  // lexer refuses a string with a run of more than 16 381 bytes free of
+  // `\` and `"`.
+  static constexpr std::size_t kPieceBytes = 4096;
+
+  void Out(const char* text, std::size_t size) {
+    if (piece_ + size > kPieceBytes) {
+      sink_.Put("\" + \"");
+      piece_ = 0;
+    }
+    piece_ += size;
+    sink_.Put(text, size);
+  }
+  void Out(const char* text) { Out(text, std::strlen(text)); }
 
   DotSink& sink_;
   char area_[64];
@@ -2916,15 +3757,15 @@ class DotLabelBuf : public std::streambuf {
   int needed_ = 0;
   bool label_started_ = false;  // a byte of this label has gone out
   bool space_held_ = false;     // a space not yet written
+  std::size_t piece_ = 0;       // bytes in the label's current quoted string
 };
 
 // Writes the digraph of the subtree below `top`, marking `mark`, with the
 // labels `label` writes. Returns the state bits to set on `out`; sets none
 // itself, so that WriteDot decides what is thrown.
-template <typename T, typename Label>
-std::ios_base::iostate WriteDotOf(std::ostream& out, const TreeNode<T>* top,
-                                  const TreeNode<T>* mark, Label& label) {
-  using Node = TreeNode<T>;
+template <typename Node, typename Label>
+std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node* mark,
+                                  Label& label) {
   DotSink sink(out.rdbuf());
   DotLabelBuf label_buf(sink);
   // The label stream formats as `out` does; copyfmt() would also copy
@@ -2939,30 +3780,30 @@ std::ios_base::iostate WriteDotOf(std::ostream& out, const TreeNode<T>* top,
   text.fill(out.fill());
   text.imbue(out.getloc());
 
-  sink.Write("digraph BinaryTree {\n  ordering=out;\n");
+  sink.Put("digraph BinaryTree {\n  ordering=out;\n");
   std::ios_base::iostate stopped = std::ios_base::goodbit;
   const bool written = PreOrderVisit(top, [&](const Node& at) {
     const Node* const node = &at;
     const auto edge = [&](const Node* child) {
-      sink.Write("  ");
-      sink.Name('n', node);
-      sink.Write(" -> ");
-      sink.Name('n', child);
-      sink.Write(";\n");
+      sink.Put("  ");
+      PutName(sink, 'n', node);
+      sink.Put(" -> ");
+      PutName(sink, 'n', child);
+      sink.Put(";\n");
     };
     const auto spacer = [&] {
-      sink.Write("  ");
-      sink.Name('m', node);
-      sink.Write(" [style=invis, label=\"\", width=0.1, height=0.1];\n  ");
-      sink.Name('n', node);
-      sink.Write(" -> ");
-      sink.Name('m', node);
-      sink.Write(" [style=invis, weight=100];\n");
+      sink.Put("  ");
+      PutName(sink, 'm', node);
+      sink.Put(" [style=invis, label=\"\", width=0.1, height=0.1];\n  ");
+      PutName(sink, 'n', node);
+      sink.Put(" -> ");
+      PutName(sink, 'm', node);
+      sink.Put(" [style=invis, weight=100];\n");
     };
 
-    sink.Write("  ");
-    sink.Name('n', node);
-    sink.Write(" [label=\"");
+    sink.Put("  ");
+    PutName(sink, 'n', node);
+    sink.Put(" [label=\"");
     label(text, node->value);
     label_buf.EndLabel();
     if (!text) {
@@ -2971,7 +3812,7 @@ std::ios_base::iostate WriteDotOf(std::ostream& out, const TreeNode<T>* top,
                               : text.rdstate() & (std::ios_base::failbit | std::ios_base::badbit);
       return false;
     }
-    sink.Write(node == mark ? "\", style=filled];\n" : "\"];\n");
+    sink.Put(node == mark ? "\", style=filled];\n" : "\"];\n");
     if (node->left != nullptr || node->right != nullptr) {
       if (node->left != nullptr) edge(node->left);
       spacer();
@@ -2984,13 +3825,12 @@ std::ios_base::iostate WriteDotOf(std::ostream& out, const TreeNode<T>* top,
     return true;
   });
   if (!written) return stopped;
-  sink.Write("}\n");
+  sink.Put("}\n");
   return sink.Flush() ? std::ios_base::goodbit : std::ios_base::badbit;
 }
 
-template <typename T, typename Label>
-std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark,
-                       Label& label) {
+template <typename Node, typename Label>
+std::ostream& WriteDot(std::ostream& out, const Node* top, const Node* mark, Label& label) {
   const std::ostream::sentry ready(out);
   if (!ready) return out;
   std::ios_base::iostate state = std::ios_base::goodbit;
@@ -3032,26 +3872,29 @@ struct StreamValue {
 // of a node holding `value` to `text`, a stream that escapes it on its way
 // to `out` and formats as `out` does (flags, precision, fill, locale); what
 // it returns is ignored. Without one, a label is `text << value`.
-template <typename T, typename A, typename Label>
-std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
-  const TreeNode<T>* const top = tree.root;
-  return detail::WriteDot(out, top, static_cast<const TreeNode<T>*>(tree.current), label);
+template <typename T, typename A, typename S, typename Label>
+std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  const Node* const top = tree.root;
+  return detail::WriteDot(out, top, static_cast<const Node*>(tree.current), label);
 }
-template <typename T, typename A>
-std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A>& tree) {
+template <typename T, typename A, typename S>
+std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree) {
   static_assert(detail::HasStreamOutput<T>::value,
                 "WriteDot: T has no operator<<; pass a label function, "
                 "WriteDot(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
   return WriteDot(out, tree, detail::StreamValue());
 }
 
-// The subtree below `top` (none: an empty digraph), nothing marked.
-template <typename T, typename Label>
-std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top, Label label) {
-  return detail::WriteDot(out, top, static_cast<const TreeNode<T>*>(nullptr), label);
+// The subtree below `top` (none: an empty digraph), nothing marked; `top`
+// is a TreeNode or a SummaryNode.
+template <typename N, typename Label, detail::IfNode<N> = 0>
+std::ostream& WriteDot(std::ostream& out, const N* top, Label label) {
+  return detail::WriteDot(out, top, static_cast<const N*>(nullptr), label);
 }
-template <typename T>
-std::ostream& WriteDot(std::ostream& out, const TreeNode<T>* top) {
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& WriteDot(std::ostream& out, const N* top) {
+  using T = detail::ValueOf<N>;
   static_assert(detail::HasStreamOutput<T>::value,
                 "WriteDot: T has no operator<<; pass a label function, "
                 "WriteDot(out, node, [](std::ostream& text, const T& value) { text << ...; })");
@@ -3064,12 +3907,54 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/dot.h)
 // ---- end of binary_tree/dot.h
 
+// ---- binary_tree/errors.h (needs exceptions)
+#if BINARY_TREE_EXCEPTIONS_ON
+// The library's exception types: FormatError, which Read throws
+// (serialize.h). They are outside the mode namespace of detail/config.h, so
+// each is one type in every build mode: a unit built with NDEBUG throws what
+// a unit built without it catches. Only units with exceptions can throw or
+// catch them, so this header needs exceptions, and their inline code is the
+// same in every unit that has it.
+#ifndef BINARY_TREE_ERRORS_H_
+#define BINARY_TREE_ERRORS_H_
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+
+#if !BINARY_TREE_EXCEPTIONS_ON
+#error "errors.h holds the exceptions the library throws: it needs exceptions"
+#endif
+
+namespace binary_tree {
+
+// What Read found wrong with its input, and where: offset() counts bytes from
+// where Read began reading. what() names the fault and repeats the offset.
+class FormatError : public std::runtime_error {
+ public:
+  FormatError(const std::string& fault, std::uint64_t offset)
+      : std::runtime_error("binary_tree: " + fault + " (at byte " + std::to_string(offset) + ")"),
+        offset_(offset) {}
+
+  std::uint64_t offset() const noexcept { return offset_; }
+
+ private:
+  std::uint64_t offset_;
+};
+
+}  // namespace binary_tree
+
+#endif  // BINARY_TREE_ERRORS_H_
+#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/errors.h)
+// ---- end of binary_tree/errors.h
+
 // ---- binary_tree/serialize.h (needs exceptions)
 #if BINARY_TREE_EXCEPTIONS_ON
 // Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
-// Write and Read, the format's FormatError, and the byte encodings they
-// share. The format is one byte string per tree, the same on every platform;
-// README.md ("Saving and loading a tree") gives it byte by byte.
+// Write and Read, and the byte encodings they share (Read's FormatError is
+// in errors.h). The format is one byte string per tree, the same on every
+// platform; README.md ("Saving and loading a tree") gives it byte by byte.
 //
 // Read trusts nothing it reads: malformed bytes throw FormatError with the
 // offset where the fault was found, and the stream is left failed; memory
@@ -3081,6 +3966,7 @@ BINARY_TREE_NAMESPACE_END
 #define BINARY_TREE_SERIALIZE_H_
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -3103,20 +3989,6 @@ BINARY_TREE_NAMESPACE_END
 #endif
 
 BINARY_TREE_NAMESPACE_BEGIN
-
-// What Read found wrong with its input, and where: offset() counts bytes from
-// where Read began reading. what() names the fault and repeats the offset.
-class FormatError : public std::runtime_error {
- public:
-  FormatError(const std::string& fault, std::uint64_t offset)
-      : std::runtime_error("binary_tree: " + fault + " (at byte " + std::to_string(offset) + ")"),
-        offset_(offset) {}
-
-  std::uint64_t offset() const noexcept { return offset_; }
-
- private:
-  std::uint64_t offset_;
-};
 
 namespace detail {
 namespace format {
@@ -3152,6 +4024,23 @@ inline const char* KindName(unsigned kind) {
       return "IEEE 754 floating-point numbers";
     default:
       return "an unknown kind of values";
+  }
+}
+
+// Whether values of a known `kind` may be `width` bytes wide: a writer's
+// have no width, the others that of a type of theirs.
+inline bool WidthFits(unsigned kind, unsigned width) noexcept {
+  switch (kind) {
+    case kWritten:
+      return width == 0;
+    case kBool:
+      return width == 1;
+    case kCharacter:
+      return width == 1 || width == 2 || width == 4;
+    case kFloating:
+      return width == 4 || width == 8;
+    default:
+      return width == 1 || width == 2 || width == 4 || width == 8;
   }
 }
 
@@ -3199,6 +4088,14 @@ using BitsOfWidth = std::conditional_t<
     std::conditional_t<kBytes == 2, std::uint16_t,
                        std::conditional_t<kBytes == 4, std::uint32_t, std::uint64_t>>>;
 
+// Whether the host stores the lowest byte first, as the format does: then
+// a value's bits are its bytes as they stand.
+#if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
+inline constexpr bool kLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+#else
+inline constexpr bool kLittleEndianHost = false;
+#endif
+
 // `value`'s bits, lowest byte first, whatever the host's byte order.
 template <typename T>
 void Store(unsigned char* to, T value) noexcept {
@@ -3210,8 +4107,12 @@ void Store(unsigned char* to, T value) noexcept {
   } else {
     std::memcpy(&bits, &value, sizeof bits);
   }
-  for (std::size_t i = 0; i < sizeof bits; ++i) {
-    to[i] = static_cast<unsigned char>(bits >> (8 * i));
+  if constexpr (kLittleEndianHost) {
+    std::memcpy(to, &bits, sizeof bits);  // one store of the whole value
+  } else {
+    for (std::size_t i = 0; i < sizeof bits; ++i) {
+      to[i] = static_cast<unsigned char>(bits >> (8 * i));
+    }
   }
 }
 
@@ -3220,8 +4121,12 @@ template <typename T>
 T Load(const unsigned char* from) noexcept {
   using Bits = BitsOfWidth<sizeof(T)>;
   Bits bits = 0;
-  for (std::size_t i = 0; i < sizeof bits; ++i) {
-    bits = static_cast<Bits>(bits | static_cast<Bits>(static_cast<Bits>(from[i]) << (8 * i)));
+  if constexpr (kLittleEndianHost) {
+    std::memcpy(&bits, from, sizeof bits);  // one load of the whole value
+  } else {
+    for (std::size_t i = 0; i < sizeof bits; ++i) {
+      bits = static_cast<Bits>(bits | static_cast<Bits>(static_cast<Bits>(from[i]) << (8 * i)));
+    }
   }
   if constexpr (std::is_same_v<T, bool>) {
     return bits != 0;
@@ -3237,54 +4142,21 @@ inline std::uint32_t LoadU32(const unsigned char* from) noexcept {
   return Load<std::uint32_t>(from);
 }
 
-// Bytes on their way to a stream buffer, in blocks. Owns nothing but its
-// block; `ok` turns false for good once the buffer takes less than it was
-// given.
-class Sink {
- public:
-  explicit Sink(std::streambuf* to) noexcept : to_(to) {}
+// The sink of one Write call (byte_sink.h), and the fields it puts.
+using Sink = ByteSink<4096>;
 
-  void Put(const unsigned char* bytes, std::size_t n) {
-    if (n > sizeof block_ - used_) {
-      Flush();
-      if (n > sizeof block_) {
-        PutDirect(bytes, n);
-        return;
-      }
-    }
-    std::memcpy(block_ + used_, bytes, n);
-    used_ += n;
-  }
-  void PutByte(unsigned char byte) { Put(&byte, 1); }
-  void PutU32(std::uint32_t value) {
-    unsigned char bytes[4];
-    StoreU32(bytes, value);
-    Put(bytes, 4);
-  }
-
-  void Flush() {
-    PutDirect(block_, used_);
-    used_ = 0;
-  }
-  bool ok() const noexcept { return ok_; }
-
- private:
-  void PutDirect(const unsigned char* bytes, std::size_t n) {
-    if (!ok_ || n == 0) return;
-    const auto wanted = static_cast<std::streamsize>(n);
-    if (to_->sputn(reinterpret_cast<const char*>(bytes), wanted) != wanted) ok_ = false;
-  }
-
-  std::streambuf* to_;  // not owned
-  unsigned char block_[4096];
-  std::size_t used_ = 0;
-  bool ok_ = true;
-};
+inline void PutU32(Sink& sink, std::uint32_t value) {
+  unsigned char bytes[4];
+  StoreU32(bytes, value);
+  sink.Put(bytes, 4);
+}
 
 // The stream buffer Read takes its bytes through: it passes on exactly what
 // is asked of the stream's own buffer, reads nothing ahead, and counts the
 // bytes taken, which gives every FormatError its offset. A reader's values
-// come through it too, on a stream of its own. Owns nothing.
+// come through it too, on a stream of its own. Owns nothing. What the
+// stream's buffer throws passes through unchanged, and buffer_threw() says
+// that it came from there.
 class CountingSource : public std::streambuf {
  public:
   explicit CountingSource(std::streambuf* from) noexcept : from_(from) {}
@@ -3298,14 +4170,14 @@ class CountingSource : public std::streambuf {
   }
   // Up to `n` bytes: fewer only where the input ends.
   std::size_t TakeSome(unsigned char* to, std::size_t n) {
-    const std::streamsize got =
-        from_->sgetn(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n));
+    const std::streamsize got = Ask(
+        [&] { return from_->sgetn(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n)); });
     offset_ += static_cast<std::uint64_t>(got);
     return static_cast<std::size_t>(got);
   }
-  [[noreturn]] void Ended(const char* section) {
+  [[noreturn]] void Ended(const std::string& section) {
     ended_ = true;
-    throw FormatError(std::string("the input ends inside ") + section, offset_);
+    throw FormatError("the input ends inside " + section, offset_);
   }
   unsigned char TakeByte(const char* section) {
     unsigned char byte = 0;
@@ -3319,32 +4191,50 @@ class CountingSource : public std::streambuf {
   }
   // Whether the input ran out (as opposed to holding wrong bytes).
   bool ended() const noexcept { return ended_; }
+  // Whether the last call into the stream's buffer threw.
+  bool buffer_threw() const noexcept { return in_buffer_; }
 
  protected:
-  int_type underflow() override { return from_->sgetc(); }
+  int_type underflow() override {
+    return Ask([&] { return from_->sgetc(); });
+  }
   int_type uflow() override {
-    const int_type c = from_->sbumpc();
+    const int_type c = Ask([&] { return from_->sbumpc(); });
     if (!traits_type::eq_int_type(c, traits_type::eof())) ++offset_;
     return c;
   }
   std::streamsize xsgetn(char* to, std::streamsize n) override {
-    const std::streamsize got = from_->sgetn(to, n);
+    const std::streamsize got = Ask([&] { return from_->sgetn(to, n); });
     offset_ += static_cast<std::uint64_t>(got);
     return got;
   }
-  std::streamsize showmanyc() override { return from_->in_avail(); }
+  std::streamsize showmanyc() override {
+    return Ask([&] { return from_->in_avail(); });
+  }
   int_type pbackfail(int_type c) override {
-    const int_type back = traits_type::eq_int_type(c, traits_type::eof())
-                              ? from_->sungetc()
-                              : from_->sputbackc(traits_type::to_char_type(c));
+    const int_type back = Ask([&] {
+      return traits_type::eq_int_type(c, traits_type::eof())
+                 ? from_->sungetc()
+                 : from_->sputbackc(traits_type::to_char_type(c));
+    });
     if (!traits_type::eq_int_type(back, traits_type::eof())) --offset_;
     return back;
   }
 
  private:
+  // `call` into the stream's buffer; a throw leaves in_buffer_ set.
+  template <typename Call>
+  auto Ask(Call call) -> decltype(call()) {
+    in_buffer_ = true;
+    const auto result = call();
+    in_buffer_ = false;
+    return result;
+  }
+
   std::streambuf* from_;  // not owned
   std::uint64_t offset_ = 0;
   bool ended_ = false;
+  bool in_buffer_ = false;
 };
 
 // Sets `state` on `stream` without the exception its exceptions() mask may
@@ -3373,8 +4263,9 @@ class Shape {
   std::size_t bit_bytes() const noexcept { return (static_cast<std::size_t>(count) + 3) / 4; }
   const unsigned char* values() const noexcept { return values_.get(); }
 
-  template <bool kGatherValues, typename T>
-  bool Measure(const TreeNode<T>* top, const TreeNode<T>* mark_node, std::size_t expected) {
+  template <bool kGatherValues, typename Node>
+  bool Measure(const Node* top, const Node* mark_node, std::size_t expected) {
+    using T = ValueOf<Node>;
     // Sized for `expected` nodes up front (the tree's count; a subtree's
     // size is not known), grown by doubling past it.
     constexpr std::size_t kWidth = kGatherValues ? sizeof(T) : 0;
@@ -3382,7 +4273,10 @@ class Shape {
     bits_ = std::make_unique<unsigned char[]>(capacity / 4 + 1);
     if constexpr (kGatherValues) values_.reset(new unsigned char[capacity * kWidth]);
     std::uint32_t n = 0;
-    for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+    unsigned pairs = 0;  // the shape byte being filled, from the low bits up
+    // One walk, with a record of the way back (walker.h); each shape byte
+    // is stored whole once its four nodes are in.
+    const bool fits = PreOrderVisit(top, [&](const Node& node) {
       // A hand-linked tree may hold more nodes than any count can.
       if (n == static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return false;
       if (n == capacity) {
@@ -3390,13 +4284,19 @@ class Shape {
         if constexpr (kGatherValues) Grow(values_, capacity * kWidth, 2 * capacity * kWidth);
         capacity *= 2;
       }
-      const unsigned pair = (node->left != nullptr ? 1U : 0U) | (node->right != nullptr ? 2U : 0U);
-      unsigned char& bits = bits_[n / 4];
-      bits = static_cast<unsigned char>(bits | (pair << (2 * (n % 4))));
-      if constexpr (kGatherValues) Store<T>(values_.get() + n * kWidth, node->value);
-      if (node == mark_node) mark = n;
+      const unsigned pair = (node.left != nullptr ? 1U : 0U) | (node.right != nullptr ? 2U : 0U);
+      pairs |= pair << (2 * (n % 4));
+      if (n % 4 == 3) {
+        bits_[n / 4] = static_cast<unsigned char>(pairs);
+        pairs = 0;
+      }
+      if constexpr (kGatherValues) Store<T>(values_.get() + n * kWidth, node.value);
+      if (&node == mark_node) mark = n;
       ++n;
-    }
+      return true;
+    });
+    if (!fits) return false;
+    if (n % 4 != 0) bits_[n / 4] = static_cast<unsigned char>(pairs);
     count = n;
     return true;
   }
@@ -3424,13 +4324,13 @@ inline void PutList(Sink& sink, const LinkedList* list) {
     if (entry == list->current) mark = items;
     ++items;
   }
-  sink.PutU32(static_cast<std::uint32_t>(list->extra1));
-  sink.PutU32(static_cast<std::uint32_t>(list->extra2));
-  sink.PutU32(items);
+  PutU32(sink, static_cast<std::uint32_t>(list->extra1));
+  PutU32(sink, static_cast<std::uint32_t>(list->extra2));
+  PutU32(sink, items);
   for (const ListEntry* entry = list->head; entry != nullptr; entry = entry->next) {
-    sink.PutU32(static_cast<std::uint32_t>(entry->item));
+    PutU32(sink, static_cast<std::uint32_t>(entry->item));
   }
-  sink.PutU32(mark);
+  PutU32(sink, mark);
 }
 
 // Writes the whole format for the subtree below `top` (none: an empty tree),
@@ -3439,8 +4339,8 @@ inline void PutList(Sink& sink, const LinkedList* list) {
 // one in a second walk. Failure shows in the stream's state, as for a
 // formatted output operation: badbit, and an exception rethrown only when
 // out.exceptions() asks for badbit.
-template <typename T, typename Writer>
-std::ostream& WriteFormat(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark,
+template <typename T, typename Writer, typename Node>
+std::ostream& WriteFormat(std::ostream& out, const Node* top, const Node* mark,
                           std::size_t expected, const LinkedList* const (&lists)[3],
                           Writer* writer) {
   const std::ostream::sentry sentry(out);
@@ -3462,24 +4362,27 @@ std::ostream& WriteFormat(std::ostream& out, const TreeNode<T>* top, const TreeN
       sink.PutByte(kWritten);
       sink.PutByte(0);
     }
-    sink.PutU32(shape.count);
+    PutU32(sink, shape.count);
     sink.Put(shape.bits(), shape.bit_bytes());
     if constexpr (kArithmetic) {
       sink.Put(shape.values(), static_cast<std::size_t>(shape.count) * sizeof(T));
     } else {
       // A writer's values go to the stream itself, after the bytes held so
       // far.
-      for (const TreeNode<T>* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+      bool written = true;
+      PreOrderVisit(top, [&](const Node& node) {
         sink.Flush();
-        if (!sink.ok()) break;
-        (*writer)(out, node->value);
-        if (!out.good()) return out;
-      }
+        if (sink.failed()) return false;
+        (*writer)(out, node.value);
+        written = out.good();
+        return written;
+      });
+      if (!written) return out;
     }
-    sink.PutU32(shape.mark);
+    PutU32(sink, shape.mark);
     for (const LinkedList* list : lists) PutList(sink, list);
     sink.Flush();
-    if (!sink.ok()) out.setstate(std::ios::badbit);
+    if (sink.failed()) out.setstate(std::ios::badbit);
   } catch (...) {
     SetStateQuietly(out, std::ios::badbit);
     if ((out.exceptions() & std::ios::badbit) != 0) throw;
@@ -3488,6 +4391,29 @@ std::ostream& WriteFormat(std::ostream& out, const TreeNode<T>* top, const TreeN
 }
 
 // ---- Reading ---------------------------------------------------------------
+
+// What one shape byte (four nodes) does to the count of open child slots:
+// its change, and the lowest the count falls to after any of its nodes,
+// both relative to the count before it.
+struct ShapeByte {
+  signed char change;
+  signed char lowest;
+};
+constexpr std::array<ShapeByte, 256> ShapeBytes() {
+  std::array<ShapeByte, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    int open = 0;
+    int lowest = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+      const unsigned pair = (byte >> (2 * k)) & 3U;
+      open += -1 + static_cast<int>(pair & 1U) + static_cast<int>(pair >> 1);
+      if (k == 0 || open < lowest) lowest = open;
+    }
+    table[byte] = {static_cast<signed char>(open), static_cast<signed char>(lowest)};
+  }
+  return table;
+}
+inline constexpr std::array<ShapeByte, 256> kShapeBytes = ShapeBytes();
 
 // The shape bits of `count` nodes, taken in blocks that grow only as the
 // input delivers them, each checked as it arrives: they must describe one
@@ -3507,6 +4433,17 @@ inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_
     const std::size_t got = source.TakeSome(bits.data() + had, take);
     for (const std::uint32_t end = std::min<std::uint64_t>(count, 4 * (had + got)); node < end;
          ++node) {
+      // A whole byte at a time while no slot count can reach zero in it
+      // (and the last node is not in it); node by node otherwise, to name
+      // the node where the tree ends.
+      if (node % 4 == 0 && node + 4 <= end && node + 4 < count) {
+        const ShapeByte step = kShapeBytes[bits[node / 4]];
+        if (static_cast<std::int64_t>(open) + step.lowest > 0) {
+          open = static_cast<std::uint64_t>(static_cast<std::int64_t>(open) + step.change);
+          node += 3;  // and the loop's step
+          continue;
+        }
+      }
       const unsigned pair = (bits[node / 4] >> (2 * (node % 4))) & 3U;
       open = open - 1 + (pair & 1U) + (pair >> 1);
       if (open == 0 && node + 1 < count) {
@@ -3529,59 +4466,92 @@ inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_
   return bits;
 }
 
-// Values one by one from blocks of the input, for arithmetic T: only the
-// values' own bytes are ever taken.
+// The values of arithmetic T, taken in blocks that grow only as the input
+// delivers them (as the shape bits are), and the current position's index
+// just after them: so the tree is built from memory, and `current` is known
+// as its node is made. Only the tree's own bytes are ever taken. A bool's
+// byte is checked as its node is made, unless the input ends first in a
+// later block (the order in which faults are reported).
 template <typename T>
 class ArithmeticValues {
  public:
-  ArithmeticValues(CountingSource& source, std::uint32_t count) noexcept
-      : source_(source), left_(static_cast<std::uint64_t>(count) * sizeof(T)) {}
+  static constexpr bool kMarkAhead = true;
 
-  T Next(std::uint32_t index) {
-    if (at_ == held_) {
-      const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(left_, sizeof block_));
-      source_.Take(block_, take, "the node values");
-      left_ -= take;
-      held_ = take;
-      at_ = 0;
-    }
-    const unsigned char* bytes = block_ + at_;
-    at_ += sizeof(T);
-    if constexpr (std::is_same_v<T, bool>) {
-      if (bytes[0] > 1) {
-        throw FormatError("value " + std::to_string(index) + " (a bool) is " +
-                              std::to_string(bytes[0]) + ", neither 0 nor 1",
-                          source_.offset() - (held_ - at_) - 1);
+  ArithmeticValues(CountingSource& source, std::uint32_t count)
+      : source_(source), start_(source.offset()) {
+    const std::size_t total = static_cast<std::size_t>(count) * sizeof(T);
+    while (bytes_.size() < total) {
+      const std::size_t had = bytes_.size();
+      const std::size_t take = std::min(std::max<std::size_t>(had, 4096), total - had);
+      bytes_.resize(had + take);
+      const std::size_t got = source.TakeSome(bytes_.data() + had, take);
+      if (got != take) {
+        if constexpr (std::is_same_v<T, bool>) {
+          for (std::uint32_t i = 0; i < had + got - (had + got) % 4096; ++i) Check(i);
+        }
+        source.Ended("the node values");
       }
     }
-    return Load<T>(bytes);
+    mark_bytes_ = source.TakeSome(mark_, sizeof mark_);
+  }
+
+  T Next(std::uint32_t index) {
+    if constexpr (std::is_same_v<T, bool>) Check(index);
+    return Load<T>(bytes_.data() + static_cast<std::size_t>(index) * sizeof(T));
+  }
+
+  // The current position's index when all its bytes are there (kNone
+  // otherwise, or when it names none): which node to make `current`.
+  std::uint32_t mark_if_whole() const noexcept {
+    return mark_bytes_ == sizeof mark_ ? LoadU32(mark_) : kNone;
+  }
+  // The index itself, once the tree is built: the input may end inside it.
+  std::uint32_t TakeMark() {
+    if (mark_bytes_ != sizeof mark_) source_.Ended("the current position");
+    return LoadU32(mark_);
   }
 
  private:
+  void Check(std::uint32_t index) const {
+    const unsigned char byte = bytes_[index];
+    if (byte > 1) {
+      throw FormatError("value " + std::to_string(index) + " (a bool) is " +
+                            std::to_string(byte) + ", neither 0 nor 1",
+                        start_ + index);
+    }
+  }
+
   CountingSource& source_;  // not owned
-  std::uint64_t left_;      // value bytes not yet taken
-  unsigned char block_[4096 - 4096 % sizeof(T)];
-  std::size_t held_ = 0;
-  std::size_t at_ = 0;
+  std::uint64_t start_;     // the offset of the first value
+  std::vector<unsigned char> bytes_;
+  unsigned char mark_[4] = {};
+  std::size_t mark_bytes_ = 0;
 };
 
-// Values from a reader, each on a stream over the same counted bytes.
+// Values from a reader, each on a stream over the same counted bytes, with
+// `in`'s flags and locale. The stream throws on badbit, so that what the
+// stream buffer throws inside the reader passes out of Read unchanged, as
+// it does outside the reader, whatever `in`'s exception mask: swallowed
+// there, it would turn into a refusal at the value's first byte.
 template <typename T, typename Reader>
 class ReaderValues {
  public:
+  static constexpr bool kMarkAhead = false;
+
   ReaderValues(CountingSource& source, const std::istream& in, Reader& reader)
       : source_(source), stream_(&source), reader_(reader) {
     stream_.flags(in.flags());
     stream_.imbue(in.getloc());
+    stream_.exceptions(std::ios::badbit);
   }
 
   T Next(std::uint32_t index) {
     const std::uint64_t start = source_.offset();
     std::optional<T> value = reader_(stream_);
-    if (!value.has_value() || stream_.fail()) {
-      throw FormatError("the reader refused value " + std::to_string(index), start);
-    }
-    return std::move(*value);
+    if (value.has_value() && !stream_.fail()) return std::move(*value);
+    // A reader that ran into the end wanted more: the input is cut short.
+    if (stream_.eof()) source_.Ended("value " + std::to_string(index));
+    throw FormatError("the reader refused value " + std::to_string(index), start);
   }
 
  private:
@@ -3592,11 +4562,16 @@ class ReaderValues {
 
 // The node at pre-order index `index` (below the count) of the subtree below
 // `top`.
-template <typename T>
-TreeNode<T>* NodeAt(TreeNode<T>* top, std::uint32_t index) noexcept {
-  TreeNode<T>* node = top;
-  for (std::uint32_t i = 0; i < index; ++i) node = PreOrderSteps::Next(node, top);
-  return node;
+template <typename Node>
+Node* NodeAt(Node* top, std::uint32_t index) noexcept {
+  Node* found = nullptr;
+  std::uint32_t i = 0;
+  PreOrderVisit(top, [&](Node& node) {
+    if (i++ != index) return true;
+    found = &node;
+    return false;
+  });
+  return found;
 }
 
 // Links a tree of `count` nodes from `bits` into the empty `tree`, each node
@@ -3604,10 +4579,10 @@ TreeNode<T>* NodeAt(TreeNode<T>* top, std::uint32_t index) noexcept {
 // `tree` holds an ordinary partial tree, which its destructor releases.
 // `pending` holds the nodes whose right child comes after their left
 // subtree; it lives on the heap, so the call stack stays constant.
-template <typename T, typename A, typename Values>
-void BuildTree(BinaryTree<T, A>& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
-               Values& values) {
-  using Node = TreeNode<T>;
+template <typename Tree, typename Values>
+void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
+               Values& values, std::uint32_t mark) {
+  using Node = typename Tree::Node;
   std::vector<Node*> pending;
   Node* parent = nullptr;
   Node* Node::*slot = &Node::left;
@@ -3620,6 +4595,7 @@ void BuildTree(BinaryTree<T, A>& tree, const std::vector<unsigned char>& bits, s
       parent->*slot = node;
     }
     ++tree.count;
+    if (i == mark) tree.current = node;
     const unsigned pair = (bits[i / 4] >> (2 * (i % 4))) & 3U;
     if ((pair & 1U) != 0) {
       if ((pair & 2U) != 0) pending.push_back(node);
@@ -3636,15 +4612,20 @@ void BuildTree(BinaryTree<T, A>& tree, const std::vector<unsigned char>& bits, s
   }
 }
 
-inline std::uint32_t TakeIndex(CountingSource& source, std::uint32_t size, const char* what,
-                               const char* section) {
-  const std::uint64_t at = source.offset();
-  const std::uint32_t index = source.TakeU32(section);
+// `index`, taken at `at`, names one of `size` items or none.
+inline void CheckIndex(std::uint32_t index, std::uint32_t size, const char* what,
+                       std::uint64_t at) {
   if (index != kNone && index >= size) {
     throw FormatError(std::string(what) + " " + std::to_string(index) + " is out of range for " +
                           std::to_string(size),
                       at);
   }
+}
+inline std::uint32_t TakeIndex(CountingSource& source, std::uint32_t size, const char* what,
+                               const char* section) {
+  const std::uint64_t at = source.offset();
+  const std::uint32_t index = source.TakeU32(section);
+  CheckIndex(index, size, what, at);
   return index;
 }
 
@@ -3688,10 +4669,11 @@ inline std::unique_ptr<LinkedList> TakeList(CountingSource& source, int index) {
 // Reads the whole format into a tree with `allocator`. MakeValues(source, count)
 // gives the object whose Next(index) makes each value. On any throw the
 // stream is left failed (with eofbit too when the input ran out) and
-// nothing read so far is kept.
-template <typename T, typename A, typename MakeValues>
-BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char kind,
-                            unsigned char width, MakeValues make_values) {
+// nothing read so far is kept. A tree with a summary policy has its
+// summaries computed from the values read (the format holds none).
+template <typename Tree, typename MakeValues>
+Tree ReadFormat(std::istream& in, const typename Tree::allocator_type& allocator,
+                unsigned char kind, unsigned char width, MakeValues make_values) {
   const std::istream::sentry sentry(in, true);
   if (!sentry) throw FormatError("the stream is not ready to read from", 0);
   CountingSource source(in.rdbuf());
@@ -3707,10 +4689,24 @@ BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char 
     }
     const unsigned char saved_kind = source.TakeByte("the header");
     const unsigned char saved_width = source.TakeByte("the header");
+    if (saved_kind > kFloating) {
+      throw FormatError("unknown value kind " + std::to_string(saved_kind), 5);
+    }
+    if (!WidthFits(saved_kind, saved_width)) {
+      throw FormatError("the width byte is " + std::to_string(saved_width) + ", which " +
+                            KindName(saved_kind) + " never have",
+                        6);
+    }
     if (saved_kind != kind || saved_width != width) {
-      throw FormatError("the file holds " + Describe(saved_kind, saved_width) +
-                            "; this tree's type reads " + Describe(kind, width),
-                        saved_kind != kind ? 5 : 6);
+      std::string fault = "the file holds " + Describe(saved_kind, saved_width);
+      if (saved_kind == kWritten) {
+        fault += ", which only a Read with a reader takes; this Read takes ";
+      } else if (kind == kWritten) {
+        fault += ", which Read takes without a reader; this Read has a reader, which takes ";
+      } else {
+        fault += "; this tree's type reads ";
+      }
+      throw FormatError(fault + Describe(kind, width), saved_kind != kind ? 5 : 6);
     }
     const std::uint32_t count = source.TakeU32("the node count");
     constexpr auto kMaximum = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
@@ -3721,13 +4717,23 @@ BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char 
     }
     const std::vector<unsigned char> bits = TakeShape(source, count);
 
-    BinaryTree<T, A> tree(allocator);
+    Tree tree(allocator);
     {
       auto values = make_values(source, count);
-      BuildTree(tree, bits, count, values);
+      if constexpr (decltype(values)::kMarkAhead) {
+        BuildTree(tree, bits, count, values, values.mark_if_whole());
+        CheckIndex(values.TakeMark(), count, "current position", source.offset() - 4);
+      } else {
+        // A reader's values end where it stops, so the index comes after
+        // the tree is built, and its node is found by a walk.
+        BuildTree(tree, bits, count, values, kNone);
+        const std::uint32_t mark =
+            TakeIndex(source, count, "current position", "the current position");
+        if (mark != kNone) tree.current = NodeAt(tree.root, mark);
+      }
     }
-    const std::uint32_t mark = TakeIndex(source, count, "current position", "the current position");
-    if (mark != kNone) tree.current = NodeAt(tree.root, mark);
+    using Summary = typename Tree::summary_policy;
+    if constexpr (!std::is_same_v<Summary, NoSummary>) ResummarizeSubtree<Summary>(tree.root);
 
     std::unique_ptr<LinkedList> lists[3];
     for (int i = 0; i < 3; ++i) lists[i] = TakeList(source, i);
@@ -3736,14 +4742,19 @@ BinaryTree<T, A> ReadFormat(std::istream& in, const A& allocator, unsigned char 
     tree.auxList3 = lists[2].release();
     return tree;
   } catch (...) {
-    SetStateQuietly(in, source.ended() ? std::ios::failbit | std::ios::eofbit : std::ios::failbit);
+    // As an input function does: eofbit where the input ran out, badbit
+    // where its stream buffer threw.
+    SetStateQuietly(in, std::ios::failbit |
+                            (source.ended() ? std::ios::eofbit : std::ios::goodbit) |
+                            (source.buffer_threw() ? std::ios::badbit : std::ios::goodbit));
     throw;
   }
 }
 
-template <typename T, typename A>
-BinaryTree<T, A> ReadArithmetic(std::istream& in, const A& allocator) {
-  return ReadFormat<T, A>(in, allocator, KindOf<T>(), sizeof(T),
+template <typename Tree>
+Tree ReadArithmetic(std::istream& in, const typename Tree::allocator_type& allocator) {
+  using T = typename Tree::value_type;
+  return ReadFormat<Tree>(in, allocator, KindOf<T>(), sizeof(T),
                           [](CountingSource& source, std::uint32_t count) {
                             return ArithmeticValues<T>(source, count);
                           });
@@ -3758,8 +4769,8 @@ BinaryTree<T, A> ReadArithmetic(std::istream& in, const A& allocator) {
 // operator<<. Constant stack; one walk gathers the shape and the values
 // first (the shape comes before the values), which costs a quarter byte
 // and sizeof(T) bytes per node while it writes.
-template <typename T, typename A>
-std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree) {
+template <typename T, typename A, typename S>
+std::ostream& Write(std::ostream& out, const BinaryTree<T, A, S>& tree) {
   namespace f = detail::format;
   const LinkedList* const lists[3] = {tree.auxList1, tree.auxList2, tree.auxList3};
   return f::WriteFormat<T, void>(out, tree.root, tree.current, static_cast<std::size_t>(tree.count),
@@ -3767,54 +4778,62 @@ std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree) {
 }
 
 // Writes the subtree below `top` (none: an empty tree) as a tree of its own,
-// with no `current` and no lists.
-template <typename T>
-std::ostream& Write(std::ostream& out, const TreeNode<T>* top) {
+// with no `current` and no lists; `top` is a TreeNode or a SummaryNode.
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& Write(std::ostream& out, const N* top) {
   namespace f = detail::format;
   const LinkedList* const lists[3] = {nullptr, nullptr, nullptr};
-  return f::WriteFormat<T, void>(out, top, nullptr, 0, lists, nullptr);
+  return f::WriteFormat<detail::ValueOf<N>, void>(out, top, static_cast<const N*>(nullptr), 0,
+                                                  lists, nullptr);
 }
 
 // The same for any T: writer(out, value) writes each value in pre-order
 // and signals failure through the stream's state; whatever it writes is the
 // value's bytes, which the reader given to Read must take back exactly.
-template <typename T, typename A, typename Writer>
-std::ostream& Write(std::ostream& out, const BinaryTree<T, A>& tree, Writer&& writer) {
+template <typename T, typename A, typename S, typename Writer>
+std::ostream& Write(std::ostream& out, const BinaryTree<T, A, S>& tree, Writer&& writer) {
   namespace f = detail::format;
+  using Node = typename BinaryTree<T, A, S>::Node;
   const LinkedList* const lists[3] = {tree.auxList1, tree.auxList2, tree.auxList3};
-  return f::WriteFormat(out, tree.root, tree.current, static_cast<std::size_t>(tree.count), lists,
-                        &writer);
+  return f::WriteFormat<T>(out, static_cast<const Node*>(tree.root),
+                           static_cast<const Node*>(tree.current),
+                           static_cast<std::size_t>(tree.count), lists, &writer);
 }
-template <typename T, typename Writer>
-std::ostream& Write(std::ostream& out, const TreeNode<T>* top, Writer&& writer) {
+template <typename N, typename Writer, detail::IfNode<N> = 0>
+std::ostream& Write(std::ostream& out, const N* top, Writer&& writer) {
   namespace f = detail::format;
   const LinkedList* const lists[3] = {nullptr, nullptr, nullptr};
-  return f::WriteFormat(out, top, nullptr, 0, lists, &writer);
+  return f::WriteFormat<detail::ValueOf<N>>(out, top, static_cast<const N*>(nullptr), 0, lists,
+                                            &writer);
 }
 
 // Reads one tree that Write wrote, of arithmetic T, with nodes from
 // `allocator`, and leaves the stream just after its bytes. Throws
 // FormatError on malformed input, leaving the stream failed and nothing
-// allocated; what allocating or making a value throws passes out as it is.
+// allocated; what allocating or making a value throws passes out as it is,
+// and so does what the stream's buffer throws, with badbit set on the
+// stream, whatever its exceptions() mask.
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
 BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
-  return detail::format::ReadArithmetic<T, A>(in, allocator);
+  return detail::format::ReadArithmetic<BinaryTree<T, A>>(in, allocator);
 }
 template <typename T>
 BinaryTree<T> Read(std::istream& in) {
-  return detail::format::ReadArithmetic<T>(in, std::allocator<T>());
+  return detail::format::ReadArithmetic<BinaryTree<T>>(in, std::allocator<T>());
 }
 
 // The same for any T: reader(stream) -> std::optional<T> takes one value's
 // bytes from `stream` (a stream over the same input that counts what is
-// taken; it has `in`'s flags and locale) and returns none, or fails the
-// stream, for bytes it refuses, which Read reports as a FormatError at the
-// value's first byte.
+// taken; it has `in`'s flags and locale, and badbit in its exceptions(), so
+// that what the stream's buffer throws passes out as it is) and returns
+// none, or sets failbit, for bytes it refuses, which Read reports as a
+// FormatError at the value's first byte; one that runs into the end of the
+// input (eofbit) gets "the input ends inside value N", at the end.
 template <typename T, typename A, typename Reader>
 BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
   namespace f = detail::format;
-  return f::ReadFormat<T, A>(
+  return f::ReadFormat<BinaryTree<T, A>>(
       in, allocator, f::kWritten, 0, [&](f::CountingSource& source, std::uint32_t /*count*/) {
         return f::ReaderValues<T, std::remove_reference_t<Reader>>(source, in, reader);
       });
@@ -3823,6 +4842,29 @@ template <typename T, typename Reader,
           typename = std::enable_if_t<std::is_invocable_v<Reader&, std::istream&>>>
 BinaryTree<T> Read(std::istream& in, Reader&& reader) {
   return Read<T>(in, std::allocator<T>(), std::forward<Reader>(reader));
+}
+
+// Reads one tree as Read does into `tree`, of any summary policy, with
+// nodes from its allocator: on success `tree` holds the tree, `current` and
+// lists read, and what it held before is released; on a throw `tree` is
+// unchanged. A policy's summaries are computed from the values read (the
+// format holds none, whatever policy wrote it). The second form takes a
+// reader, as above.
+template <typename T, typename A, typename S>
+void Read(std::istream& in, BinaryTree<T, A, S>& tree) {
+  BinaryTree<T, A, S> read =
+      detail::format::ReadArithmetic<BinaryTree<T, A, S>>(in, tree.get_allocator());
+  tree.swap(read);
+}
+template <typename T, typename A, typename S, typename Reader>
+void Read(std::istream& in, BinaryTree<T, A, S>& tree, Reader&& reader) {
+  namespace f = detail::format;
+  BinaryTree<T, A, S> read = f::ReadFormat<BinaryTree<T, A, S>>(
+      in, tree.get_allocator(), f::kWritten, 0,
+      [&](f::CountingSource& source, std::uint32_t /*count*/) {
+        return f::ReaderValues<T, std::remove_reference_t<Reader>>(source, in, reader);
+      });
+  tree.swap(read);
 }
 
 BINARY_TREE_NAMESPACE_END
