@@ -60,6 +60,7 @@
 #ifndef BINARY_TREE_DOT_H_
 #define BINARY_TREE_DOT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -278,12 +279,15 @@ class DotLabelBuf : public std::streambuf {
     // Emptied before anything is written: a stream buffer that throws
     // below must not leave a full sequence pending, which the next byte
     // would overrun.
-    const int size = pending_size_;
+    // (Bounded for the compiler, which cannot see that a sequence holds at
+    // most four bytes.)
+    const std::size_t size =
+        std::min(static_cast<std::size_t>(pending_size_), sizeof pending_);
     pending_size_ = 0;
     Text();
     char character[sizeof pending_];
-    for (int i = 0; i < size; ++i) character[i] = static_cast<char>(pending_[i]);
-    Out(character, static_cast<std::size_t>(size));
+    std::memcpy(character, pending_, size);
+    Out(character, size);
   }
 
   void EscapePending() {
