@@ -197,7 +197,8 @@ void ReadHand(benchmark::State& state, Shape shape, std::int32_t n) {
     block.sgetn(header, sizeof header);
     std::uint32_t count = 0;
     std::memcpy(&count, header + 7, 4);
-    block.sgetn(reinterpret_cast<char*>(bits.data()), static_cast<std::streamsize>((count + 3) / 4));
+    block.sgetn(reinterpret_cast<char*>(bits.data()),
+                static_cast<std::streamsize>((count + 3) / 4));
     block.sgetn(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(count) * 4);
     std::uint32_t mark = 0;
     block.sgetn(reinterpret_cast<char*>(&mark), 4);
@@ -285,7 +286,7 @@ void Register() {
       {Shape::kComplete, "complete"}, {Shape::kRandom, "random"}, {Shape::kLeftChain, "chain"}};
   const std::pair<const char*, Function> kinds[] = {
       {"write", WriteTree}, {"write_floor", WriteFloor}, {"write_hand", WriteHand},
-      {"read", ReadTree},   {"read_hand", ReadHand},       {"copy", CopyTree}};
+      {"read", ReadTree},   {"read_hand", ReadHand},     {"copy", CopyTree}};
   for (const std::int32_t n : {1'000'000, 10'000'000}) {
     for (const auto& [shape, shape_name] : shapes) {
       for (const auto& [kind, run] : kinds) {

@@ -226,7 +226,8 @@ std::string ShapeBytesOf(const Tree& tree) {
   std::size_t i = 0;
   for (const auto& node : PreOrder(tree)) {
     const unsigned pair = (node.left != nullptr ? 1U : 0U) | (node.right != nullptr ? 2U : 0U);
-    bits[i / 4] = static_cast<char>(static_cast<unsigned char>(bits[i / 4]) | pair << (2 * (i % 4)));
+    bits[i / 4] =
+        static_cast<char>(static_cast<unsigned char>(bits[i / 4]) | pair << (2 * (i % 4)));
     ++i;
   }
   return bits;
@@ -236,14 +237,13 @@ std::string ShapeBytesOf(const Tree& tree) {
 // blocks Read takes values in (4096 bytes, then doubling: 1024, 2048 and
 // 4096 four-byte values).
 TEST_P(SerializeShapeTest, ShapeByteAndValueBlockBoundariesRoundTrip) {
-  for (const std::int32_t n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 1023, 1024, 1025, 2047, 2048, 2049, 3071,
-                               3072, 3073, 4095, 4096, 4097}) {
+  for (const std::int32_t n : {1,    2,    3,    4,    5,    6,    7,    8,    9,    1023, 1024,
+                               1025, 2047, 2048, 2049, 3071, 3072, 3073, 4095, 4096, 4097}) {
     Tree tree;
     tree_shapes::Build(tree, GetParam(), n, static_cast<unsigned>(n));
     if (tree.count == 0) continue;
     const std::string bytes = Bytes(tree);
-    EXPECT_EQ(bytes.substr(11, (static_cast<std::size_t>(tree.count) + 3) / 4),
-              ShapeBytesOf(tree))
+    EXPECT_EQ(bytes.substr(11, (static_cast<std::size_t>(tree.count) + 3) / 4), ShapeBytesOf(tree))
         << n;
     std::istringstream in(bytes + "after");
     const Tree read = Read<std::int32_t>(in);
@@ -270,12 +270,13 @@ TEST_P(SerializeShapeTest, CurrentComesBackAtEveryPosition) {
     std::ostringstream out;
     Write(out, tree, [](std::ostream& o, std::int32_t v) { o << v << ' '; });
     std::istringstream again(out.str());
-    const Tree through = Read<std::int32_t>(again, [](std::istream& i) -> std::optional<std::int32_t> {
-      std::int32_t v = 0;
-      if (!(i >> v)) return std::nullopt;
-      i.get();
-      return v;
-    });
+    const Tree through =
+        Read<std::int32_t>(again, [](std::istream& i) -> std::optional<std::int32_t> {
+          std::int32_t v = 0;
+          if (!(i >> v)) return std::nullopt;
+          i.get();
+          return v;
+        });
     EXPECT_EQ(IndexOf(through, through.current), index);
   }
 }
@@ -600,8 +601,8 @@ TEST(MalformedTest, ABadBoolIsFoundInEveryValueBlock) {
   Write(out, tree);
   const std::string bytes = out.str();
   const std::size_t values = 11 + (6000 + 3) / 4;
-  for (const std::size_t index : {std::size_t{0}, std::size_t{4095}, std::size_t{4096},
-                                  std::size_t{5999}}) {
+  for (const std::size_t index :
+       {std::size_t{0}, std::size_t{4095}, std::size_t{4096}, std::size_t{5999}}) {
     const std::string bad = WithByte(bytes, values + index, 2);
     for (const bool whole : {true, false}) {
       // Cut short in the second block, after the bad byte or before it.
@@ -1177,7 +1178,6 @@ TEST(SavedFileTest, AWidthOfAnotherPlatformIsAClearError) {
 }
 
 // ---- Depth ------------------------------------------------------------------------------------
-
 
 class DeepSerializeTest : public testing::TestWithParam<Shape> {};
 

@@ -281,8 +281,7 @@ class DotLabelBuf : public std::streambuf {
     // would overrun.
     // (Bounded for the compiler, which cannot see that a sequence holds at
     // most four bytes.)
-    const std::size_t size =
-        std::min(static_cast<std::size_t>(pending_size_), sizeof pending_);
+    const std::size_t size = std::min(static_cast<std::size_t>(pending_size_), sizeof pending_);
     pending_size_ = 0;
     Text();
     char character[sizeof pending_];

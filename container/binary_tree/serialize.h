@@ -569,8 +569,8 @@ class ArithmeticValues {
   void Check(std::uint32_t index) const {
     const unsigned char byte = bytes_[index];
     if (byte > 1) {
-      throw FormatError("value " + std::to_string(index) + " (a bool) is " +
-                            std::to_string(byte) + ", neither 0 nor 1",
+      throw FormatError("value " + std::to_string(index) + " (a bool) is " + std::to_string(byte) +
+                            ", neither 0 nor 1",
                         start_ + index);
     }
   }

@@ -126,10 +126,11 @@ Clone<N> CloneSubtree(SourceNode* top, const std::remove_const_t<SourceNode>* ma
     Position Climb() const noexcept {
       // The copy climbs as the source does.
       N* image = to;
-      SourceNode* const right = ClimbToPendingRight(node, [&image](const auto& up, const auto* from) {
-        image = image->parent;
-        return RightWaits{}(up, from);
-      });
+      SourceNode* const right =
+          ClimbToPendingRight(node, [&image](const auto& up, const auto* from) {
+            image = image->parent;
+            return RightWaits{}(up, from);
+          });
       return {right, image};
     }
   };
