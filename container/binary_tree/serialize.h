@@ -862,7 +862,9 @@ std::ostream& Write(std::ostream& out, const N* top, Writer&& writer) {
 }
 
 // Reads one tree that Write wrote, of arithmetic T, with nodes from
-// `allocator`, and leaves the stream just after its bytes. Throws
+// `allocator`, and leaves the stream just after its bytes. The values'
+// bytes are held while the nodes are made (sizeof(T) a node, as they
+// arrive), so that `current` is known as its node is made. Throws
 // FormatError on malformed input, leaving the stream failed and nothing
 // allocated; what allocating or making a value throws passes out as it is,
 // and so does what the stream's buffer throws, with badbit set on the

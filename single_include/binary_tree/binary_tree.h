@@ -811,15 +811,16 @@ namespace detail {
 // read from a node once it went to `dispose`.
 //
 // The way back is a record, as in the walker: each ancestor of the current
-// node with its right child while that side waits. So the loop never waits
-// on a parent's links to choose where to go: on a monotonic resource, where
-// freeing costs nothing and the walk is all, the climb through the parent
-// links cost 1.5-2.3x a recursion, the record runs at a recursion's speed.
-// On the heap and a pool the record costs a few instructions a node that
-// the freeing hides (bench/: release). When entries were dropped (a path
-// deeper than the record) the parent links lead back, read before the node
-// goes to `dispose`; a chain pushes one entry a node and pops it right
-// after its one subtree, so it never climbs.
+// node with its right child while that side waits, so the loop never waits
+// on a parent's links to choose where to go. One loop for every allocator,
+// chosen by measure (bench/: walks, 1M nodes, medians): on a monotonic
+// resource, where freeing costs nothing and the walk is all, the climb
+// through the parent links cost 2.0x a recursion on a search tree and the
+// record runs at 1.04x; on the heap and a pool, where freeing touches every
+// node anyway, the record is no slower than the climb (0.83x and 0.96x of
+// it) and below a recursion (0.85x, 0.80x). When entries were dropped (a
+// path deeper than the record) the parent links lead back, read before the
+// node goes to `dispose`.
 template <int kSize = kWayBackSize, typename N, typename Disposer>
 void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
   if (top == nullptr) return;
@@ -912,10 +913,11 @@ Clone<N> CloneSubtree(SourceNode* top, const std::remove_const_t<SourceNode>* ma
     Position Climb() const noexcept {
       // The copy climbs as the source does.
       N* image = to;
-      SourceNode* const right = ClimbToPendingRight(node, [&image](const auto& up, const auto* from) {
-        image = image->parent;
-        return RightWaits{}(up, from);
-      });
+      SourceNode* const right =
+          ClimbToPendingRight(node, [&image](const auto& up, const auto* from) {
+            image = image->parent;
+            return RightWaits{}(up, from);
+          });
       return {right, image};
     }
   };
@@ -3423,6 +3425,7 @@ BINARY_TREE_NAMESPACE_END
 #ifndef BINARY_TREE_DOT_H_
 #define BINARY_TREE_DOT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -3711,12 +3714,14 @@ class DotLabelBuf : public std::streambuf {
     // Emptied before anything is written: a stream buffer that throws
     // below must not leave a full sequence pending, which the next byte
     // would overrun.
-    const int size = pending_size_;
+    // (Bounded for the compiler, which cannot see that a sequence holds at
+    // most four bytes.)
+    const std::size_t size = std::min(static_cast<std::size_t>(pending_size_), sizeof pending_);
     pending_size_ = 0;
     Text();
     char character[sizeof pending_];
-    for (int i = 0; i < size; ++i) character[i] = static_cast<char>(pending_[i]);
-    Out(character, static_cast<std::size_t>(size));
+    std::memcpy(character, pending_, size);
+    Out(character, size);
   }
 
   void EscapePending() {
@@ -4515,8 +4520,8 @@ class ArithmeticValues {
   void Check(std::uint32_t index) const {
     const unsigned char byte = bytes_[index];
     if (byte > 1) {
-      throw FormatError("value " + std::to_string(index) + " (a bool) is " +
-                            std::to_string(byte) + ", neither 0 nor 1",
+      throw FormatError("value " + std::to_string(index) + " (a bool) is " + std::to_string(byte) +
+                            ", neither 0 nor 1",
                         start_ + index);
     }
   }
@@ -4808,7 +4813,9 @@ std::ostream& Write(std::ostream& out, const N* top, Writer&& writer) {
 }
 
 // Reads one tree that Write wrote, of arithmetic T, with nodes from
-// `allocator`, and leaves the stream just after its bytes. Throws
+// `allocator`, and leaves the stream just after its bytes. The values'
+// bytes are held while the nodes are made (sizeof(T) a node, as they
+// arrive), so that `current` is known as its node is made. Throws
 // FormatError on malformed input, leaving the stream failed and nothing
 // allocated; what allocating or making a value throws passes out as it is,
 // and so does what the stream's buffer throws, with badbit set on the

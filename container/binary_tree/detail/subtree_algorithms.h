@@ -25,15 +25,16 @@ namespace detail {
 // read from a node once it went to `dispose`.
 //
 // The way back is a record, as in the walker: each ancestor of the current
-// node with its right child while that side waits. So the loop never waits
-// on a parent's links to choose where to go: on a monotonic resource, where
-// freeing costs nothing and the walk is all, the climb through the parent
-// links cost 1.5-2.3x a recursion, the record runs at a recursion's speed.
-// On the heap and a pool the record costs a few instructions a node that
-// the freeing hides (bench/: release). When entries were dropped (a path
-// deeper than the record) the parent links lead back, read before the node
-// goes to `dispose`; a chain pushes one entry a node and pops it right
-// after its one subtree, so it never climbs.
+// node with its right child while that side waits, so the loop never waits
+// on a parent's links to choose where to go. One loop for every allocator,
+// chosen by measure (bench/: walks, 1M nodes, medians): on a monotonic
+// resource, where freeing costs nothing and the walk is all, the climb
+// through the parent links cost 2.0x a recursion on a search tree and the
+// record runs at 1.04x; on the heap and a pool, where freeing touches every
+// node anyway, the record is no slower than the climb (0.83x and 0.96x of
+// it) and below a recursion (0.85x, 0.80x). When entries were dropped (a
+// path deeper than the record) the parent links lead back, read before the
+// node goes to `dispose`.
 template <int kSize = kWayBackSize, typename N, typename Disposer>
 void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
   if (top == nullptr) return;
