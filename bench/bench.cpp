@@ -87,14 +87,12 @@ struct Case {
 // insertions; `handles` (of the plan's size) receives each node by index.
 template <typename Tree>
 void BuildTree(Tree& tree, const Plan& plan, std::vector<Node*>& handles) {
-  tree.CreateRoot(0);
-  handles[0] = tree.root;
+  handles[0] = tree.EmplaceRoot(0);
   const std::size_t n = plan.parent.size();
   for (std::size_t i = 1; i < n; ++i) {
     Node* parent = handles[static_cast<std::size_t>(plan.parent[i])];
     const auto value = static_cast<std::int32_t>(i);
-    plan.left[i] ? tree.InsertLeft(parent, value) : tree.InsertRight(parent, value);
-    handles[i] = tree.current;
+    handles[i] = plan.left[i] ? tree.EmplaceLeft(parent, value) : tree.EmplaceRight(parent, value);
   }
 }
 
@@ -170,9 +168,9 @@ void RemoveRoot(benchmark::State& state, Case c) {
     TreeOn<Setup> tree(setup.template Get<std::int32_t>());
     BuildTree(tree, plan, handles);
     const auto start = Clock::now();
-    tree.Remove(tree.root);
+    const bool removed = tree.Remove(tree.root);
     state.SetIterationTime(Seconds(start));
-    if (tree.count != 0) state.SkipWithError("nodes left after Remove");
+    if (!removed || tree.count != 0) state.SkipWithError("nodes left after Remove");
   }
 }
 
@@ -624,7 +622,7 @@ void Walks(benchmark::State& state, Case c) {
       auto free_node = [&tree](Node* node) { tree.DeleteNode(node); };
       const std::string& name = releases[k];
       if (name == "release") {
-        time(name, [&] { tree.Remove(tree.root); });
+        time(name, [&] { benchmark::DoNotOptimize(tree.Remove(tree.root)); });
       } else if (name == "release_old") {
         time(name, [&] {
           Node* const top = tree.root;
@@ -818,8 +816,9 @@ int PeakRss(const char* what, std::int32_t n) {
   const long before = PeakResidentKiB();
   if (std::strcmp(what, "tree") == 0) {
     tree_shapes::Tree tree;
-    tree.CreateRoot(0);
-    for (std::int32_t i = 1; i < n; ++i) tree.InsertRight(tree.current, i);
+    for (auto* last = tree.EmplaceRoot(0); tree.count < n;) {
+      last = tree.EmplaceRight(last, tree.count);
+    }
     benchmark::DoNotOptimize(tree.count);
     std::printf("%ld %ld\n", before, PeakResidentKiB());
   } else if (std::strcmp(what, "set") == 0) {

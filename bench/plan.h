@@ -85,8 +85,7 @@ inline std::vector<std::int32_t> BuildSearchTree(tree_shapes::Tree& tree, std::i
   std::vector<std::int32_t> higher(size, -1);
   std::vector<Node*> handles(size);
   if (n <= 0) return key;
-  tree.CreateRoot(0);
-  handles[0] = tree.root;
+  handles[0] = tree.EmplaceRoot(0);
   for (std::size_t i = 1; i < size; ++i) {
     std::size_t at = 0;
     for (;;) {
@@ -95,8 +94,8 @@ inline std::vector<std::int32_t> BuildSearchTree(tree_shapes::Tree& tree, std::i
       if (slot < 0) {
         slot = static_cast<std::int32_t>(i);
         const auto value = static_cast<std::int32_t>(i);
-        left ? tree.InsertLeft(handles[at], value) : tree.InsertRight(handles[at], value);
-        handles[i] = tree.current;
+        handles[i] =
+            left ? tree.EmplaceLeft(handles[at], value) : tree.EmplaceRight(handles[at], value);
         break;
       }
       at = static_cast<std::size_t>(slot);

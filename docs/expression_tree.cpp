@@ -11,17 +11,15 @@
 
 void WriteExpressionTree(std::ostream& out) {
   binary_tree::BinaryTree<std::string> tree;
-  tree.CreateRoot("*");
-  auto* plus = tree.EmplaceLeft(tree.root, "+");
-  tree.InsertLeft(plus, "3");
-  tree.InsertRight(plus, "4");
-  auto* negate = tree.EmplaceRight(tree.root, "-");  // one operand: a right child alone
+  auto* times = tree.EmplaceRoot("*");
+  auto* plus = tree.EmplaceLeft(times, "+");
+  bool made = tree.InsertLeft(plus, "3") && tree.InsertRight(plus, "4");
+  auto* negate = tree.EmplaceRight(times, "-");  // one operand: a right child alone
   auto* minus = tree.EmplaceRight(negate, "-");
-  tree.InsertLeft(minus, "5");
-  tree.InsertRight(minus, "2");
+  made = made && tree.InsertLeft(minus, "5") && tree.InsertRight(minus, "2");
   tree.current = plus;  // drawn filled
 
-  binary_tree::WriteDot(out, tree);
+  if (made) binary_tree::WriteDot(out, tree);
 }
 
 int main() {

@@ -7,6 +7,7 @@
 int main(int /*argc*/, char* /*argv*/[], char* /*envp*/[]) {
   binary_tree::BinaryTree<std::int32_t> obj;
   std::int32_t i = 10;
-  obj.CreateRoot(i);
+  // The result is not looked at: CreateRoot refuses nothing, and the driver reports nothing.
+  static_cast<void>(obj.CreateRoot(i));
   return 0;
 }

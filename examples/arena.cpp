@@ -28,7 +28,8 @@ std::int32_t BuildGraftRelease(Tree tree) {
   Tree left_half = tree.Extract(tree.root->left);
   Node* rightmost = tree.root;
   while (rightmost->right != nullptr) rightmost = rightmost->right;
-  tree.AttachRight(rightmost, std::move(left_half));
+  // Refused only for an empty half: the tree above has more than one node.
+  if (!tree.AttachRight(rightmost, std::move(left_half))) return -1;
   return tree.count;  // the tree's nodes are released on return
 }
 

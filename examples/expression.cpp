@@ -148,7 +148,7 @@ class Parser {
     const bool all_zero = literal.find_first_of("123456789") >= literal.find_first_of("eE");
     if (value == 0 && !all_zero) return "number too small for a double (it rounds to 0)";
     pos_ = at;
-    operands_.emplace_back().EmplaceRoot(Term{0, value});
+    static_cast<void>(operands_.emplace_back().EmplaceRoot(Term{0, value}));  // the new root
     return nullptr;
   }
 
@@ -158,10 +158,12 @@ class Parser {
     Tree left = std::move(operands_.back());
     operands_.pop_back();
     Tree joined;
-    joined.EmplaceRoot(Term{ops_.back().op, 0});
+    Node* const top = joined.EmplaceRoot(Term{ops_.back().op, 0});
     ops_.pop_back();
-    joined.AttachLeft(joined.root, std::move(left));
-    joined.AttachRight(joined.root, std::move(right));
+    // Neither graft is refused: each operand holds a tree, and all share
+    // the default allocator.
+    static_cast<void>(joined.AttachLeft(top, std::move(left)));
+    static_cast<void>(joined.AttachRight(top, std::move(right)));
     operands_.push_back(std::move(joined));
   }
 
@@ -262,8 +264,8 @@ void FoldConstants(Tree& tree) {
   for (Node& node : PostOrder(tree)) {
     if (node.value.op == 0 || node.left->value.op != 0 || node.right->value.op != 0) continue;
     node.value = Term{0, Apply(node.value.op, node.left->value.number, node.right->value.number)};
-    tree.Remove(node.left);
-    tree.Remove(node.right);
+    static_cast<void>(tree.Remove(node.left));  // children of a node of the tree: never refused
+    static_cast<void>(tree.Remove(node.right));
   }
 }
 

@@ -82,7 +82,7 @@ Tree BuildCodeTree(const std::array<std::uint64_t, 256>& weights) {
   std::vector<Tree> forest;
   for (int byte = 0; byte < 256; ++byte) {
     if (weights[byte] == 0) continue;
-    forest.emplace_back().EmplaceRoot(Symbol{weights[byte], byte});
+    static_cast<void>(forest.emplace_back().EmplaceRoot(Symbol{weights[byte], byte}));  // the leaf
   }
   if (forest.empty()) return Tree();
   auto heavier = [](const Tree& a, const Tree& b) {
@@ -99,9 +99,11 @@ Tree BuildCodeTree(const std::array<std::uint64_t, 256>& weights) {
     Tree left = pop_lightest();
     Tree right = pop_lightest();
     Tree parent;
-    parent.EmplaceRoot(Symbol{left.root->value.weight + right.root->value.weight, -1});
-    parent.AttachLeft(parent.root, std::move(left));
-    parent.AttachRight(parent.root, std::move(right));
+    Node* const top =
+        parent.EmplaceRoot(Symbol{left.root->value.weight + right.root->value.weight, -1});
+    // Neither graft is refused: both trees hold a root, with the default allocator.
+    static_cast<void>(parent.AttachLeft(top, std::move(left)));
+    static_cast<void>(parent.AttachRight(top, std::move(right)));
     forest.push_back(std::move(parent));
     std::push_heap(forest.begin(), forest.end(), heavier);
   }

@@ -52,8 +52,8 @@ void MakeVine(Tree& tree) {
   Node* node = tree.root;
   while (node != nullptr) {
     if (node->left != nullptr) {
-      tree.RotateRight(node);
-      node = node->parent;  // the former left child, now in node's place
+      static_cast<void>(tree.RotateRight(node));  // it has a left child: never refused
+      node = node->parent;                        // the former left child, now in node's place
     } else {
       node = node->right;
     }
@@ -64,7 +64,7 @@ void MakeVine(Tree& tree) {
 void Compress(Tree& tree, std::int32_t rotations) {
   Node* node = tree.root;
   for (std::int32_t i = 0; i < rotations && node != nullptr && node->right != nullptr; ++i) {
-    tree.RotateLeft(node);
+    static_cast<void>(tree.RotateLeft(node));  // it has a right child: never refused
     node = node->parent->right;
   }
 }
@@ -100,8 +100,9 @@ int main() try {
   // building it costs linear time.
   Tree sorted;
   constexpr std::int32_t kKeys = 1000000;
-  sorted.CreateRoot(0);
-  for (std::int32_t k = 1; k < kKeys; ++k) sorted.InsertRight(sorted.current, k);
+  for (Node* last = sorted.EmplaceRoot(0); sorted.count < kKeys;) {
+    last = sorted.EmplaceRight(last, sorted.count);
+  }
   std::printf("sorted insertion of %d keys: height %d\n", sorted.count,
               binary_tree::Height(sorted.root));
 

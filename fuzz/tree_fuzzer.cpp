@@ -492,6 +492,8 @@ void CheckAgainstModel(const Tree& tree, Model& model) {
   }
   FUZZ_CHECK(model.order.size() == model.size);
   FUZZ_CHECK(tree.count == static_cast<std::int32_t>(model.size));
+  FUZZ_CHECK(tree.size() ==
+             model.size);  // size_type is std::size_t, as for the standard containers
   FUZZ_CHECK(tree.current == (model.current < 0 ? nullptr : model.nodes[model.current].handle));
 
   for (int slot = 0; slot < kLists; ++slot) {
@@ -647,8 +649,8 @@ enum class Op : std::uint8_t {
   kNewNode,            // NewNode, then linked by hand or given back with DeleteNode
   kForEach,            // ForEach of a picked subtree or the tree, in an order, const or not
   kHeldWalk,           // a walk held across a rotation or Extract, then finished
-  kErase,              // Erase through a picked walk at a picked node
-  kEraseIf,            // EraseIf with a predicate on the key
+  kErase,              // erase through a picked walk at a picked node
+  kEraseIf,            // erase_if with a predicate on the key
   kClear,              // clear, with empty() and size() before and after
   kNavigate,           // Next, Prev, iterator_to, --, Ancestors, LCA and Traverse from picked nodes
   kCount
@@ -1587,7 +1589,7 @@ class Session {
     FUZZ_CHECK(alloc_hook::Made() == made);
   }
 
-  // Erase through a walk of the whole tree in `order` (as Model::Walk) at a
+  // erase through a walk of the whole tree in `order` (as Model::Walk) at a
   // picked node: removes as Remove does and returns the walk's next node
   // outside the removed subtree. The end is a debug check: not picked.
   void Erase(int t, int order) {
@@ -1618,7 +1620,7 @@ class Session {
         FUZZ_CHECK(range.iterator_to(node) == it);
         it = range.iterator_to(node);
       }
-      const auto after = tree.Erase(it);
+      const auto after = tree.erase(it);
       next = after == range.end() ? nullptr : &*after;
     };
     RunArmed(
@@ -1637,7 +1639,8 @@ class Session {
     model.Remove(at);
   }
 
-  // EraseIf removing the subtrees whose top's key is `remainder` modulo
+  // erase_if (found by argument-dependent lookup, as for the standard
+  // containers) removing the subtrees whose top's key is `remainder` modulo
   // `modulus`, tested in pre-order and not below a removed top.
   void EraseIf(int t, std::int32_t modulus, std::int32_t remainder) {
     Tree& tree = *trees_[t];
@@ -1668,16 +1671,18 @@ class Session {
     std::vector<const Node*> tested;
     tested.reserve(expected_tested.size());
     const std::int64_t live = alloc_hook::Live();
-    std::int32_t removed = -1;
+    typename Tree::size_type removed = 0;
+    bool returned = false;
     RunArmed(
         [&] {
-          removed = binary_tree::EraseIf(tree, [&](const Node& node) {
+          removed = erase_if(tree, [&](const Node& node) {
             tested.push_back(&node);
             return hit(node.value.key);
           });
+          returned = true;
         },
         0);
-    FUZZ_CHECK(removed == expected_removed);
+    FUZZ_CHECK(returned && removed == static_cast<std::size_t>(expected_removed));
     FUZZ_CHECK(tested == expected_tested);
     FUZZ_CHECK(live - alloc_hook::Live() == released);
     for (const int top : tops) model.Remove(top);
@@ -1687,7 +1692,7 @@ class Session {
     Tree& tree = *trees_[t];
     Model& model = models_[t];
     FUZZ_CHECK(tree.empty() == (model.root < 0));
-    FUZZ_CHECK(tree.size() == static_cast<std::int32_t>(model.size));
+    FUZZ_CHECK(tree.size() == model.size);
     const std::int64_t live = alloc_hook::Live();
     const std::int64_t released = model.SubtreeHoldings(model.root);
     RunArmed([&] { tree.clear(); }, 0);

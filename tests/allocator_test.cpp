@@ -81,14 +81,14 @@ void PostOrder(const Node* node, std::vector<const void*>& out) {
 template <typename Tree>
 void Fill(Tree& tree, std::int32_t n) {
   if (n <= 0) return;
-  tree.CreateRoot(0);
+  EXPECT_TRUE(tree.CreateRoot(0));
   for (std::int32_t i = 1; i < n; ++i) {
     const auto label = static_cast<std::uint32_t>(i + 1);
     int bit = 30;
     while ((label >> bit) == 0) --bit;
     typename Tree::Node* node = tree.root;
     for (--bit; bit > 0; --bit) node = ((label >> bit) & 1U) != 0 ? node->right : node->left;
-    (label & 1U) != 0 ? tree.InsertRight(node, i) : tree.InsertLeft(node, i);
+    EXPECT_TRUE((label & 1U) != 0 ? tree.InsertRight(node, i) : tree.InsertLeft(node, i));
   }
 }
 
@@ -227,8 +227,8 @@ TYPED_TEST(AllocatorKindTest, EveryNodeComesFromAndReturnsToTheContainersAllocat
     EXPECT_TRUE(tree.get_allocator() == this->Get(kA));
     Fill(tree, 7);
     EXPECT_EQ(this->Live(kA), 7);
-    tree.EmplaceLeft(tree.root->left->left, 7);
-    tree.InsertRight(tree.root->left->left, 8);
+    EXPECT_NE(tree.EmplaceLeft(tree.root->left->left, 7), nullptr);
+    EXPECT_TRUE(tree.InsertRight(tree.root->left->left, 8));
     EXPECT_EQ(this->Live(kA), 9);
 
     // A node linked by hand, and one given back unlinked.
@@ -258,7 +258,7 @@ TYPED_TEST(AllocatorKindTest, RemoveAndDestructionReleaseThroughTheAllocatorInPo
   {
     Tree tree = this->Make(kA, 9);
     PostOrder(tree.root->left, expected);
-    tree.Remove(tree.root->left);
+    EXPECT_TRUE(tree.Remove(tree.root->left));
     PostOrder(tree.root, expected);
   }
   EXPECT_EQ(this->Books(kA).Released(), expected);
@@ -481,8 +481,8 @@ TYPED_TEST(AllocatorKindTest, EachAllocatorFailureLeavesTheContainersUnchanged) 
       {"MoveWithAllocator",
        [this](Tree& s, Tree&) { const Tree moved(std::move(s), this->Get(kB)); }, 6},
       {"MoveAssignment", [](Tree& s, Tree& t) { t = std::move(s); }, move_assign_allocates ? 6 : 0},
-      {"InsertLeft", [](Tree& s, Tree&) { s.InsertLeft(s.root->right->left, 9); }, 1},
-      {"CreateRoot", [](Tree& s, Tree&) { s.CreateRoot(9); }, 1},
+      {"InsertLeft", [](Tree& s, Tree&) { EXPECT_TRUE(s.InsertLeft(s.root->right->left, 9)); }, 1},
+      {"CreateRoot", [](Tree& s, Tree&) { EXPECT_TRUE(s.CreateRoot(9)); }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -525,6 +525,55 @@ TYPED_TEST(AllocatorKindTest, EachAllocatorFailureLeavesTheContainersUnchanged) 
   }
 }
 
+// A value that, when destroyed, notes the roots of two trees at that moment.
+struct Witness {
+  using Tree = binary_tree::pmr::BinaryTree<Witness>;
+  using Roots = std::pair<const void*, const void*>;  // the target's, the source's
+  Witness(const Tree* target_tree, const Tree* source_tree, std::vector<Roots>* notes) noexcept
+      : target(target_tree), source(source_tree), seen(notes) {}
+  Witness(const Witness&) = delete;
+  Witness& operator=(const Witness&) = delete;
+  Witness(Witness&& other) noexcept
+      : target(other.target), source(other.source), seen(std::exchange(other.seen, nullptr)) {}
+  Witness& operator=(Witness&&) = delete;
+  ~Witness() {
+    if (seen != nullptr) seen->emplace_back(target->root, source->root);  // capacity reserved
+  }
+  const Tree* target;
+  const Tree* source;
+  std::vector<Roots>* seen;
+};
+
+// Move assignment takes the source's tree first and then releases the
+// nodes the destination held (the order that lets the source live inside
+// one of their values): as each old value is destroyed, the source is
+// already empty and, between equal allocators, the destination already
+// holds the source's root. Between unequal ones the values have moved into
+// nodes that the destination takes once its old ones are gone.
+TEST(PmrTest, MoveAssignmentTakesTheSourceBeforeReleasingTheOldNodes) {
+  for (const bool equal : {true, false}) {
+    SCOPED_TRACE(equal ? "equal allocators" : "unequal allocators");
+    CountingResource one;
+    CountingResource two;
+    std::vector<Witness::Roots> seen;
+    seen.reserve(4);
+    Witness::Tree target(&one);
+    Witness::Tree source(equal ? &one : &two);
+    ASSERT_NE(target.EmplaceRoot(&target, &source, &seen), nullptr);
+    ASSERT_NE(target.EmplaceLeft(target.root, &target, &source, &seen), nullptr);
+    ASSERT_NE(source.EmplaceRoot(&target, &source, nullptr), nullptr);
+    const void* const moved_root = source.root;
+
+    target = std::move(source);
+    const Witness::Roots expected(equal ? moved_root : nullptr, nullptr);
+    EXPECT_EQ(seen, std::vector<Witness::Roots>(2, expected));
+    ASSERT_EQ(target.count, 1);
+    EXPECT_EQ(target.root == moved_root, equal);
+    EXPECT_EQ(one.ledger.Live(), 1);
+    EXPECT_EQ(two.ledger.Live(), 0);
+  }
+}
+
 // Move-only values are moved, not copied, into the nodes of the other allocator.
 TEST(PmrTest, UnequalMoveAssignmentMovesMoveOnlyValues) {
   using Tree = binary_tree::pmr::BinaryTree<std::unique_ptr<int>>;
@@ -533,13 +582,13 @@ TEST(PmrTest, UnequalMoveAssignmentMovesMoveOnlyValues) {
   std::vector<const int*> values;
   {
     Tree source(&from);
-    source.EmplaceRoot(std::make_unique<int>(1));
-    source.InsertLeft(source.root, std::make_unique<int>(2));
-    source.EmplaceRight(source.root, std::make_unique<int>(3));
+    EXPECT_NE(source.EmplaceRoot(std::make_unique<int>(1)), nullptr);
+    EXPECT_TRUE(source.InsertLeft(source.root, std::make_unique<int>(2)));
+    EXPECT_NE(source.EmplaceRight(source.root, std::make_unique<int>(3)), nullptr);
     values = {source.root->value.get(), source.root->left->value.get(),
               source.root->right->value.get()};
     Tree target(&to);
-    target.EmplaceRoot(std::make_unique<int>(4));
+    EXPECT_NE(target.EmplaceRoot(std::make_unique<int>(4)), nullptr);
 
     target = std::move(source);
     // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is checked
@@ -592,10 +641,10 @@ TEST(PmrTest, UnequalMoveCopiesValuesWhoseMoveMayThrow) {
   CountingResource to;
   {
     Tree source(&from);
-    source.EmplaceRoot(1);
-    source.EmplaceLeft(source.root, 2);
-    source.EmplaceRight(source.root, 3);
-    source.EmplaceLeft(source.root->right, 4);
+    EXPECT_NE(source.EmplaceRoot(1), nullptr);
+    EXPECT_NE(source.EmplaceLeft(source.root, 2), nullptr);
+    EXPECT_NE(source.EmplaceRight(source.root, 3), nullptr);
+    EXPECT_NE(source.EmplaceLeft(source.root->right, 4), nullptr);
     source.current = source.root->right;
     const Tree before(source, &from);
     for (int k = 0; k < 4; ++k) {
@@ -638,13 +687,13 @@ TEST(PmrTest, MonotonicBufferServesEveryNodeAndItsExhaustionChangesNothing) {
                                             std::pmr::null_memory_resource());
   const std::int64_t global = alloc_hook::Made();
   binary_tree::pmr::BinaryTree<std::int32_t> tree(&arena);
-  tree.CreateRoot(0);
+  EXPECT_TRUE(tree.CreateRoot(0));
   auto* node = tree.root;
   bool exhausted = false;
   for (std::int32_t i = 1; i < 1000; ++i) {
     const std::int32_t count = tree.count;
     try {
-      tree.InsertLeft(node, i);
+      EXPECT_TRUE(tree.InsertLeft(node, i));
     } catch (const std::bad_alloc&) {
       exhausted = true;
       EXPECT_EQ(tree.count, count);
@@ -661,7 +710,7 @@ TEST(PmrTest, MonotonicBufferServesEveryNodeAndItsExhaustionChangesNothing) {
     EXPECT_TRUE(byte >= buffer && byte < buffer + sizeof buffer);
   }
   EXPECT_TRUE(tree.Verify());
-  tree.Remove(tree.root);
+  EXPECT_TRUE(tree.Remove(tree.root));
   EXPECT_EQ(alloc_hook::Made(), global);
 }
 
@@ -675,7 +724,7 @@ TEST(PmrTest, PoolResourceServesEveryNodeAndReturnsEverythingUpstream) {
     EXPECT_GT(upstream.ledger.Live(), 0);
     const binary_tree::pmr::BinaryTree<std::int32_t> copy(tree, &pool);
     EXPECT_TRUE(copy == tree);
-    tree.Remove(tree.root->left);
+    EXPECT_TRUE(tree.Remove(tree.root->left));
     EXPECT_EQ(tree.count, 73);
     EXPECT_TRUE(tree.get_allocator().resource() == &pool);
   }

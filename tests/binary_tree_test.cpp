@@ -85,7 +85,7 @@ TEST(BinaryTreeTest, CreateRootReplacesAndReleasesAnEarlierTree) {
 
 TEST(BinaryTreeTest, RemoveRootOfOneNodeTree) {
   Tree tree;
-  tree.CreateRoot(10);
+  EXPECT_TRUE(tree.CreateRoot(10));
   const void* node = tree.root;
   alloc_hook::ReleaseRecorder recorder;
   EXPECT_TRUE(tree.Remove(tree.root));
@@ -95,7 +95,7 @@ TEST(BinaryTreeTest, RemoveRootOfOneNodeTree) {
 
 TEST(BinaryTreeTest, InsertLinksBothWaysAndMovesCurrent) {
   Tree tree;
-  tree.CreateRoot(0);
+  EXPECT_TRUE(tree.CreateRoot(0));
   Node* const root = tree.root;
   EXPECT_TRUE(tree.InsertLeft(root, 1));
   Node* const left = tree.current;
@@ -120,9 +120,9 @@ TEST(BinaryTreeTest, InsertRefusesNoNodeAndTakenSlots) {
   EXPECT_FALSE(tree.InsertRight(nullptr, 1));
   ExpectEmpty(tree);
 
-  tree.CreateRoot(0);
-  tree.InsertLeft(tree.root, 1);
-  tree.InsertRight(tree.root, 2);
+  EXPECT_TRUE(tree.CreateRoot(0));
+  EXPECT_TRUE(tree.InsertLeft(tree.root, 1));
+  EXPECT_TRUE(tree.InsertRight(tree.root, 2));
   Node* const current = tree.current;
   const std::int64_t made = alloc_hook::Made();
   EXPECT_FALSE(tree.InsertLeft(tree.root, 3));
@@ -144,7 +144,7 @@ TEST(BinaryTreeTest, InsertRefusesNoNodeAndTakenSlots) {
 class RemoveTest : public testing::Test {
  protected:
   void SetUp() override {
-    tree.CreateRoot(0);
+    EXPECT_TRUE(tree.CreateRoot(0));
     Add(0, 1, true);
     Add(0, 2, false);
     Add(1, 3, true);
@@ -157,7 +157,7 @@ class RemoveTest : public testing::Test {
 
   void Add(std::int32_t parent, std::int32_t value, bool left) {
     Node* p = parent == 0 ? tree.root : nodes.at(parent);
-    left ? tree.InsertLeft(p, value) : tree.InsertRight(p, value);
+    EXPECT_TRUE(left ? tree.InsertLeft(p, value) : tree.InsertRight(p, value));
     nodes[value] = tree.current;
   }
 
@@ -244,13 +244,13 @@ TEST_F(RemoveTest, RemoveOfANodeItsParentDoesNotLinkToAssertsInDebug) {
   Node* const stray = At(4);
   Node* const parent = stray->parent;
   stray->parent = At(8);  // a parent that does not link to it
-  EXPECT_DEATH(tree.Remove(stray), "its parent does not link to");
+  EXPECT_DEATH(static_cast<void>(tree.Remove(stray)), "its parent does not link to");
   stray->parent = parent;
 }
 
 TEST_F(RemoveTest, RemovedRightSubtreeLeavesLeftSiblingAlone) {
   Node* const left_sibling = At(7);
-  tree.Remove(At(8));
+  EXPECT_TRUE(tree.Remove(At(8)));
   EXPECT_EQ(At(5)->left, left_sibling);
   EXPECT_EQ(At(5)->right, nullptr);
   EXPECT_EQ(left_sibling->parent, At(5));
@@ -281,16 +281,16 @@ struct LinkProbe {
 TEST(RemoveOrderTest, EveryNodeIsUnlinkedFromItsParentBeforeRelease) {
   static_assert(std::is_standard_layout_v<TreeNode<LinkProbe>>);
   BinaryTree<LinkProbe> tree;
-  tree.CreateRoot(LinkProbe{});
+  EXPECT_TRUE(tree.CreateRoot(LinkProbe{}));
   auto* a = tree.root;
-  tree.InsertLeft(a, LinkProbe{});
+  EXPECT_TRUE(tree.InsertLeft(a, LinkProbe{}));
   auto* b = tree.current;
-  tree.InsertRight(a, LinkProbe{});
-  tree.InsertLeft(b, LinkProbe{});
-  tree.InsertRight(b, LinkProbe{});
-  tree.InsertLeft(tree.current, LinkProbe{});
+  EXPECT_TRUE(tree.InsertRight(a, LinkProbe{}));
+  EXPECT_TRUE(tree.InsertLeft(b, LinkProbe{}));
+  EXPECT_TRUE(tree.InsertRight(b, LinkProbe{}));
+  EXPECT_TRUE(tree.InsertLeft(tree.current, LinkProbe{}));
 
-  tree.Remove(tree.root);
+  EXPECT_TRUE(tree.Remove(tree.root));
   EXPECT_EQ(LinkProbe::released, 6);
   EXPECT_EQ(LinkProbe::still_linked, 0);
 }

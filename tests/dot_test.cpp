@@ -347,8 +347,8 @@ TEST(DotTest, AnyAllocator) {
   SKIP_WITHOUT_GRAPHVIZ();
   std::pmr::monotonic_buffer_resource resource;
   binary_tree::pmr::BinaryTree<std::int32_t> tree(&resource);
-  tree.CreateRoot(0);
-  tree.InsertRight(tree.root, 1);
+  EXPECT_TRUE(tree.CreateRoot(0));
+  EXPECT_TRUE(tree.InsertRight(tree.root, 1));
   EXPECT_EQ(OutEdges(Dot(tree)), (std::vector<std::string>{"0 _ 1", "1", "total 3 2"}));
 }
 
@@ -502,7 +502,7 @@ class DotLabelTest : public testing::TestWithParam<LabelCase> {};
 TEST_P(DotLabelTest, RendersAsItsTextInOneNode) {
   SKIP_WITHOUT_GRAPHVIZ();
   StringTree tree;
-  tree.CreateRoot(GetParam().value);
+  EXPECT_TRUE(tree.CreateRoot(GetParam().value));
   tree.current = nullptr;
   const std::string dot = Dot(tree);
   for (const char* options : {"", "-Nshape=record"}) {
@@ -564,7 +564,7 @@ TEST_P(DotLongLabelTest, DotReadsAndRendersItWhole) {
   // The last line's break draws nothing.
   if (shown.back() == '\n') shown.pop_back();
   StringTree tree;
-  tree.CreateRoot(value);
+  ASSERT_TRUE(tree.CreateRoot(value));
   tree.current = nullptr;
   const std::string dot = Dot(tree);
   for (const char* options : {"", "-Nshape=record"}) {
@@ -632,7 +632,7 @@ std::string DotOf(const Tree& tree, Label label) {
 
 TEST(DotEscapeTest, SequenceSplitAcrossWritesStaysIntact) {
   Tree tree;
-  tree.CreateRoot(0);
+  EXPECT_TRUE(tree.CreateRoot(0));
   // U+65E5 one byte per write, then U+00FC in two writes.
   const std::string dot = DotOf(tree, [](std::ostream& text, std::int32_t) {
     for (const char byte : std::string("\xE6\x97\xA5")) text.put(byte);
@@ -680,7 +680,7 @@ std::string Joined(const std::vector<std::string>& pieces) {
 
 TEST(DotEscapeTest, LongLabelStaysIntactAcrossBuffers) {
   Tree tree;
-  tree.CreateRoot(0);
+  EXPECT_TRUE(tree.CreateRoot(0));
   tree.current = nullptr;
   std::string value;
   for (int i = 0; i < 3000; ++i) value += i % 7 == 0 ? "\"" : "\xE6\x97\xA5";
@@ -705,9 +705,9 @@ TEST(DotEscapeTest, LongLabelIsSplitBetweenEscapesIntoStringsDotJoins) {
     value += "\xE6\x97\xA5\x01&\"x\\";
     escaped += "\xE6\x97\xA5\\\\x01&amp;\\\"x\\\\";
   }
-  tree.CreateRoot(value);
-  tree.InsertLeft(tree.root, "x" + value);
-  tree.InsertRight(tree.root, "short");
+  ASSERT_TRUE(tree.CreateRoot(value));
+  ASSERT_TRUE(tree.InsertLeft(tree.root, "x" + value));
+  ASSERT_TRUE(tree.InsertRight(tree.root, "short"));
   const auto labels = LabelPieces(Dot(tree));
   ASSERT_EQ(labels.size(), 3U);
   EXPECT_EQ(labels[2], std::vector<std::string>{"short"});
@@ -735,8 +735,8 @@ TEST(DotEscapeTest, LongLabelIsSplitBetweenEscapesIntoStringsDotJoins) {
 TEST(DotEscapeTest, UnfinishedSequenceEndsWithItsLabel) {
   // The bytes of one character spread over two labels are two broken ones.
   Tree tree;
-  tree.CreateRoot(0);
-  tree.InsertLeft(tree.root, 1);
+  EXPECT_TRUE(tree.CreateRoot(0));
+  EXPECT_TRUE(tree.InsertLeft(tree.root, 1));
   const std::string dot = DotOf(tree, [](std::ostream& text, std::int32_t value) {
     text << (value == 0 ? "\xE6\x97" : "\xA5");
   });
@@ -745,8 +745,8 @@ TEST(DotEscapeTest, UnfinishedSequenceEndsWithItsLabel) {
 
 TEST(DotEscapeTest, LabelStreamFormatsAsTheTarget) {
   Tree tree;
-  tree.CreateRoot(255);
-  tree.InsertLeft(tree.root, 10);
+  EXPECT_TRUE(tree.CreateRoot(255));
+  EXPECT_TRUE(tree.InsertLeft(tree.root, 10));
   std::ostringstream out;
   out << std::hex << std::uppercase << std::showbase;
   out.fill('*');
@@ -770,7 +770,7 @@ TEST(DotEscapeTest, LabelStreamTakesTheTargetsLocale) {
     std::string do_grouping() const override { return "\3"; }
   };
   Tree tree;
-  tree.CreateRoot(1234567);
+  EXPECT_TRUE(tree.CreateRoot(1234567));
   std::ostringstream out;
   out.imbue(std::locale(std::locale::classic(), new Punct));
   binary_tree::WriteDot(
@@ -780,9 +780,9 @@ TEST(DotEscapeTest, LabelStreamTakesTheTargetsLocale) {
 
 TEST(DotEscapeTest, SpacesBecomeEntitiesOnlyWhereARecordWouldLoseThem) {
   StringTree tree;
-  tree.CreateRoot(" a b  c ");
-  tree.InsertLeft(tree.root, " d");
-  tree.InsertRight(tree.root, "e  ");
+  EXPECT_TRUE(tree.CreateRoot(" a b  c "));
+  EXPECT_TRUE(tree.InsertLeft(tree.root, " d"));
+  EXPECT_TRUE(tree.InsertRight(tree.root, "e  "));
   EXPECT_EQ(Labels(Dot(tree)),
             (std::vector<std::string>{"&#32;a b&#32; c&#32;", "&#32;d", "e&#32;&#32;"}));
 }
@@ -869,8 +869,8 @@ TEST(DotStreamTest, RefusalMidwayStopsTheWritingWithBadbit) {
 
 TEST(DotStreamTest, RefusalInsideOneLongLabelStopsIt) {
   Tree tree;
-  tree.CreateRoot(0);
-  tree.InsertLeft(tree.root, 1);
+  EXPECT_TRUE(tree.CreateRoot(0));
+  EXPECT_TRUE(tree.InsertLeft(tree.root, 1));
   CountingBuf buf(1000);
   std::ostream out(&buf);
   std::int64_t pieces = 0;
@@ -971,11 +971,11 @@ TEST(DotStreamTest, BufferExceptionAtEveryCallIsTheOneRethrown) {
   StringTree tree;
   std::string label;
   for (int i = 0; i < 400; ++i) label += i % 5 == 0 ? "\"  " : "x\xE6\x97\xA5\x01";
-  tree.CreateRoot(label);
-  tree.InsertLeft(tree.root, "");
-  tree.InsertRight(tree.root, label.substr(0, 700));
-  tree.InsertLeft(tree.root->right, "short");
-  tree.InsertRight(tree.root->right, label + label);
+  EXPECT_TRUE(tree.CreateRoot(label));
+  EXPECT_TRUE(tree.InsertLeft(tree.root, ""));
+  EXPECT_TRUE(tree.InsertRight(tree.root, label.substr(0, 700)));
+  EXPECT_TRUE(tree.InsertLeft(tree.root->right, "short"));
+  EXPECT_TRUE(tree.InsertRight(tree.root->right, label + label));
 
   std::int64_t calls = 0;
   {
@@ -1027,8 +1027,9 @@ TEST(DotAllocationTest, NothingAllocatedOutsideTheStream) {
   Tree tree;
   tree_shapes::Build(tree, Shape::kRandom, 1000);
   StringTree strings;
-  strings.CreateRoot(std::string(100, 'x'));
-  strings.InsertLeft(strings.root, std::string("long enough not to fit in the string \"\n\xFF"));
+  EXPECT_TRUE(strings.CreateRoot(std::string(100, 'x')));
+  EXPECT_TRUE(strings.InsertLeft(strings.root,
+                                 std::string("long enough not to fit in the string \"\n\xFF")));
   CountingBuf buf;
   std::ostream out(&buf);
   out.precision(3);

@@ -1,11 +1,13 @@
-// Removal while walking: Erase through each walk's iterator at every kind
-// of position, node by node until the tree is empty, EraseIf against a
+// Removal while walking: erase through each walk's iterator at every kind
+// of position, node by node until the tree is empty, erase_if against a
 // model on every shape, and empty(), size() and clear().
 #include <binary_tree/binary_tree.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -27,7 +29,7 @@ using Nodes = std::vector<const Node*>;
 using tree_shapes::Order;
 using tree_shapes::Reference;
 
-// The three walks, as types: Erase is a template over the walk's iterator.
+// The three walks, as types: erase is a template over the walk's iterator.
 struct Pre {
   static constexpr Order kOrder = Order::kPre;
   static auto Walk(Tree& tree) { return PreOrder(tree); }
@@ -44,7 +46,7 @@ struct Post {
   static auto Walk(Node* top) { return PostOrder(top); }
 };
 
-// What one Erase must do, worked out from the model before it runs: the
+// What one erase must do, worked out from the model before it runs: the
 // next node of the walk outside the removed subtree, the nodes released (in
 // post-order), the count after and the new current.
 struct Expected {
@@ -68,7 +70,7 @@ Expected Predict(Order order, const Node* top, const Node* node, std::int32_t co
 }
 
 // Erases at `it` and checks the result against the prediction. Returns the
-// iterator Erase gave.
+// iterator erase gave.
 template <typename Iterator>
 Iterator EraseAndCheck(Order order, Tree& tree, const Node* top, Iterator it) {
   const Expected expected = Predict(order, top, &*it, tree.count);
@@ -76,7 +78,7 @@ Iterator EraseAndCheck(Order order, Tree& tree, const Node* top, Iterator it) {
   Iterator after;
   {
     alloc_hook::ReleaseRecorder recorder;
-    after = tree.Erase(it);
+    after = tree.erase(it);
     released = recorder.Released();
   }
   EXPECT_EQ(released, std::vector<const void*>(expected.released.begin(), expected.released.end()));
@@ -212,7 +214,7 @@ TYPED_TEST(EraseTest, EraseWhereverTheWalkStands) {
   }
 }
 
-// A walk of a subtree: Erase moves within it and ends at its top, never
+// A walk of a subtree: erase moves within it and ends at its top, never
 // reaching the nodes outside.
 TYPED_TEST(EraseTest, WithinASubtreeWalk) {
   using W = TypeParam;
@@ -232,13 +234,13 @@ TYPED_TEST(EraseTest, WithinASubtreeWalk) {
 }
 
 // ---------------------------------------------------------------------------
-// EraseIf: every maximal subtree whose top satisfies the predicate.
+// erase_if: every maximal subtree whose top satisfies the predicate.
 
 // The model: a pre-order recursion over a copy of the values, not descending
 // below a removed top. Gives the nodes removed, the tops tested, and the
 // remaining tree.
-void ModelEraseIf(const Node* node, std::int32_t modulus, std::vector<std::int32_t>& tested,
-                  std::int32_t& removed, std::string& kept) {
+void ModelEraseWhere(const Node* node, std::int32_t modulus, std::vector<std::int32_t>& tested,
+                     std::int32_t& removed, std::string& kept) {
   if (node == nullptr) return;
   tested.push_back(node->value);
   if (node->value % modulus == modulus - 1) {
@@ -246,9 +248,9 @@ void ModelEraseIf(const Node* node, std::int32_t modulus, std::vector<std::int32
     return;
   }
   kept += std::to_string(node->value) + "(";
-  ModelEraseIf(node->left, modulus, tested, removed, kept);
+  ModelEraseWhere(node->left, modulus, tested, removed, kept);
   kept += ",";
-  ModelEraseIf(node->right, modulus, tested, removed, kept);
+  ModelEraseWhere(node->right, modulus, tested, removed, kept);
   kept += ")";
 }
 
@@ -261,7 +263,7 @@ TEST(EraseIfTest, MatchesTheModelOnEveryShape) {
       std::vector<std::int32_t> model_tested;
       std::int32_t model_removed = 0;
       std::string model_kept;
-      ModelEraseIf(tree.root, modulus, model_tested, model_removed, model_kept);
+      ModelEraseWhere(tree.root, modulus, model_tested, model_removed, model_kept);
       const std::int32_t before = tree.count;
       Node* const current = tree.current;
       std::vector<std::int32_t> tested;
@@ -269,13 +271,13 @@ TEST(EraseIfTest, MatchesTheModelOnEveryShape) {
       const std::int64_t live = alloc_hook::Live();
       const std::int64_t made = alloc_hook::Made();
 
-      const auto removed = EraseIf(tree, [&](const Node& node) {
+      const auto removed = erase_if(tree, [&](const Node& node) {
         tested.push_back(node.value);
         return node.value % modulus == modulus - 1;
       });
       EXPECT_EQ(alloc_hook::Made(), made);  // nothing allocated
       static_assert(std::is_same_v<decltype(removed), const Tree::size_type>);
-      EXPECT_EQ(removed, model_removed);
+      EXPECT_EQ(removed, static_cast<Tree::size_type>(model_removed));
       EXPECT_EQ(tested, model_tested);
       EXPECT_EQ(tree_shapes::Describe(tree.root), model_kept);
       EXPECT_EQ(tree.count, before - model_removed);
@@ -290,13 +292,13 @@ TEST(EraseIfTest, MatchesTheModelOnEveryShape) {
 
 TEST(EraseIfTest, CurrentEndsOnTheParentOfTheLastTopRemoved) {
   Tree tree = shapes_for::Parse("0(1(3(,),4(,)),2(5(,),6(,)))");
-  EXPECT_EQ(EraseIf(tree, [](const Node& n) { return n.value == 3 || n.value == 5; }), 2);
+  EXPECT_EQ(erase_if(tree, [](const Node& n) { return n.value == 3 || n.value == 5; }), 2U);
   ASSERT_NE(tree.current, nullptr);
   EXPECT_EQ(tree.current->value, 2);
-  EXPECT_EQ(EraseIf(tree, [](const Node& n) { return n.value == 0; }), 5);
+  EXPECT_EQ(erase_if(tree, [](const Node& n) { return n.value == 0; }), 5U);
   EXPECT_EQ(tree.current, nullptr);
   EXPECT_EQ(tree.root, nullptr);
-  EXPECT_EQ(EraseIf(tree, [](const Node&) { return true; }), 0);
+  EXPECT_EQ(erase_if(tree, [](const Node&) { return true; }), 0U);
 }
 
 // ---------------------------------------------------------------------------
@@ -308,7 +310,7 @@ TEST(BasicsTest, EmptySizeAndClear) {
     Tree tree;
     tree_shapes::Build(tree, shape, 50);
     static_assert(std::is_same_v<decltype(tree.size()), Tree::size_type>);
-    EXPECT_EQ(tree.size(), tree.count);
+    EXPECT_EQ(tree.size(), static_cast<std::size_t>(tree.count));
     EXPECT_EQ(tree.empty(), shape == Shape::kEmpty);
     tree.auxList2 = new binary_tree::LinkedList;
     tree.auxList2->Prepend(4);
@@ -328,7 +330,7 @@ TEST(BasicsTest, EmptySizeAndClear) {
     EXPECT_EQ(alloc_hook::Live(), live - static_cast<std::int64_t>(expected.size()) +
                                       (released.capacity() > 0 ? 1 : 0));
     EXPECT_TRUE(tree.empty());
-    EXPECT_EQ(tree.size(), 0);
+    EXPECT_EQ(tree.size(), 0U);
     EXPECT_EQ(tree.root, nullptr);
     EXPECT_EQ(tree.current, nullptr);
     EXPECT_EQ(tree.auxList2, list);
@@ -338,6 +340,22 @@ TEST(BasicsTest, EmptySizeAndClear) {
     tree.clear();  // again: nothing to release
     EXPECT_TRUE(tree.Verify());
   }
+}
+
+// size_type is std::size_t, as for the standard containers; `count` stays
+// the record's std::int32_t, and size() converts it whole, up to its maximum.
+TEST(BasicsTest, SizeTypeIsTheStandardOne) {
+  static_assert(std::is_same_v<Tree::size_type, std::size_t>);
+  static_assert(std::is_same_v<decltype(Tree::count), std::int32_t>);
+  Tree tree;
+  tree_shapes::Build(tree, Shape::kComplete, 3);
+  EXPECT_EQ(tree.size(), 3U);
+  const std::int32_t real = tree.count;
+  for (const std::int32_t count : {70'000, std::numeric_limits<std::int32_t>::max()}) {
+    tree.count = count;  // by hand: size() only reads it
+    EXPECT_EQ(tree.size(), static_cast<std::size_t>(count));
+  }
+  tree.count = real;
 }
 
 }  // namespace

@@ -218,11 +218,11 @@ class AttachTest : public testing::TestWithParam<AttachCase> {
   void SetUp() override {
     // "0(,1(2(,),3(,4(,))))": a free slot at the root, at an inner node and
     // at leaves.
-    tree_.EmplaceRoot(0);
+    EXPECT_NE(tree_.EmplaceRoot(0), nullptr);
     Node* const one = tree_.EmplaceRight(tree_.root, 1);
-    tree_.EmplaceLeft(one, 2);
+    EXPECT_NE(tree_.EmplaceLeft(one, 2), nullptr);
     Node* const three = tree_.EmplaceRight(one, 3);
-    tree_.EmplaceRight(three, 4);
+    EXPECT_NE(tree_.EmplaceRight(three, 4), nullptr);
     tree_.auxList1 = new LinkedList;
     tree_shapes::Build(other_, Shape::kZigZag, 6);
     other_.current = other_.root->left;
@@ -335,8 +335,8 @@ TEST(AttachListsTest, EachContainerKeepsItsListsInTheirSlots) {
     SCOPED_TRACE(c.name);
     Tree tree;
     Tree other;
-    tree.CreateRoot(0);
-    other.CreateRoot(1);
+    EXPECT_TRUE(tree.CreateRoot(0));
+    EXPECT_TRUE(other.CreateRoot(1));
     LinkedList** const tree_slots[] = {&tree.auxList1, &tree.auxList2, &tree.auxList3};
     LinkedList** const other_slots[] = {&other.auxList1, &other.auxList2, &other.auxList3};
     LinkedList* tree_lists[3] = {};
@@ -386,9 +386,9 @@ TEST(AttachAllocatorTest, UnequalResourcesAreRefused) {
   binary_tree::pmr::BinaryTree<std::int32_t> a(&first);
   binary_tree::pmr::BinaryTree<std::int32_t> b(&second);
   binary_tree::pmr::BinaryTree<std::int32_t> c(&first);
-  a.EmplaceRoot(1);
-  b.EmplaceRoot(2);
-  c.EmplaceRoot(3);
+  EXPECT_NE(a.EmplaceRoot(1), nullptr);
+  EXPECT_NE(b.EmplaceRoot(2), nullptr);
+  EXPECT_NE(c.EmplaceRoot(3), nullptr);
   EXPECT_FALSE(a.AttachLeft(a.root, std::move(b)));
   EXPECT_EQ(a.count, 1);
   EXPECT_EQ(b.count, 1);  // NOLINT(bugprone-use-after-move)

@@ -110,13 +110,13 @@ void CheckConversions(const char* order, WalkOf walk_of) {
   const ConstWalk const_whole = whole;
   EXPECT_EQ(Collect(const_whole), Collect(whole));
   EXPECT_EQ(Collect(whole.cbegin(), whole.cend()), Collect(whole));
-  tree.CreateRoot(5);
+  EXPECT_TRUE(tree.CreateRoot(5));
   ASSERT_EQ(Collect(const_whole).size(), 1U);
   EXPECT_EQ(Collect(const_whole)[0]->value, 5);
 
   // An iterator converted at any position walks on to the walk's end, not
   // only through the subtree of the node it was on.
-  tree.Remove(tree.root);
+  EXPECT_TRUE(tree.Remove(tree.root));
   tree_shapes::Build(tree, Shape::kRandom, 30, 12);
   const Sequence all = Collect(whole);
   for (std::size_t k = 0; k < all.size(); ++k) {
@@ -208,13 +208,13 @@ INSTANTIATE_TEST_SUITE_P(
                     DeathCase{"InsertBelowANodeOutsideTheTree",
                               [] {
                                 Scene s;
-                                s.tree.InsertLeft(&s.orphan, 1);
+                                EXPECT_TRUE(s.tree.InsertLeft(&s.orphan, 1));
                               },
                               "insertion below a node that is neither root nor has a parent"},
                     DeathCase{"EmplaceBelowANodeOutsideTheTree",
                               [] {
                                 Scene s;
-                                s.tree.EmplaceRight(&s.orphan, 1);
+                                EXPECT_NE(s.tree.EmplaceRight(&s.orphan, 1), nullptr);
                               },
                               "insertion below a node that is neither root nor has a parent"},
                     DeathCase{"ExtractOfANodeItsParentDoesNotLinkTo",
@@ -228,8 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                               [] {
                                 Scene s;
                                 Tree other;
-                                other.CreateRoot(1);
-                                s.tree.AttachLeft(&s.orphan, std::move(other));
+                                EXPECT_TRUE(other.CreateRoot(1));
+                                EXPECT_TRUE(s.tree.AttachLeft(&s.orphan, std::move(other)));
                               },
                               "Attach below a node that is neither root nor has a parent"},
                     DeathCase{"SwapOfUnequalAllocatorsThatDoNotPropagate",
@@ -272,63 +272,71 @@ TEST_P(DeepCheckTest, AbortsWithItsMessage) {
   EXPECT_DEATH(GetParam().action(), GetParam().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Checks, DeepCheckTest,
-                         testing::Values(DeathCase{"InsertBelowANodeOfAnotherTree",
-                                                   [] {
-                                                     Scene s;
-                                                     Scene other;
-                                                     s.tree.InsertLeft(other.tree.root->left, 1);
-                                                   },
-                                                   "insertion below a node outside this tree"},
-                                         DeathCase{"RemoveOfANodeOfAnotherTree",
-                                                   [] {
-                                                     Scene s;
-                                                     Scene other;
-                                                     s.tree.Remove(other.tree.root->right);
-                                                   },
-                                                   "Remove or Extract of a node outside this tree"},
-                                         DeathCase{"AttachBelowANodeOfAnotherTree",
-                                                   [] {
-                                                     Scene s;
-                                                     Scene other;
-                                                     Tree graft;
-                                                     graft.CreateRoot(1);
-                                                     s.tree.AttachRight(other.tree.root->left,
-                                                                        std::move(graft));
-                                                   },
-                                                   "Attach below a node outside this tree"}),
-                         [](const testing::TestParamInfo<DeathCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Checks, DeepCheckTest,
+    testing::Values(DeathCase{"InsertBelowANodeOfAnotherTree",
+                              [] {
+                                Scene s;
+                                Scene other;
+                                EXPECT_TRUE(s.tree.InsertLeft(other.tree.root->left, 1));
+                              },
+                              "insertion below a node outside this tree"},
+                    DeathCase{"RemoveOfANodeOfAnotherTree",
+                              [] {
+                                Scene s;
+                                Scene other;
+                                EXPECT_TRUE(s.tree.Remove(other.tree.root->right));
+                              },
+                              "Remove or Extract of a node outside this tree"},
+                    DeathCase{"AttachBelowANodeOfAnotherTree",
+                              [] {
+                                Scene s;
+                                Scene other;
+                                Tree graft;
+                                EXPECT_TRUE(graft.CreateRoot(1));
+                                EXPECT_TRUE(
+                                    s.tree.AttachRight(other.tree.root->left, std::move(graft)));
+                              },
+                              "Attach below a node outside this tree"}),
+    [](const testing::TestParamInfo<DeathCase>& info) { return info.param.name; });
 
-// The checks inside operations look at the node and its parent only, never
-// further up (unless BINARY_TREE_DEEP_ASSERTIONS asks for the climb): with the links above a node's
-// parent broken (which the old climb to the root would have refused), each operation still does its
-// work without aborting. That is what keeps them O(1).
-TEST(DebugCheckTest, ChecksLookNoHigherThanTheParent) {
+// The membership check inside operations climbs at most kMembershipClimb
+// links (unless BINARY_TREE_DEEP_ASSERTIONS asks for the whole climb): with
+// a parent link broken further up than that (which a climb to the root
+// would refuse), each operation still does its work without aborting. That
+// is what keeps them O(1). Attach is the exception: it climbs all the way.
+TEST(DebugCheckTest, ChecksClimbNoFurtherThanTheirBound) {
   if (binary_tree::detail::kDeepAssertions) GTEST_SKIP() << "the climbing checks are on";
+  constexpr std::int32_t kBound = binary_tree::detail::kMembershipClimb;
+  constexpr std::int32_t kBroken = 10;                   // depth of the node that loses its parent
+  constexpr std::int32_t kFirst = kBroken + kBound + 1;  // the shallowest node the checks pass
   Tree tree;
-  tree_shapes::Build(tree, Shape::kComplete, 15);
-  //            0
-  //       1          2
-  //    3     4    5     6
-  //   7 8  9 10 11 12 13 14
-  Node* const one = tree.root->left;
-  Node* const three = one->left;
-  Node* const four = one->right;
-  one->parent = nullptr;  // the root still links to 1, but 1 no longer leads up to it
+  tree_shapes::Build(tree, Shape::kLeftChain, kFirst + 10);  // values = depths
+  auto at = [&tree](std::int32_t depth) {
+    Node* node = tree.root;
+    for (std::int32_t i = 0; i < depth; ++i) node = node->left;
+    return node;
+  };
+  Node* const broken = at(kBroken);
+  broken->parent = nullptr;  // its parent still links to it, but it no longer leads up
 
-  EXPECT_TRUE(tree.Remove(three->left));                  // 7
-  EXPECT_TRUE(tree.InsertLeft(three, 70));                // below 3
-  EXPECT_NE(tree.EmplaceLeft(three->left, 71), nullptr);  // below the new 70
-  Tree cut = tree.Extract(four->right);                   // 10
+  EXPECT_TRUE(tree.Remove(at(kFirst + 9)));       // the lowest leaf
+  EXPECT_TRUE(tree.InsertRight(at(kFirst), 70));  // below the shallowest passing node
+  EXPECT_NE(tree.EmplaceRight(at(kFirst + 1), 71), nullptr);
+  Tree cut = tree.Extract(at(kFirst + 8));
   EXPECT_EQ(cut.count, 1);
-  EXPECT_TRUE(tree.AttachRight(four, std::move(cut)));
-  EXPECT_TRUE(tree.RotateRight(three));
+  EXPECT_TRUE(tree.RotateRight(at(kFirst + 2)));  // its left child takes its place
+  const auto walk = PostOrder(at(kFirst + 5));
+  const auto after = tree.erase(walk.begin());  // the subtree's lowest node
+  EXPECT_EQ(after->value, kFirst + 6);
+  // One link nearer, the climb reaches the parentless node and aborts.
+  if (binary_tree::detail::kAssertions) {
+    EXPECT_DEATH(static_cast<void>(tree.InsertRight(at(kFirst - 1), 72)),
+                 "insertion below a node outside this tree");
+  }
 
-  one->parent = tree.root;
-  EXPECT_EQ(Describe(one), "1(70(71(,),3(,8(,))),4(9(,),10(,)))");
-  EXPECT_EQ(tree.count, 16);
+  broken->parent = at(kBroken - 1);
+  EXPECT_EQ(tree.count, kFirst + 10 - 1 + 2 - 1 - 1);
   EXPECT_TRUE(tree.Verify());
 }
 
@@ -366,9 +374,9 @@ TEST(UnequalAllocatorMoveTest, SourceEndsEmptyWithNoCurrent) {
   std::pmr::unsynchronized_pool_resource one;
   std::pmr::unsynchronized_pool_resource two;
   const auto fill = [](PmrTree& tree) {
-    tree.CreateRoot(1);
-    tree.InsertLeft(tree.root, 2);
-    tree.InsertRight(tree.root, 3);  // `current` on the new node
+    EXPECT_TRUE(tree.CreateRoot(1));
+    EXPECT_TRUE(tree.InsertLeft(tree.root, 2));
+    EXPECT_TRUE(tree.InsertRight(tree.root, 3));  // `current` on the new node
   };
 
   PmrTree source(&one);
@@ -397,7 +405,7 @@ TEST(UnequalAllocatorMoveTest, SourceEndsEmptyWithNoCurrent) {
 
 using StringTree = BinaryTree<std::string>;
 using StringNode = StringTree::Node;
-constexpr StringTree::size_type kMax = std::numeric_limits<StringTree::size_type>::max();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 struct InsertForm {
   const char* name;
@@ -410,13 +418,13 @@ class CountLimitTest : public testing::TestWithParam<InsertForm> {
  protected:
   // Two real nodes; `count` is then set by hand and put back at the end.
   void SetUp() override {
-    tree.CreateRoot("root");
-    tree.InsertRight(tree.root, "leaf");
+    EXPECT_TRUE(tree.CreateRoot("root"));
+    EXPECT_TRUE(tree.InsertRight(tree.root, "leaf"));
     leaf = tree.current;
     tree.current = tree.root;
   }
   void TearDown() override {
-    tree.count = static_cast<StringTree::size_type>(SubtreeSize(tree.root));
+    tree.count = SubtreeSize(tree.root);
     EXPECT_TRUE(tree.Verify());
   }
   StringTree tree;
@@ -447,17 +455,23 @@ TEST_P(CountLimitTest, InsertionReachingTheMaximumSucceeds) {
 }
 
 // Each form, given a node with both slots free and the value to insert.
-void InsertLeftCopy(StringTree& t, StringNode* n, std::string& v) { t.InsertLeft(n, v); }
-void InsertLeftMove(StringTree& t, StringNode* n, std::string& v) { t.InsertLeft(n, std::move(v)); }
-void InsertRightCopy(StringTree& t, StringNode* n, std::string& v) { t.InsertRight(n, v); }
+void InsertLeftCopy(StringTree& t, StringNode* n, std::string& v) {
+  EXPECT_TRUE(t.InsertLeft(n, v));
+}
+void InsertLeftMove(StringTree& t, StringNode* n, std::string& v) {
+  EXPECT_TRUE(t.InsertLeft(n, std::move(v)));
+}
+void InsertRightCopy(StringTree& t, StringNode* n, std::string& v) {
+  EXPECT_TRUE(t.InsertRight(n, v));
+}
 void InsertRightMove(StringTree& t, StringNode* n, std::string& v) {
-  t.InsertRight(n, std::move(v));
+  EXPECT_TRUE(t.InsertRight(n, std::move(v)));
 }
 void EmplaceLeftFromRange(StringTree& t, StringNode* n, std::string& v) {
-  t.EmplaceLeft(n, v.begin(), v.end());
+  EXPECT_NE(t.EmplaceLeft(n, v.begin(), v.end()), nullptr);
 }
 void EmplaceRightFromSuffix(StringTree& t, StringNode* n, std::string& v) {
-  t.EmplaceRight(n, v, 0);
+  EXPECT_NE(t.EmplaceRight(n, v, 0), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, CountLimitTest,
@@ -488,7 +502,7 @@ TEST(CountLimitTest, AttachRefusesASumPastTheMaximum) {
                   : tree.AttachRight(leaf, std::move(from));
     };
 
-    for (const Tree::size_type count : {kMax, kMax - 1}) {
+    for (const std::int32_t count : {kMax, kMax - 1}) {
       tree.count = count;
       EXPECT_FALSE(attach(std::move(other))) << count;
       EXPECT_EQ(tree.count, count);

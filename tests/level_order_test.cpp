@@ -132,7 +132,7 @@ TEST(LevelOrderTest, IsAnInputRangeThatRestartsAtBegin) {
   EXPECT_EQ(it->value, 2);
   // begin() again starts over; the walk reads root when it starts.
   EXPECT_EQ(Collect(walk), LevelModel(tree.root));
-  tree.Remove(tree.root->left);
+  EXPECT_TRUE(tree.Remove(tree.root->left));
   EXPECT_EQ(Collect(walk), LevelModel(tree.root));
   tree.clear();
   EXPECT_TRUE(walk.empty());

@@ -21,17 +21,43 @@ using Node = tree_shapes::Node;
 // 1(2(3, 4), 5) and beside it another tree of the same shape.
 struct Scene {
   Scene() {
-    for (Tree* t : {&tree, &other}) {
-      t->CreateRoot(1);
-      t->InsertLeft(t->root, 2);
-      t->InsertLeft(t->root->left, 3);
-      t->InsertRight(t->root->left, 4);
-      t->InsertRight(t->root, 5);
-    }
+    Fill(tree);
+    Fill(other);
+  }
+  static void Fill(Tree& t) {
+    Node* const one = t.EmplaceRoot(1);
+    Node* const two = t.EmplaceLeft(one, 2);
+    EXPECT_NE(t.EmplaceLeft(two, 3), nullptr);
+    EXPECT_NE(t.EmplaceRight(two, 4), nullptr);
+    EXPECT_NE(t.EmplaceRight(one, 5), nullptr);
   }
   Tree tree;
   Tree other;
 };
+
+// A tree whose lowest nodes lie deeper than the membership check climbs: a
+// left chain from the root to `bottom`, at depth kBelowTheBound, and two
+// leaves below it.
+constexpr std::int32_t kBelowTheBound = binary_tree::detail::kMembershipClimb + 6;
+struct DeepTree {
+  DeepTree() {
+    bottom = tree.EmplaceRoot(0);
+    for (std::int32_t depth = 1; depth <= kBelowTheBound; ++depth) {
+      bottom = tree.EmplaceLeft(bottom, depth);
+    }
+    EXPECT_TRUE(tree.InsertLeft(bottom, -1));
+    EXPECT_TRUE(tree.InsertRight(bottom, -2));
+  }
+  Tree tree;
+  Node* bottom = nullptr;
+};
+
+// The node at `depth` on the left edge of `tree`.
+Node* AtDepth(Tree& tree, std::int32_t depth) {
+  Node* node = tree.root;
+  for (std::int32_t i = 0; i < depth; ++i) node = node->left;
+  return node;
+}
 
 struct Misuse {
   const char* name;
@@ -48,6 +74,7 @@ TEST_P(MisuseTest, CaughtWithItsMessage) {
   EXPECT_DEATH(GetParam().action(), GetParam().message);
 }
 
+// Each action aborts inside the call, so its result never exists.
 INSTANTIATE_TEST_SUITE_P(
     Table, MisuseTest,
     testing::Values(
@@ -56,77 +83,147 @@ INSTANTIATE_TEST_SUITE_P(
                [] {
                  Scene s;
                  Node* const below = s.tree.root->left->left;
-                 s.tree.AttachRight(below, s.tree.Extract(s.tree.root->left));
+                 static_cast<void>(s.tree.AttachRight(below, s.tree.Extract(s.tree.root->left)));
                },
                "Attach below a node of the tree being attached \\(that would make a cycle\\)"},
         Misuse{"GraftOfATreeBelowOneOfItsNodes",
                [] {
                  Scene s;
                  Node* const inside = s.other.root->left->right;
-                 s.tree.AttachLeft(inside, std::move(s.other));
+                 static_cast<void>(s.tree.AttachLeft(inside, std::move(s.other)));
                },
                "Attach below a node of the tree being attached"},
-        // Nodes of another tree handed to Remove or Extract.
-        // A count that cannot be right gives such a node away; one that
-        // still can goes unseen (Verify finds it).
-        Misuse{"RemoveOfAnotherTreesNodeToCountZero",
+        // A node of another tree, within the membership check's climb of
+        // its root, handed to each operation that takes a node.
+        Misuse{"InsertLeftBelowAnotherTreesNode",
                [] {
                  Scene s;
-                 s.tree.Remove(s.tree.root->left);         // count 2
-                 s.tree.Remove(s.other.root->right);       // 1: unseen
-                 s.tree.Remove(s.other.root->left->left);  // 0 with a root
+                 static_cast<void>(s.tree.InsertLeft(s.other.root->right, 9));
                },
-               "Remove of a node that was not of this tree"},
-        Misuse{"RemoveOfAnotherTreesNodeBelowZero",
+               "insertion below a node outside this tree"},
+        Misuse{"InsertRightBelowAnotherTreesNode",
                [] {
                  Scene s;
-                 s.tree.Remove(s.tree.root->left);   // count 2
-                 s.tree.Remove(s.other.root->left);  // 3 nodes: -1
+                 const int value = 9;
+                 static_cast<void>(s.tree.InsertRight(s.other.root->left->left, value));
                },
-               "Remove of a node that was not of this tree"},
+               "insertion below a node outside this tree"},
+        Misuse{"EmplaceLeftBelowAnotherTreesNode",
+               [] {
+                 Scene s;
+                 static_cast<void>(s.tree.EmplaceLeft(s.other.root->left->right, 9));
+               },
+               "insertion below a node outside this tree"},
+        Misuse{"EmplaceRightBelowAnotherTreesNode",
+               [] {
+                 Scene s;
+                 static_cast<void>(s.tree.EmplaceRight(s.other.root->right, 9));
+               },
+               "insertion below a node outside this tree"},
+        Misuse{"RemoveOfAnotherTreesNode",
+               [] {
+                 Scene s;
+                 static_cast<void>(s.tree.Remove(s.other.root->left));
+               },
+               "Remove or Extract of a node outside this tree"},
+        Misuse{"ExtractOfAnotherTreesNode",
+               [] {
+                 Scene s;
+                 static_cast<void>(s.tree.Extract(s.other.root->left->right));
+               },
+               "Remove or Extract of a node outside this tree"},
+        Misuse{"EraseThroughAWalkOfAnotherTree",
+               [] {
+                 Scene s;
+                 static_cast<void>(s.tree.erase(++PreOrder(s.other).begin()));
+               },
+               "erase of a node outside this tree"},
+        Misuse{"RotateLeftOfAnotherTreesNode",
+               [] {
+                 Scene s;
+                 static_cast<void>(s.tree.RotateLeft(s.other.root->left));
+               },
+               "rotation of a node outside this tree"},
+        Misuse{"RotateRightOfAnotherTreesNode",
+               [] {
+                 Scene s;
+                 static_cast<void>(s.tree.RotateRight(s.other.root->left));
+               },
+               "rotation of a node outside this tree"},
+        Misuse{"AttachBelowAnotherTreesNode",
+               [] {
+                 Scene s;
+                 Tree graft;
+                 EXPECT_TRUE(graft.CreateRoot(9));
+                 static_cast<void>(s.tree.AttachRight(s.other.root->left->left, std::move(graft)));
+               },
+               "Attach below a node outside this tree"},
         Misuse{"RemoveFromAnEmptyTree",
                [] {
                  Scene s;
                  Tree empty;
-                 empty.Remove(s.other.root->left);
+                 static_cast<void>(empty.Remove(s.other.root->left));
+               },
+               "Remove or Extract of a node outside this tree"},
+        Misuse{"InsertionAtTheBoundOfTheClimb",
+               [] {
+                 Scene s;
+                 DeepTree deep;
+                 Node* const node = AtDepth(deep.tree, binary_tree::detail::kMembershipClimb);
+                 static_cast<void>(s.tree.InsertRight(node, 9));
+               },
+               "insertion below a node outside this tree"},
+        // Nodes of another tree deeper than the climb: a count that cannot
+        // be right gives them away after the release; one that still can
+        // goes unseen (Verify finds it).
+        Misuse{"RemoveOfAnotherTreesDeepNodeToCountZero",
+               [] {
+                 Scene s;
+                 DeepTree deep;
+                 EXPECT_TRUE(s.tree.Remove(s.tree.root->left));         // count 2
+                 EXPECT_TRUE(s.tree.Remove(deep.bottom->left));         // 1: unseen
+                 static_cast<void>(s.tree.Remove(deep.bottom->right));  // 0 with a root
                },
                "Remove of a node that was not of this tree"},
-        Misuse{"ExtractOfAnotherTreesNodeToCountZero",
+        Misuse{"RemoveOfAnotherTreesDeepNodeBelowZero",
                [] {
                  Scene s;
-                 s.tree.Remove(s.tree.root->left);  // count 2
-                 (void)s.tree.Extract(s.other.root->right);
-                 (void)s.tree.Extract(s.other.root->left->left);
+                 DeepTree deep;
+                 EXPECT_TRUE(s.tree.Remove(s.tree.root->left));  // count 2
+                 static_cast<void>(s.tree.Remove(deep.bottom));  // 3 nodes: -1
                },
-               "Extract of a node that was not of this tree"},
-        Misuse{"ExtractOfAnotherTreesNodeBelowZero",
+               "Remove of a node that was not of this tree"},
+        Misuse{"ExtractOfAnotherTreesDeepNodeToCountZero",
                [] {
                  Scene s;
-                 s.tree.Remove(s.tree.root->left);
-                 (void)s.tree.Extract(s.other.root->left);
+                 DeepTree deep;
+                 EXPECT_TRUE(s.tree.Remove(s.tree.root->left));  // count 2
+                 const Tree unseen = s.tree.Extract(deep.bottom->left);
+                 static_cast<void>(s.tree.Extract(deep.bottom->right));
                },
                "Extract of a node that was not of this tree"},
-        Misuse{"ExtractFromAnEmptyTree",
+        Misuse{"ExtractOfAnotherTreesDeepNodeBelowZero",
                [] {
                  Scene s;
-                 Tree empty;
-                 (void)empty.Extract(s.other.root->left);
+                 DeepTree deep;
+                 EXPECT_TRUE(s.tree.Remove(s.tree.root->left));
+                 static_cast<void>(s.tree.Extract(deep.bottom));
                },
                "Extract of a node that was not of this tree"},
-        // Erase of what no walk stands on.
+        // erase of what no walk stands on.
         Misuse{"EraseOfTheEnd",
                [] {
                  Scene s;
-                 s.tree.Erase(PostOrder(s.tree).end());
+                 static_cast<void>(s.tree.erase(PostOrder(s.tree).end()));
                },
-               "Erase of a walk's end"},
+               "erase of a walk's end"},
         Misuse{"EraseOfANodeOutsideTheTree",
                [] {
                  Scene s;
                  Tree cut = s.tree.Extract(s.tree.LeftChild(s.tree.root));
-                 s.tree.Erase(PreOrder(cut).begin());
+                 static_cast<void>(s.tree.erase(PreOrder(cut).begin()));
                },
-               "Erase of a node that is neither root nor has a parent"},
+               "erase of a node that is neither root nor has a parent"},
         // Navigation past its ends, or from nothing.
         Misuse{"DecrementBeforeTheFirstNode",
                [] {
@@ -223,15 +320,53 @@ TEST(MisuseRefusedTest, NavigationPastItsEndsAndFromNothing) {
   EXPECT_EQ(leaves, 5);
 }
 
+// What the bounded climb cannot see: a node of another tree one link deeper
+// than it climbs passes, and the insertion corrupts both trees' counts
+// (Verify reports it). With BINARY_TREE_DEEP_ASSERTIONS the climb goes all
+// the way and aborts instead (deep_checks/).
+TEST(MisuseBoundTest, ANodeBelowTheBoundOfAnotherTreePasses) {
+  if (binary_tree::detail::kDeepAssertions) GTEST_SKIP() << "the deep checks climb all the way";
+  Scene s;
+  DeepTree deep;
+  Node* const node = AtDepth(deep.tree, binary_tree::detail::kMembershipClimb + 1);
+  ASSERT_EQ(node->right, nullptr);
+  EXPECT_TRUE(s.tree.InsertRight(node, 9));
+  EXPECT_EQ(s.tree.count, 6);
+  EXPECT_FALSE(s.tree.Verify());
+  // Put right by hand what the insertion did: the node is the deep tree's.
+  s.tree.count = 5;
+  s.tree.current = s.tree.root;
+  ++deep.tree.count;
+  EXPECT_TRUE(s.tree.Verify());
+  EXPECT_TRUE(deep.tree.Verify());
+}
+
+// The operations' own nodes pass the check at any depth, the deep tree's
+// lowest ones included.
+TEST(MisuseBoundTest, OwnNodesPassAtAnyDepth) {
+  DeepTree deep;
+  EXPECT_TRUE(deep.tree.InsertLeft(deep.bottom->left, 1));
+  EXPECT_NE(deep.tree.EmplaceRight(deep.bottom->left, 2), nullptr);
+  EXPECT_TRUE(deep.tree.RotateRight(deep.bottom->left));
+  EXPECT_TRUE(deep.tree.RotateLeft(deep.bottom->left));
+  const Tree cut = deep.tree.Extract(deep.bottom->right);
+  EXPECT_EQ(cut.count, 1);
+  auto walk = PostOrder(deep.tree);
+  EXPECT_EQ(deep.tree.erase(walk.begin())->value, 2);  // past the leaf 1, below -1
+  EXPECT_TRUE(deep.tree.Remove(deep.bottom->left));
+  EXPECT_EQ(deep.tree.count, kBelowTheBound + 1);
+  EXPECT_TRUE(deep.tree.Verify());
+}
+
 // Without the checks these rows are refusals: nothing changes.
 TEST(MisuseRefusedTest, EraseOfTheEndOrOfANodeOutsideTheTree) {
   if (binary_tree::detail::kAssertions) GTEST_SKIP() << "the checks abort instead";
   Scene s;
   const auto walk = PreOrder(s.tree);
-  EXPECT_TRUE(s.tree.Erase(walk.end()) == walk.end());
+  EXPECT_TRUE(s.tree.erase(walk.end()) == walk.end());
   Tree cut = s.tree.Extract(s.tree.root->left);
   Node* const current = s.tree.current;
-  EXPECT_TRUE(s.tree.Erase(PreOrder(cut).begin()) == PreOrder(cut).end());
+  EXPECT_TRUE(s.tree.erase(PreOrder(cut).begin()) == PreOrder(cut).end());
   EXPECT_EQ(s.tree.count, 2);
   EXPECT_EQ(cut.count, 3);
   EXPECT_EQ(s.tree.current, current);
@@ -241,14 +376,14 @@ TEST(MisuseRefusedTest, EraseOfTheEndOrOfANodeOutsideTheTree) {
 
 // The checks cost no more than the operation: a graft far down a long chain
 // climbs once, and a removal's check is O(1), so removing every node of a
-// chain through Erase stays linear.
+// chain through erase stays linear.
 TEST(MisuseCostTest, ErasingEveryNodeOfAMillionChain) {
   if (binary_tree::detail::kDeepAssertions) GTEST_SKIP() << "the climbing checks cost the depth";
   Tree tree;
   tree_shapes::Build(tree, tree_shapes::Shape::kLeftChain, 1'000'000);
   const auto walk = PostOrder(tree);
   std::int32_t steps = 0;
-  for (auto it = walk.begin(); it != walk.end(); ++steps) it = tree.Erase(it);
+  for (auto it = walk.begin(); it != walk.end(); ++steps) it = tree.erase(it);
   EXPECT_EQ(steps, 1'000'000);
   EXPECT_EQ(tree.count, 0);
 }

@@ -110,9 +110,9 @@ TEST_P(OutOfMemoryTest, EachFailureLeavesContainerUnchanged) {
 
 void Nothing(StringTree&) {}
 void ThreeNodes(StringTree& tree) {
-  tree.CreateRoot(kLong);
-  tree.InsertLeft(tree.root, kLong);
-  tree.InsertRight(tree.root, kLong);
+  EXPECT_TRUE(tree.CreateRoot(kLong));
+  EXPECT_TRUE(tree.InsertLeft(tree.root, kLong));
+  EXPECT_TRUE(tree.InsertRight(tree.root, kLong));
 }
 void WithList(StringTree& tree) {
   ThreeNodes(tree);
@@ -125,9 +125,9 @@ void WithList(StringTree& tree) {
 const StringTree& CopySource() {
   static const StringTree source = [] {
     StringTree tree;
-    tree.CreateRoot(kLong + "root");
-    tree.InsertLeft(tree.root, kLong + "left");
-    tree.InsertLeft(tree.root->left, kLong + "leaf");
+    EXPECT_TRUE(tree.CreateRoot(kLong + "root"));
+    EXPECT_TRUE(tree.InsertLeft(tree.root, kLong + "left"));
+    EXPECT_TRUE(tree.InsertLeft(tree.root->left, kLong + "leaf"));
     tree.auxList1 = new LinkedList;
     tree.auxList1->Prepend(2);
     tree.auxList1->Prepend(1);
@@ -146,19 +146,23 @@ void WithListAndSource(StringTree& tree) {
 INSTANTIATE_TEST_SUITE_P(
     Operations, OutOfMemoryTest,
     testing::Values(
-        OomCase{"CreateRootOnEmpty", Nothing, [](StringTree& t) { t.CreateRoot(kLong); }, 2},
-        OomCase{"CreateRootOverTree", ThreeNodes, [](StringTree& t) { t.CreateRoot(kLong); }, 2},
+        OomCase{"CreateRootOnEmpty", Nothing,
+                [](StringTree& t) { EXPECT_TRUE(t.CreateRoot(kLong)); }, 2},
+        OomCase{"CreateRootOverTree", ThreeNodes,
+                [](StringTree& t) { EXPECT_TRUE(t.CreateRoot(kLong)); }, 2},
         OomCase{"InsertLeftAtLeaf", ThreeNodes,
-                [](StringTree& t) { t.InsertLeft(t.root->left, kLong); }, 2},
+                [](StringTree& t) { EXPECT_TRUE(t.InsertLeft(t.root->left, kLong)); }, 2},
         OomCase{"InsertRightAtLeaf", ThreeNodes,
-                [](StringTree& t) { t.InsertRight(t.root->right, kLong); }, 2},
+                [](StringTree& t) { EXPECT_TRUE(t.InsertRight(t.root->right, kLong)); }, 2},
         OomCase{"PrependToHeldList", WithList, [](StringTree& t) { t.auxList2->Prepend(2); }, 1},
-        OomCase{"EmplaceRootOverTree", ThreeNodes, [](StringTree& t) { t.EmplaceRoot(100, 'y'); },
-                2},
+        OomCase{"EmplaceRootOverTree", ThreeNodes,
+                [](StringTree& t) { EXPECT_NE(t.EmplaceRoot(100, 'y'), nullptr); }, 2},
         OomCase{"EmplaceLeftAtLeaf", ThreeNodes,
-                [](StringTree& t) { t.EmplaceLeft(t.root->left, 100, 'y'); }, 2},
+                [](StringTree& t) { EXPECT_NE(t.EmplaceLeft(t.root->left, 100, 'y'), nullptr); },
+                2},
         OomCase{"EmplaceRightAtLeaf", ThreeNodes,
-                [](StringTree& t) { t.EmplaceRight(t.root->right, 100, 'y'); }, 2},
+                [](StringTree& t) { EXPECT_NE(t.EmplaceRight(t.root->right, 100, 'y'), nullptr); },
+                2},
         OomCase{"CopyAssignTreeWithLists", WithListAndSource,
                 [](StringTree& t) {
                   t = CopySource();
@@ -196,12 +200,12 @@ struct FragileValue {
 
 TEST(ThrowingCopyTest, InsertAndCreateRootKeepTheContainer) {
   BinaryTree<FragileValue> tree;
-  tree.CreateRoot(FragileValue{});
+  EXPECT_TRUE(tree.CreateRoot(FragileValue{}));
   auto* const root = tree.root;
   const std::int64_t live = alloc_hook::Live();
   FragileValue::fail = true;
-  ASSERT_THROW(tree.InsertLeft(root, FragileValue{}), std::runtime_error);
-  ASSERT_THROW(tree.CreateRoot(FragileValue{}), std::runtime_error);
+  ASSERT_THROW(static_cast<void>(tree.InsertLeft(root, FragileValue{})), std::runtime_error);
+  ASSERT_THROW(static_cast<void>(tree.CreateRoot(FragileValue{})), std::runtime_error);
   FragileValue::fail = false;
   EXPECT_EQ(tree.root, root);
   EXPECT_EQ(tree.current, root);
@@ -250,17 +254,19 @@ class ThrowingValueCopyTest : public testing::TestWithParam<CopyKind> {};
 // target must stay as it was, until k reaches the number of nodes.
 TEST_P(ThrowingValueCopyTest, EachFailureLeavesTheTargetAndLeaksNothing) {
   CountdownTree source;
-  source.EmplaceRoot(0);
+  EXPECT_NE(source.EmplaceRoot(0), nullptr);
   for (int i = 1; i < 12; ++i) {
     auto* parent = source.current;
-    source.EmplaceLeft(parent, i);
-    if (++i < 12) source.EmplaceRight(parent, i);
+    EXPECT_NE(source.EmplaceLeft(parent, i), nullptr);
+    if (++i < 12) {
+      EXPECT_NE(source.EmplaceRight(parent, i), nullptr);
+    }
   }
   source.auxList1 = new LinkedList;
   source.auxList1->Prepend(4);
   CountdownTree target;
-  target.EmplaceRoot(100);
-  target.EmplaceRight(target.root, 101);
+  EXPECT_NE(target.EmplaceRoot(100), nullptr);
+  EXPECT_NE(target.EmplaceRight(target.root, 101), nullptr);
   target.auxList2 = new LinkedList;
   const auto before = Contents(target);
 

@@ -229,7 +229,7 @@ TEST_F(RangesTest, MutableWalksConvertToConstWalks) {
   Tree later;
   const ConstWalk walk = PreOrder(later);
   EXPECT_TRUE(walk.empty());
-  later.CreateRoot(9);
+  EXPECT_TRUE(later.CreateRoot(9));
   EXPECT_EQ(Loop(walk).all, Nodes{later.root});
 }
 

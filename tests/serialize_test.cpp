@@ -114,9 +114,9 @@ void ExpectSameState(const AnyTree& read, const AnyTree& original) {
 
 TEST(SerializeBytesTest, ThreeNodesWithCurrentAndAList) {
   Tree tree;
-  tree.CreateRoot(0x01020304);
-  tree.InsertLeft(tree.root, -2);
-  tree.InsertRight(tree.root, 3);  // current
+  EXPECT_TRUE(tree.CreateRoot(0x01020304));
+  EXPECT_TRUE(tree.InsertLeft(tree.root, -2));
+  EXPECT_TRUE(tree.InsertRight(tree.root, 3));  // current
   tree.auxList2 = new LinkedList;
   tree.auxList2->Prepend(9);
   tree.auxList2->extra1 = 1;
@@ -141,9 +141,9 @@ TEST(SerializeBytesTest, EmptyTreeAndSubtrees) {
   // A subtree is written as a tree of its own: no current, no lists, even
   // when the container's current lies inside it.
   Tree tree;
-  tree.CreateRoot(1);
-  tree.InsertLeft(tree.root, 2);
-  tree.InsertLeft(tree.root->left, 3);
+  EXPECT_TRUE(tree.CreateRoot(1));
+  EXPECT_TRUE(tree.InsertLeft(tree.root, 2));
+  EXPECT_TRUE(tree.InsertLeft(tree.root->left, 3));
   tree.auxList1 = new LinkedList;
   std::ostringstream sub;
   Write(sub, tree.root->left);
@@ -153,11 +153,11 @@ TEST(SerializeBytesTest, EmptyTreeAndSubtrees) {
 TEST(SerializeBytesTest, ShapeBitsPackFourNodesToAByteLowBitsFirst) {
   // Pre-order: 0 (left, right), 1 (right), 2 (leaf), 3 (left), 4 (leaf).
   Tree tree;
-  tree.CreateRoot(0);
-  tree.InsertLeft(tree.root, 1);
-  tree.InsertRight(tree.root->left, 2);
-  tree.InsertRight(tree.root, 3);
-  tree.InsertLeft(tree.root->right, 4);
+  EXPECT_TRUE(tree.CreateRoot(0));
+  EXPECT_TRUE(tree.InsertLeft(tree.root, 1));
+  EXPECT_TRUE(tree.InsertRight(tree.root->left, 2));
+  EXPECT_TRUE(tree.InsertRight(tree.root, 3));
+  EXPECT_TRUE(tree.InsertLeft(tree.root->right, 4));
   const std::string bytes = Bytes(tree);
   EXPECT_EQ(static_cast<unsigned char>(bytes[11]), 0x03 | 0x02 << 2 | 0x00 << 4 | 0x01 << 6);
   EXPECT_EQ(static_cast<unsigned char>(bytes[12]), 0x00);
@@ -167,7 +167,7 @@ TEST(SerializeBytesTest, ShapeBitsPackFourNodesToAByteLowBitsFirst) {
 template <typename T>
 std::string ValueBytes(T value) {
   BinaryTree<T> tree;
-  tree.CreateRoot(value);
+  EXPECT_TRUE(tree.CreateRoot(value));
   const std::string bytes = Bytes(tree);
   return bytes.substr(12, sizeof(T));
 }
@@ -429,9 +429,9 @@ TEST(SerializeAllocatorTest, NodesComeFromTheAllocatorGiven) {
 // items and its cursor on the first.
 std::string ValidFile() {
   Tree tree;
-  tree.CreateRoot(10);
-  tree.InsertLeft(tree.root, 11);
-  tree.InsertRight(tree.root, 12);
+  EXPECT_TRUE(tree.CreateRoot(10));
+  EXPECT_TRUE(tree.InsertLeft(tree.root, 11));
+  EXPECT_TRUE(tree.InsertRight(tree.root, 12));
   tree.auxList1 = new LinkedList;
   tree.auxList1->Prepend(2);
   tree.auxList1->Prepend(1);
@@ -669,7 +669,7 @@ TEST(MalformedTest, StreamExceptionMaskDoesNotReplaceTheFormatError) {
 
 TEST(MalformedTest, AReaderThatThrowsPassesItsExceptionOut) {
   BinaryTree<std::string> tree;
-  tree.CreateRoot("x");
+  EXPECT_TRUE(tree.CreateRoot("x"));
   std::istringstream in(StringBytes(tree));
   const std::int64_t live = alloc_hook::Live();
   EXPECT_THROW((void)Read<std::string>(in,
@@ -683,7 +683,7 @@ TEST(MalformedTest, AReaderThatThrowsPassesItsExceptionOut) {
 
 TEST(MalformedTest, AReaderThatFailsTheStreamRefusesTheValue) {
   BinaryTree<std::string> tree;
-  tree.CreateRoot("x");
+  EXPECT_TRUE(tree.CreateRoot("x"));
   std::istringstream in(StringBytes(tree));
   try {
     (void)Read<std::string>(in, [](std::istream& s) -> std::optional<std::string> {
@@ -699,8 +699,8 @@ TEST(MalformedTest, AReaderThatFailsTheStreamRefusesTheValue) {
 
 TEST(MalformedTest, ReaderRefusalOffsetCountsWhatEarlierValuesTook) {
   BinaryTree<std::string> tree;
-  tree.CreateRoot("first");
-  tree.InsertLeft(tree.root, std::string(2000, 'x'));  // longer than the limit below
+  EXPECT_TRUE(tree.CreateRoot("first"));
+  EXPECT_TRUE(tree.InsertLeft(tree.root, std::string(2000, 'x')));  // longer than the limit below
   std::istringstream in(StringBytes(tree));
   try {
     (void)Read<std::string>(in, [](std::istream& s) { return saved_trees::ReadString(s, 1000); });
@@ -772,9 +772,9 @@ class ReaderTakingTest : public testing::TestWithParam<Taking> {};
 // Every offset after a value counts exactly the bytes its reader kept.
 TEST_P(ReaderTakingTest, OffsetsCountWhatTheReaderKept) {
   BinaryTree<std::string> tree;
-  tree.CreateRoot("first");
-  tree.InsertLeft(tree.root, "second");
-  tree.InsertRight(tree.root, std::string(2000, 'x'));
+  ASSERT_TRUE(tree.CreateRoot("first"));
+  ASSERT_TRUE(tree.InsertLeft(tree.root, "second"));
+  ASSERT_TRUE(tree.InsertRight(tree.root, std::string(2000, 'x')));
   tree.current = tree.root->left;
   const std::string bytes = StringBytes(tree);
   const Taking how = GetParam();
@@ -843,9 +843,9 @@ TEST(SerializeReaderTest, TheReadersStreamHasInsFlagsAndLocale) {
     std::string do_grouping() const override { return "\3"; }
   };
   Tree tree;
-  tree.CreateRoot(0x1234567);
-  tree.InsertLeft(tree.root, 255);
-  tree.InsertRight(tree.root, 10);
+  ASSERT_TRUE(tree.CreateRoot(0x1234567));
+  ASSERT_TRUE(tree.InsertLeft(tree.root, 255));
+  ASSERT_TRUE(tree.InsertRight(tree.root, 10));
   const auto writer = [](std::ostream& out, std::int32_t value) { out << value << ' '; };
   const auto reader = [](std::istream& in) -> std::optional<std::int32_t> {
     std::int32_t value = 0;
@@ -1086,8 +1086,8 @@ TEST(SerializeWriteTest, FailureShowsInTheStreamState) {
 
 TEST(SerializeWriteTest, AWritersFailureOrExceptionStopsTheWrite) {
   BinaryTree<std::string> tree;
-  tree.CreateRoot("a");
-  tree.InsertLeft(tree.root, "b");
+  EXPECT_TRUE(tree.CreateRoot("a"));
+  EXPECT_TRUE(tree.InsertLeft(tree.root, "b"));
   std::ostringstream refused;
   int calls = 0;
   Write(refused, tree, [&](std::ostream& out, const std::string&) {

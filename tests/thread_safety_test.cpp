@@ -85,16 +85,21 @@ bool Churn(unsigned seed) {
   tree_shapes::Build(own, Shape::kRandom, 2000, seed);
   for (int round = 0; round < 20; ++round) {
     Tree cut = own.Extract(own.root->left);
-    own.RotateLeft(own.root);
-    own.RotateRight(own.root);
+    // After a left rotation the old root is the new root's left child.
+    if (own.RotateLeft(own.root)) {
+      EXPECT_TRUE(own.RotateRight(own.root));
+    }
     Node* leaf = own.root;
     while (leaf->right != nullptr) leaf = leaf->right;
-    own.AttachRight(leaf, std::move(cut));
-    own.InsertLeft(leaf, round);
-    own.Remove(own.root->right);
+    EXPECT_TRUE(own.AttachRight(leaf, std::move(cut)));
+    const bool free = leaf->left == nullptr;
+    EXPECT_EQ(own.InsertLeft(leaf, round), free);
+    EXPECT_TRUE(own.Remove(own.root->right));
     Tree copy = own;
     own = std::move(copy);
-    if (own.root->left == nullptr) own.InsertLeft(own.root, -round);
+    if (own.root->left == nullptr) {
+      EXPECT_TRUE(own.InsertLeft(own.root, -round));
+    }
   }
   return own.Verify();
 }

@@ -303,7 +303,7 @@ TEST(TraversalTest, TreeRangeReadsTheRootWhenWalked) {
   tree_shapes::Build(tree, Shape::kComplete, 5);
   EXPECT_EQ(Collect(walk), Reference(Order::kPre, tree.root));
 
-  tree.CreateRoot(9);  // releases the old tree; the range follows the new one
+  EXPECT_TRUE(tree.CreateRoot(9));  // releases the old tree; the range follows the new one
   EXPECT_EQ(Values(Collect(walk)), std::vector<std::int32_t>{9});
 
   Tree other = std::move(tree);  // the range belongs to the emptied container
@@ -338,9 +338,13 @@ TEST(TraversalTest, InsertionsDuringAWalk) {
       const auto visit = [&](Node& node) {
         visited.push_back(&node);
         if (node.value == at) {
-          tree.InsertLeft(&node, 100);
-          tree.InsertRight(&node, 101);
-          tree.InsertRight(node.left, 102);
+          // A complete tree's node is a leaf or has both children: only
+          // the free slots take a new node.
+          const bool leaf = node.left == nullptr;
+          EXPECT_EQ(tree.InsertLeft(&node, 100), leaf);
+          EXPECT_EQ(tree.InsertRight(&node, 101), leaf);
+          const bool free = node.left->right == nullptr;
+          EXPECT_EQ(tree.InsertRight(node.left, 102), free);
         }
       };
       switch (order) {
@@ -374,7 +378,7 @@ TEST(TraversalTest, InsertionsDuringAWalk) {
 void RemoveTopmost(Tree& tree, Node* node, bool (*matches)(const Node&)) {
   if (node == nullptr) return;
   if (matches(*node)) {
-    tree.Remove(node);
+    EXPECT_TRUE(tree.Remove(node));
     return;
   }
   RemoveTopmost(tree, node->left, matches);

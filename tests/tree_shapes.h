@@ -4,6 +4,14 @@
 #define TESTS_TREE_SHAPES_H_
 
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/detail/config.h>
+// GoogleTest prints trees through text.h's PrintTo; every test file that
+// prints a tree must see it, or the files' printers disagree (one program,
+// two definitions of one printer), so it comes with the shapes every suite
+// includes. Without exceptions (text.h needs them) trees print as bytes.
+#if BINARY_TREE_EXCEPTIONS_ON
+#include <binary_tree/text.h>
+#endif
 
 #include <cstdint>
 #include <ostream>
@@ -49,9 +57,8 @@ template <typename AnyTree, typename Make>
 void BuildWith(AnyTree& tree, Shape shape, std::int32_t n, Make make, unsigned seed = 1) {
   using Node = typename AnyTree::Node;
   if (shape == Shape::kEmpty || n <= 0) return;
-  tree.EmplaceRoot(make(0));
+  Node* last = tree.EmplaceRoot(make(0));
   if (shape == Shape::kOne) return;
-  Node* last = tree.root;
   switch (shape) {
     case Shape::kLeftChain:
     case Shape::kRightChain:

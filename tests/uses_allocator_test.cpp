@@ -48,10 +48,11 @@ TEST(UsesAllocatorTest, EveryWayOfMakingAValueUsesTheTreesResource) {
   {
     PmrStringTree tree{&resource};
     const std::pmr::string copied(kLong, std::pmr::new_delete_resource());
-    tree.CreateRoot(copied);
-    tree.InsertLeft(tree.root, std::pmr::string(kLong, std::pmr::new_delete_resource()));
-    tree.EmplaceRight(tree.root, kLong);
-    tree.EmplaceLeft(tree.root->left, 60, 'x');
+    EXPECT_TRUE(tree.CreateRoot(copied));
+    EXPECT_TRUE(
+        tree.InsertLeft(tree.root, std::pmr::string(kLong, std::pmr::new_delete_resource())));
+    EXPECT_NE(tree.EmplaceRight(tree.root, kLong), nullptr);
+    EXPECT_NE(tree.EmplaceLeft(tree.root->left, 60, 'x'), nullptr);
     for (const auto& node : PreOrder(tree)) {
       EXPECT_EQ(node.value.get_allocator().resource(), &resource) << node.value;
     }
@@ -65,8 +66,8 @@ TEST(UsesAllocatorTest, CopiesGiveTheirValuesTheCopysResource) {
   CountingResource source_resource;
   CountingResource target_resource;
   PmrStringTree source{&source_resource};
-  source.EmplaceRoot(kLong);
-  source.EmplaceLeft(source.root, kLong);
+  EXPECT_NE(source.EmplaceRoot(kLong), nullptr);
+  EXPECT_NE(source.EmplaceLeft(source.root, kLong), nullptr);
 
   // A copy construction takes the default resource, as std::pmr containers do.
   const PmrStringTree copy = source;
@@ -96,7 +97,7 @@ struct PlainString {
   static Value Outside() { return Long(); }
   template <typename Tree, typename Node>
   static void Emplace(Tree& tree, Node* node) {
-    tree.EmplaceRight(tree.EmplaceRight(node, kLong), 60, 'x');
+    EXPECT_NE(tree.EmplaceRight(tree.EmplaceRight(node, kLong), 60, 'x'), nullptr);
   }
   static std::vector<const string*> Strings(const Value& v) { return {&v}; }
 };
@@ -106,8 +107,9 @@ struct Pair {
   template <typename Tree, typename Node>
   static void Emplace(Tree& tree, Node* node) {
     Node* const right = tree.EmplaceRight(node, kLong, 2);
-    tree.EmplaceRight(right, std::piecewise_construct, std::forward_as_tuple(60, 'x'),
-                      std::forward_as_tuple(3));
+    EXPECT_NE(tree.EmplaceRight(right, std::piecewise_construct, std::forward_as_tuple(60, 'x'),
+                                std::forward_as_tuple(3)),
+              nullptr);
   }
   static std::vector<const string*> Strings(const Value& v) { return {&v.first}; }
 };
@@ -117,8 +119,9 @@ struct NestedPair {
   template <typename Tree, typename Node>
   static void Emplace(Tree& tree, Node* node) {
     Node* const right = tree.EmplaceRight(node, std::make_pair(kLong, 2), kLong);
-    tree.EmplaceRight(right, std::piecewise_construct, std::forward_as_tuple(kLong, 3),
-                      std::forward_as_tuple(60, 'x'));
+    EXPECT_NE(tree.EmplaceRight(right, std::piecewise_construct, std::forward_as_tuple(kLong, 3),
+                                std::forward_as_tuple(60, 'x')),
+              nullptr);
   }
   static std::vector<const string*> Strings(const Value& v) { return {&v.first.first, &v.second}; }
 };
@@ -128,7 +131,7 @@ struct Tuple {
   static Value Outside() { return Value(Long()); }
   template <typename Tree, typename Node>
   static void Emplace(Tree& tree, Node* node) {
-    tree.EmplaceRight(tree.EmplaceRight(node, kLong), Long());
+    EXPECT_NE(tree.EmplaceRight(tree.EmplaceRight(node, kLong), Long()), nullptr);
   }
   static std::vector<const string*> Strings(const Value& v) { return {&std::get<0>(v)}; }
 };
@@ -138,7 +141,7 @@ struct Plain {
   static Value Outside() { return 1; }
   template <typename Tree, typename Node>
   static void Emplace(Tree& tree, Node* node) {
-    tree.EmplaceRight(tree.EmplaceRight(node, 2), 3);
+    EXPECT_NE(tree.EmplaceRight(tree.EmplaceRight(node, 2), 3), nullptr);
   }
   static std::vector<const string*> Strings(const Value& /*v*/) { return {}; }
 };
@@ -185,9 +188,9 @@ TYPED_TEST(ValueKindTest, EveryValueAllocatesFromTheTreesResource) {
   {
     Tree tree{&resource};
     const auto outside = TypeParam::Outside();
-    tree.CreateRoot(outside);                          // a copy
-    tree.InsertLeft(tree.root, TypeParam::Outside());  // a move
-    TypeParam::Emplace(tree, tree.root);               // in place, two forms
+    EXPECT_TRUE(tree.CreateRoot(outside));                          // a copy
+    EXPECT_TRUE(tree.InsertLeft(tree.root, TypeParam::Outside()));  // a move
+    TypeParam::Emplace(tree, tree.root);                            // in place, two forms
     ASSERT_EQ(tree.count, 4);
     this->ExpectAllFrom(tree, resource);
 
@@ -238,9 +241,11 @@ struct Directory {
 
 TEST(UsesAllocatorTest, AValueMayHoldATreeOfItsOwnType) {
   binary_tree::BinaryTree<Directory> tree;
-  tree.EmplaceRoot(Directory{"root", {}});
-  tree.root->value.children.EmplaceRoot(Directory{"nested", {}});
-  tree.root->value.children.EmplaceLeft(tree.root->value.children.root, Directory{"deeper", {}});
+  EXPECT_NE(tree.EmplaceRoot(Directory{"root", {}}), nullptr);
+  EXPECT_NE(tree.root->value.children.EmplaceRoot(Directory{"nested", {}}), nullptr);
+  EXPECT_NE(tree.root->value.children.EmplaceLeft(tree.root->value.children.root,
+                                                  Directory{"deeper", {}}),
+            nullptr);
   const binary_tree::BinaryTree<Directory> copy = tree;
   EXPECT_EQ(copy.root->value.name, "root");
   EXPECT_EQ(copy.root->value.children.count, 2);
@@ -253,11 +258,11 @@ TEST(UsesAllocatorTest, AValueMayHoldATreeOfItsOwnType) {
 // values moved.
 TEST(UsesAllocatorTest, ATreeMayBeMoveAssignedFromATreeInsideItsOwnValue) {
   binary_tree::BinaryTree<Directory> tree;
-  tree.EmplaceRoot(Directory{"root", {}});
-  tree.InsertRight(tree.root, Directory{"sibling", {}});
+  EXPECT_NE(tree.EmplaceRoot(Directory{"root", {}}), nullptr);
+  EXPECT_TRUE(tree.InsertRight(tree.root, Directory{"sibling", {}}));
   auto& nested = tree.root->value.children;
-  nested.EmplaceRoot(Directory{"nested", {}});
-  nested.EmplaceLeft(nested.root, Directory{"deeper", {}});
+  EXPECT_NE(nested.EmplaceRoot(Directory{"nested", {}}), nullptr);
+  EXPECT_NE(nested.EmplaceLeft(nested.root, Directory{"deeper", {}}), nullptr);
   auto* const nested_root = nested.root;
 
   tree = std::move(tree.root->value.children);
@@ -277,11 +282,11 @@ TEST(UsesAllocatorTest, ATreeMayBeMoveAssignedFromAnUnequalTreeInsideItsOwnValue
   CountingResource resource;
   {
     binary_tree::pmr::BinaryTree<PmrDirectory> tree{&resource};
-    tree.EmplaceRoot(PmrDirectory{"root", {}});
+    EXPECT_NE(tree.EmplaceRoot(PmrDirectory{"root", {}}), nullptr);
     auto& nested = tree.root->value.children;
     ASSERT_NE(nested.get_allocator(), tree.get_allocator());
-    nested.EmplaceRoot(PmrDirectory{"nested", {}});
-    nested.EmplaceRight(nested.root, PmrDirectory{"deeper", {}});
+    EXPECT_NE(nested.EmplaceRoot(PmrDirectory{"nested", {}}), nullptr);
+    EXPECT_NE(nested.EmplaceRight(nested.root, PmrDirectory{"deeper", {}}), nullptr);
 
     tree = std::move(tree.root->value.children);
     ASSERT_EQ(tree.count, 2);
@@ -318,8 +323,8 @@ TEST(UsesAllocatorTest, AnAllocatorWithoutDefaultConstructorWorksInsideOptional)
   int arena = 0;
   std::optional<binary_tree::BinaryTree<int, ArenaOnly<int>>> tree;
   tree.emplace(ArenaOnly<int>(&arena));
-  tree->CreateRoot(1);
-  tree->InsertLeft(tree->root, 2);
+  EXPECT_TRUE(tree->CreateRoot(1));
+  EXPECT_TRUE(tree->InsertLeft(tree->root, 2));
   EXPECT_EQ(arena, 2);
   tree.reset();
   EXPECT_EQ(arena, 0);

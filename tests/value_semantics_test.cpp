@@ -66,7 +66,7 @@ class ValueMakingTest : public testing::TestWithParam<MakeCase> {};
 TEST_P(ValueMakingTest, TemporariesAreMovedArgumentsConstructInPlace) {
   const MakeCase& c = GetParam();
   BinaryTree<Counted> tree;
-  tree.EmplaceRoot(0);
+  EXPECT_NE(tree.EmplaceRoot(0), nullptr);
   auto* const root = tree.root;
   auto* const left = tree.EmplaceLeft(root, 1);
   const std::int64_t live = alloc_hook::Live();
@@ -91,26 +91,33 @@ const Counted kLvalue(7);
 INSTANTIATE_TEST_SUITE_P(
     Insertions, ValueMakingTest,
     testing::Values(
-        MakeCase{"CreateRootOfTemporary", [](BinaryTree<Counted>& t) { t.CreateRoot(Counted(7)); },
-                 1, 0, 1, true},
-        MakeCase{"CreateRootOfLvalue", [](BinaryTree<Counted>& t) { t.CreateRoot(kLvalue); }, 0, 1,
-                 0, true},
+        MakeCase{"CreateRootOfTemporary",
+                 [](BinaryTree<Counted>& t) { EXPECT_TRUE(t.CreateRoot(Counted(7))); }, 1, 0, 1,
+                 true},
+        MakeCase{"CreateRootOfLvalue",
+                 [](BinaryTree<Counted>& t) { EXPECT_TRUE(t.CreateRoot(kLvalue)); }, 0, 1, 0, true},
         MakeCase{"InsertRightOfTemporary",
-                 [](BinaryTree<Counted>& t) { t.InsertRight(t.root, Counted(7)); }, 1, 0, 1, true},
-        MakeCase{"InsertLeftOfTemporary",
-                 [](BinaryTree<Counted>& t) { t.InsertLeft(t.root->left, Counted(7)); }, 1, 0, 1,
-                 true},
+                 [](BinaryTree<Counted>& t) { EXPECT_TRUE(t.InsertRight(t.root, Counted(7))); }, 1,
+                 0, 1, true},
+        MakeCase{
+            "InsertLeftOfTemporary",
+            [](BinaryTree<Counted>& t) { EXPECT_TRUE(t.InsertLeft(t.root->left, Counted(7))); }, 1,
+            0, 1, true},
         MakeCase{"InsertLeftOfLvalue",
-                 [](BinaryTree<Counted>& t) { t.InsertLeft(t.root->left, kLvalue); }, 0, 1, 0,
+                 [](BinaryTree<Counted>& t) { EXPECT_TRUE(t.InsertLeft(t.root->left, kLvalue)); },
+                 0, 1, 0, true},
+        MakeCase{"EmplaceRootFromArguments",
+                 [](BinaryTree<Counted>& t) { EXPECT_NE(t.EmplaceRoot(7), nullptr); }, 1, 0, 0,
                  true},
-        MakeCase{"EmplaceRootFromArguments", [](BinaryTree<Counted>& t) { t.EmplaceRoot(7); }, 1, 0,
-                 0, true},
         MakeCase{"EmplaceRootOfTemporary",
-                 [](BinaryTree<Counted>& t) { t.EmplaceRoot(Counted(7)); }, 1, 0, 1, true},
+                 [](BinaryTree<Counted>& t) { EXPECT_NE(t.EmplaceRoot(Counted(7)), nullptr); }, 1,
+                 0, 1, true},
         MakeCase{"EmplaceLeftFromArguments",
-                 [](BinaryTree<Counted>& t) { t.EmplaceLeft(t.root->left, 7); }, 1, 0, 0, true},
+                 [](BinaryTree<Counted>& t) { EXPECT_NE(t.EmplaceLeft(t.root->left, 7), nullptr); },
+                 1, 0, 0, true},
         MakeCase{"EmplaceRightFromArguments",
-                 [](BinaryTree<Counted>& t) { t.EmplaceRight(t.root, 7); }, 1, 0, 0, true},
+                 [](BinaryTree<Counted>& t) { EXPECT_NE(t.EmplaceRight(t.root, 7), nullptr); }, 1,
+                 0, 0, true},
         // Refusals construct nothing from the arguments; a temporary the
         // caller made is the only value that exists.
         MakeCase{"EmplaceLeftIntoTakenSlot",
@@ -290,7 +297,7 @@ TEST(MoveOnlyTest, InsertionsTakeTheValue) {
   EXPECT_EQ(tree.count, 3);
 
   PtrTree other;
-  other.EmplaceRoot(new int(9));
+  EXPECT_NE(other.EmplaceRoot(new int(9)), nullptr);
   swap(tree, other);
   EXPECT_EQ(tree.count, 1);
   EXPECT_EQ(*tree.root->value, 9);
@@ -647,10 +654,10 @@ struct Word {
 TEST(EqualityTest, UsesTheValuesOwnEquality) {
   BinaryTree<Word> a;
   BinaryTree<Word> b;
-  a.EmplaceRoot(Word{"Tree"});
-  a.EmplaceLeft(a.root, Word{"leaf"});
-  b.EmplaceRoot(Word{"TREE"});
-  b.EmplaceLeft(b.root, Word{"LeaF"});
+  EXPECT_NE(a.EmplaceRoot(Word{"Tree"}), nullptr);
+  EXPECT_NE(a.EmplaceLeft(a.root, Word{"leaf"}), nullptr);
+  EXPECT_NE(b.EmplaceRoot(Word{"TREE"}), nullptr);
+  EXPECT_NE(b.EmplaceLeft(b.root, Word{"LeaF"}), nullptr);
   EXPECT_TRUE(a == b);
   b.root->left->value.text = "leap";
   EXPECT_TRUE(a != b);

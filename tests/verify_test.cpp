@@ -50,7 +50,7 @@ class Snapshot {
   Tree& tree_;
   Node* root_;
   Node* current_;
-  Tree::size_type count_;
+  std::int32_t count_;
   std::vector<std::tuple<Node*, Node*, Node*, Node*>> links_;
 };
 
@@ -68,7 +68,7 @@ class Snapshot {
 // `At(i)` is the node at position i; `stray` is a node of no tree.
 struct Scene {
   Scene() {
-    tree.CreateRoot(0);
+    EXPECT_TRUE(tree.CreateRoot(0));
     Add(0, 1, true);
     Add(0, 2, false);
     Add(1, 3, true);
@@ -77,7 +77,8 @@ struct Scene {
     Add(5, 6, true);
   }
   void Add(int parent, int position, bool left) {
-    left ? tree.InsertLeft(At(parent), position) : tree.InsertRight(At(parent), position);
+    EXPECT_TRUE(left ? tree.InsertLeft(At(parent), position)
+                     : tree.InsertRight(At(parent), position));
     nodes[static_cast<std::size_t>(position)] = tree.current;
   }
   Node* At(int i) const { return i == 0 ? tree.root : nodes[static_cast<std::size_t>(i)]; }
@@ -257,11 +258,11 @@ TEST(VerifyTest, AcceptsEveryShapeWithAnyCurrent) {
 // runs with the ten-million-node ones.
 TEST(DeepVerifyTest, EndsOnACycleWhenCountIsAtItsMaximum) {
   Tree tree;
-  tree.CreateRoot(0);
-  tree.InsertLeft(tree.root, 1);
+  EXPECT_TRUE(tree.CreateRoot(0));
+  EXPECT_TRUE(tree.InsertLeft(tree.root, 1));
   Node* const child = tree.root->left;
   tree.root->right = child;  // the child in both slots: the walk goes round it
-  tree.count = std::numeric_limits<Tree::size_type>::max();
+  tree.count = std::numeric_limits<std::int32_t>::max();
   EXPECT_FALSE(tree.Verify());
   tree.root->right = nullptr;
   tree.count = 2;

@@ -157,7 +157,7 @@ void BuildSearchTree(Tree& tree, std::int32_t n, unsigned seed) {
   std::shuffle(keys.begin(), keys.end(), random);
   for (std::int32_t key : keys) {
     if (tree.root == nullptr) {
-      tree.CreateRoot(key);
+      EXPECT_TRUE(tree.CreateRoot(key));
       continue;
     }
     Node* at = tree.root;
@@ -166,7 +166,7 @@ void BuildSearchTree(Tree& tree, std::int32_t n, unsigned seed) {
       if (next == nullptr) break;
       at = next;
     }
-    key < at->value ? tree.InsertLeft(at, key) : tree.InsertRight(at, key);
+    EXPECT_TRUE(key < at->value ? tree.InsertLeft(at, key) : tree.InsertRight(at, key));
   }
 }
 
@@ -184,11 +184,11 @@ TEST(WalkerTest, RandomSearchTreesOfManySizes) {
 // other side, so that every spine node is pending in every order; spine
 // lengths just below, at and above the record's size.
 void BuildComb(Tree& tree, std::int32_t length, bool spine_left) {
-  tree.CreateRoot(0);
+  EXPECT_TRUE(tree.CreateRoot(0));
   Node* at = tree.root;
   for (std::int32_t i = 1; i < length; ++i) {
-    spine_left ? tree.InsertRight(at, -i) : tree.InsertLeft(at, -i);
-    spine_left ? tree.InsertLeft(at, i) : tree.InsertRight(at, i);
+    EXPECT_TRUE(spine_left ? tree.InsertRight(at, -i) : tree.InsertLeft(at, -i));
+    EXPECT_TRUE(spine_left ? tree.InsertLeft(at, i) : tree.InsertRight(at, i));
     at = tree.current;
   }
 }
@@ -444,7 +444,7 @@ TEST_P(DeepWalkerTest, EveryWholeTreeOperationOnASmallStack) {
       copy_verified = copy.Verify();
       copy_count = copy.count;
     }
-    tree.Remove(tree.root);
+    EXPECT_TRUE(tree.Remove(tree.root));
   });
   for (const std::int64_t count : visits) EXPECT_EQ(count, kDeep);
   EXPECT_EQ(size, kDeep);

@@ -33,6 +33,13 @@ if grep -q 'ERROR OCCURRED' "$log"; then
   echo "a summary benchmark's own check failed"
   exit 1
 fi
+echo "-- erase once at its smallest depth, and the walks that erase"
+build/bench/bench/erase_bench --benchmark_filter='Leaf/1000/|ns_per_node' \
+  --benchmark_repetitions=1 --benchmark_min_time=0.01 | tee "$log"
+if grep -q 'ERROR OCCURRED' "$log"; then
+  echo "an erase benchmark's own check failed"
+  exit 1
+fi
 echo "-- memory helper modes"
 build/bench/bench/bench --sizes
 build/bench/bench/bench --peak-rss tree 1000

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# The libFuzzer targets (ASan, UBSan, LeakSanitizer), the tree operations
-# and Read: each first on every committed input, then for half of the gate's
-# bounded time from a copy of its seed corpus, so the committed corpora never
-# change. Any crash, sanitizer report or failed check fails the gate; the
+# The libFuzzer targets (ASan, UBSan, LeakSanitizer), the tree operations,
+# Read and the three text readers (ReadText, ReadLevelOrder, ReadJson): each
+# first on every committed input, then for a fifth of the gate's bounded time
+# (FUZZ_SECONDS, 120 s by default, the same total as with two targets) from a
+# copy of its seed corpus, so the committed corpora never change. Any crash, sanitizer report or failed check fails the gate; the
 # input that caused it is printed and kept.
 source "$(dirname "$0")/../lib.sh"
 set -euo pipefail
-ensure_packages cmake ninja-build clang libclang-rt-14-dev
+ensure_packages cmake ninja-build clang libclang-rt-14-dev nlohmann-json3-dev
 
 total=${FUZZ_SECONDS:-120}
-seconds=$((total / 2 > 0 ? total / 2 : 1))  # each target's share
+targets=5
+seconds=$((total / targets > 0 ? total / targets : 1))  # each target's share
 artifacts=build/fuzz/artifacts
 
 echo "-- configuring and building the fuzz targets (preset fuzz)"
@@ -60,3 +62,7 @@ fuzz_one() {
 
 fuzz_one tree build/fuzz/fuzz/fuzz fuzz/corpus fuzz/regressions fuzz/regressions/* fuzz/corpus/*
 fuzz_one read build/fuzz/fuzz/read_fuzz fuzz/read_corpus fuzz/read_corpus fuzz/read_corpus/*
+for form in text level_order json; do
+  fuzz_one "$form" "build/fuzz/fuzz/${form}_fuzz" "fuzz/${form}_corpus" "fuzz/${form}_corpus" \
+    "fuzz/${form}_corpus"/*
+done

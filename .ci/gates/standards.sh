@@ -8,7 +8,10 @@
 # libstdc++'s). Strict ISO modes (no GNU extensions); Debug builds, as the
 # test preset uses. The ten-million-node
 # suites (Deep*) are left to the main test run: they run the same code as the
-# small trees here.
+# small trees here. The clang C++17 build hides the optional dependencies
+# (nlohmann/json, fmt) from find_package, so the library is built and tested
+# without them too; that costs no build of its own (it compiles two suites
+# fewer), the other builds test json.h and fmt.h.
 #   STANDARDS_BUILD_PREFIX  build folders' common prefix (default build/std)
 #   STANDARDS_COMPILERS     the compilers, of gcc and clang (default both)
 #   CMAKE_BUILD_PARALLEL_LEVEL, CTEST_PARALLEL_LEVEL  jobs (default: cores)
@@ -16,12 +19,13 @@ set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 cd "$(dirname "$0")/../.."
 ensure_packages cmake ninja-build g++ clang libc++-dev libc++abi-dev libgtest-dev libgmock-dev \
-  libbenchmark-dev gdb lldb pkg-config
+  libbenchmark-dev gdb lldb pkg-config nlohmann-json3-dev libfmt-dev
 
 prefix=${STANDARDS_BUILD_PREFIX:-build/std}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-# configure NAME COMPILER STANDARD: a fresh build folder for that level.
+# configure NAME COMPILER STANDARD [CMAKE ARGUMENTS...]: a fresh build
+# folder for that level.
 configure() {
   local dir=$prefix-$1
   echo "-- $1: $2 as C++$3 in $dir"
@@ -29,7 +33,7 @@ configure() {
   mkdir -p "$dir"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$2" \
     -DCMAKE_CXX_STANDARD="$3" -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF \
-    >"$dir/configure.log" || {
+    "${@:4}" >"$dir/configure.log" || {
     cat "$dir/configure.log"
     return 1
   }
@@ -53,8 +57,19 @@ for compiler in ${STANDARDS_COMPILERS:-gcc clang}; do
   cxx=$([[ $compiler == gcc ]] && echo g++ || echo clang++)
   for standard in 17 20; do
     name=$compiler-$standard
-    configure "$name" "$cxx" "$standard"
+    hidden=()
+    if [[ $name == clang-17 ]]; then
+      hidden=(-DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON -DCMAKE_DISABLE_FIND_PACKAGE_fmt=ON)
+    fi
+    configure "$name" "$cxx" "$standard" "${hidden[@]}"
     expect_level "$name" "-std=c++$standard"
+    if ((${#hidden[@]})); then
+      grep -q "No nlohmann_json" "$prefix-$name/configure.log" &&
+        grep -q "No fmt" "$prefix-$name/configure.log" || {
+        echo "$name: the optional dependencies were not hidden"
+        exit 1
+      }
+    fi
     cmake --build "$prefix-$name"
     ctest --test-dir "$prefix-$name" --output-on-failure --no-tests=error -E 'Deep'
   done

@@ -29,6 +29,7 @@
 #ifndef BINARY_TREE_BINARY_TREE_H_
 #define BINARY_TREE_BINARY_TREE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <limits>
@@ -85,7 +86,9 @@ class BinaryTree {
   using summary_policy = Summary;
   using value_type = T;
   using allocator_type = Allocator;
-  using size_type = std::int32_t;
+  // As for the standard containers; `count` itself is the record's
+  // std::int32_t, and size() converts it.
+  using size_type = std::size_t;
 
  private:
   static_assert(std::is_same_v<typename std::allocator_traits<Allocator>::value_type, T>,
@@ -161,11 +164,12 @@ class BinaryTree {
   }
 
   // Takes the other's tree and lists, then releases what this container
-  // held (in that order, so the other may live inside a value of this
-  // tree). When the allocators differ and do not propagate, the other's
-  // values are moved into nodes from this container's allocator first
-  // (which may throw, leaving this container unchanged) and the other's
-  // nodes are released.
+  // held: in that order, so that the other may live inside a value of this
+  // tree (`tree = std::move(tree.root->value.children)`), where releasing
+  // first would destroy the source before it is taken. When the allocators
+  // differ and do not propagate, the other's values are moved into nodes
+  // from this container's allocator first (which may throw, leaving this
+  // container unchanged), then the old nodes and the other's are released.
   // NOLINTNEXTLINE(performance-noexcept-move-constructor): may move values, as documented
   BinaryTree& operator=(BinaryTree&& other) noexcept(kMoveAssignPropagates || kAlwaysEqual) {
     if (this == &other) return *this;
@@ -225,12 +229,12 @@ class BinaryTree {
   // node has been obtained: if allocating it or making the value throws,
   // the container is unchanged. CreateRoot returns true; EmplaceRoot the
   // new node.
-  bool CreateRoot(const T& value) { return EmplaceRoot(value) != nullptr; }
-  bool CreateRoot(T&& value) { return EmplaceRoot(std::move(value)) != nullptr; }
+  [[nodiscard]] bool CreateRoot(const T& value) { return EmplaceRoot(value) != nullptr; }
+  [[nodiscard]] bool CreateRoot(T&& value) { return EmplaceRoot(std::move(value)) != nullptr; }
   template <typename... Args>
-  Node* EmplaceRoot(Args&&... args) {
+  [[nodiscard]] Node* EmplaceRoot(Args&&... args) {
     Node* fresh = MakeNode(std::forward<Args>(args)...);
-    Remove(root);
+    ReleaseTree();
     root = fresh;
     current = fresh;
     count = 1;
@@ -243,22 +247,29 @@ class BinaryTree {
   // that child. Throws, with the container unchanged, what allocating the
   // node or making the value throws, and std::length_error when `count`
   // already holds its type's maximum. `node` must belong to this
-  // container's tree.
-  bool InsertLeft(Node* node, const T& value) { return EmplaceLeft(node, value) != nullptr; }
-  bool InsertLeft(Node* node, T&& value) { return EmplaceLeft(node, std::move(value)) != nullptr; }
-  bool InsertRight(Node* node, const T& value) { return EmplaceRight(node, value) != nullptr; }
-  bool InsertRight(Node* node, T&& value) {
+  // container's tree: a debug check climbs a bounded way up from it and
+  // aborts when it reaches another tree's root (ExpectInThisTree).
+  [[nodiscard]] bool InsertLeft(Node* node, const T& value) {
+    return EmplaceLeft(node, value) != nullptr;
+  }
+  [[nodiscard]] bool InsertLeft(Node* node, T&& value) {
+    return EmplaceLeft(node, std::move(value)) != nullptr;
+  }
+  [[nodiscard]] bool InsertRight(Node* node, const T& value) {
+    return EmplaceRight(node, value) != nullptr;
+  }
+  [[nodiscard]] bool InsertRight(Node* node, T&& value) {
     return EmplaceRight(node, std::move(value)) != nullptr;
   }
   // As InsertLeft (InsertRight), with the value constructed in place from
   // `args`. Returns the new node, or none (constructing nothing) on the
   // same refusals.
   template <typename... Args>
-  Node* EmplaceLeft(Node* node, Args&&... args) {
+  [[nodiscard]] Node* EmplaceLeft(Node* node, Args&&... args) {
     return Emplace(node, &Node::left, std::forward<Args>(args)...);
   }
   template <typename... Args>
-  Node* EmplaceRight(Node* node, Args&&... args) {
+  [[nodiscard]] Node* EmplaceRight(Node* node, Args&&... args) {
     return Emplace(node, &Node::right, std::forward<Args>(args)...);
   }
 
@@ -296,11 +307,12 @@ class BinaryTree {
   // (none when `node` was the root). Handles into the subtree dangle after.
   // Returns true; none is removed as a no-op. Returns false, changing
   // nothing, for a node that is neither `root` nor has a parent. `node` must
-  // belong to this container's tree: a debug check after the release aborts
-  // when `count` has fallen below zero, or to zero with a root left. To
-  // remove the node a walk stands on, use Erase. Constant stack, no
-  // allocation.
-  bool Remove(Node* node) noexcept {
+  // belong to this container's tree: a debug check climbs a bounded way up
+  // from it first (as for an insertion), and one after the release aborts
+  // when `count` has fallen below zero, or to zero with a root left (which
+  // also sees some nodes deeper than that climb). To remove the node a walk
+  // stands on, use erase. Constant stack, no allocation.
+  [[nodiscard]] bool Remove(Node* node) noexcept {
     if (node == nullptr) return true;
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
@@ -317,7 +329,7 @@ class BinaryTree {
   // allocator this container's select_on_container_copy_construction().
   // None gives an empty container. Throws what allocating or copying a
   // value throws, leaking nothing; this container is never changed.
-  BinaryTree CopySubtree(const Node* node) const {
+  [[nodiscard]] BinaryTree CopySubtree(const Node* node) const {
     BinaryTree copy(AllocTraits::select_on_container_copy_construction(get_allocator()));
     if (node != nullptr) copy.CopyNodesFrom<false>(node, node);
     return copy;
@@ -333,16 +345,16 @@ class BinaryTree {
   // subtree stays valid and now belongs to the returned container. Costs a
   // walk of the subtree (its size); with a policy that counts the nodes
   // (OrderStatistics) the size is read from the summary instead, and the
-  // summaries above are recomputed: O(depth). No allocation. The same
-  // debug check as Remove's runs after that walk.
-  BinaryTree Extract(Node* node) noexcept {
+  // summaries above are recomputed: O(depth). No allocation. Remove's debug
+  // checks run: the bounded climb before, the count check after that walk.
+  [[nodiscard]] BinaryTree Extract(Node* node) noexcept {
     BinaryTree cut(get_allocator());
     if (node == nullptr) return cut;
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return cut;
     SummarizeUp(parent);
-    const size_type size = SizeOfCut(node);
+    const std::int32_t size = SizeOfCut(node);
     ExpectCountLeft(count - size, "Extract of a node that was not of this tree");
     count -= size;
     current = parent;
@@ -362,11 +374,12 @@ class BinaryTree {
   // `count`. O(1), no allocation; with a summary policy O(depth), for the
   // summaries above `node`. `node` must belong to this container's
   // tree: a node of `other` would make a cycle, which a debug check finds by
-  // climbing from `node` (O(its depth), the one check that climbs).
-  bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
+  // climbing from `node` to its top (O(its depth), the one check that climbs
+  // all the way); that climb aborts on a node of any other tree too.
+  [[nodiscard]] bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
     return Attach(node, &Node::left, other);
   }
-  bool AttachRight(Node* node, BinaryTree&& other) noexcept {
+  [[nodiscard]] bool AttachRight(Node* node, BinaryTree&& other) noexcept {
     return Attach(node, &Node::right, other);
   }
 
@@ -376,8 +389,14 @@ class BinaryTree {
   // the mirror image. The in-order sequence, `count`, `current` and every
   // handle stay as they were. Returns false, changing nothing, when `node`
   // is none, lacks that child, or is neither `root` nor has a parent. O(1).
-  bool RotateLeft(Node* node) noexcept { return Rotate(node, &Node::right, &Node::left); }
-  bool RotateRight(Node* node) noexcept { return Rotate(node, &Node::left, &Node::right); }
+  // `node` must belong to this container's tree (the insertions' debug
+  // check).
+  [[nodiscard]] bool RotateLeft(Node* node) noexcept {
+    return Rotate(node, &Node::right, &Node::left);
+  }
+  [[nodiscard]] bool RotateRight(Node* node) noexcept {
+    return Rotate(node, &Node::left, &Node::right);
+  }
 
   // A node from this container's allocator, its value made from `args`, not
   // linked and not counted: for trees linked by hand. Link it and raise
@@ -423,8 +442,8 @@ class BinaryTree {
   // ----- The standard containers' basics -----------------------------------
   // Whether there is no tree (`root` none); O(1).
   bool empty() const noexcept { return root == nullptr; }
-  // `count`: the nodes of the tree; O(1).
-  size_type size() const noexcept { return count; }
+  // `count`, the nodes of the tree, as a size_type; O(1).
+  size_type size() const noexcept { return static_cast<size_type>(count); }
   // Releases every node as Remove(root) does (children before parents),
   // leaving `root` and `current` none and `count` 0; the lists stay.
   // Constant stack, no allocation.
@@ -438,24 +457,29 @@ class BinaryTree {
   // (the walk's end if there is none). Other iterators into the removed
   // subtree become invalid. The end is a debug check; a node that is
   // neither `root` nor has a parent is too, and in a release build is
-  // refused: nothing changes and the end comes back. O(1) besides the
-  // release.
+  // refused: nothing changes and the end comes back; a node of another
+  // tree is Remove's bounded debug check, with a message of its own.
+  // Finding the next node climbs as the walk's own steps would after the
+  // subtree, so a walk that erases as it goes costs O(1) a node, amortised;
+  // one erase costs up to the node's depth (a deep leaf whose ancestors
+  // have no later subtree), besides the release.
   template <typename Steps>
-  TreeIterator<Node, Steps> Erase(TreeIterator<Node, Steps> position) noexcept {
+  [[nodiscard]] TreeIterator<Node, Steps> erase(TreeIterator<Node, Steps> position) noexcept {
     static_assert(std::is_same_v<Steps, detail::PreOrderSteps> ||
                       std::is_same_v<Steps, detail::InOrderSteps> ||
                       std::is_same_v<Steps, detail::PostOrderSteps>,
-                  "Erase takes an iterator of PreOrder, InOrder or PostOrder");
+                  "erase takes an iterator of PreOrder, InOrder or PostOrder");
     Node* const node = position.node_;
-    detail::Expects(node != nullptr, "Erase of a walk's end");
+    detail::Expects(node != nullptr, "erase of a walk's end");
     if (node == nullptr) return position;
     detail::Expects(node == root || node->parent != nullptr,
-                    "Erase of a node that is neither root nor has a parent");
+                    "erase of a node that is neither root nor has a parent");
     if (node != root && node->parent == nullptr) return TreeIterator<Node, Steps>();
+    ExpectInThisTree(node, "erase of a node outside this tree");
     Node* const top = position.top_;
     // Found before the removal: it lies outside the subtree, so it lives on.
     Node* const next = Steps::SkipSubtree(node, top);
-    Remove(node);
+    static_cast<void>(Remove(node));  // cannot refuse: `node` is root or has a parent
     return TreeIterator<Node, Steps>(next, top);
   }
 
@@ -463,7 +487,7 @@ class BinaryTree {
   // and the values do).
   Node* current = nullptr;  // not owned
   Node* root = nullptr;     // owned, with every node below it
-  size_type count = 0;
+  std::int32_t count = 0;
   LinkedList* auxList1 = nullptr;  // owned
   LinkedList* auxList2 = nullptr;  // owned
   LinkedList* auxList3 = nullptr;  // owned
@@ -494,7 +518,7 @@ class BinaryTree {
     detail::Expects(node == root || node->parent != nullptr,
                     "insertion below a node that is neither root nor has a parent");
     ExpectInThisTree(node, "insertion below a node outside this tree");
-    if (count == std::numeric_limits<size_type>::max()) {
+    if (count == std::numeric_limits<std::int32_t>::max()) {
       detail::ThrowLengthError("binary_tree: count would overflow");
     }
     Node* child = MakeNode(std::forward<Args>(args)...);
@@ -510,11 +534,10 @@ class BinaryTree {
       return false;
     }
     if (!(allocator_ == other.allocator_)) return false;
-    if (other.count > std::numeric_limits<size_type>::max() - count) return false;
+    if (other.count > std::numeric_limits<std::int32_t>::max() - count) return false;
     detail::Expects(node == root || node->parent != nullptr,
                     "Attach below a node that is neither root nor has a parent");
-    ExpectInThisTree(node, "Attach below a node outside this tree");
-    ExpectNotBelow(node, other.root);
+    ExpectGraftable(node, other.root);
     Node* const top = other.root;
     detail::LinkChild(node, slot, top);
     SummarizeUp(node);
@@ -530,20 +553,22 @@ class BinaryTree {
   // After Remove or Extract has measured what it takes away, `left` is the
   // count that remains: below zero, or zero with a root still there, means
   // the node was of some other tree. O(1).
-  void ExpectCountLeft(size_type left, const char* message) const noexcept {
+  void ExpectCountLeft(std::int32_t left, const char* message) const noexcept {
     detail::Expects(left >= 0 && (root == nullptr || left > 0), message);
   }
 
   // A graft below a node of the tree being grafted would make that tree a
-  // subtree of itself: a cycle. The climb costs `node`'s depth; grafting is
-  // rare in loops, and a cycle is the worst silent result, so this one check
-  // climbs whenever the checks are on.
-  static void ExpectNotBelow(const Node* node, const Node* grafted) noexcept {
+  // subtree of itself: a cycle. The climb to the top of `node`'s tree costs
+  // its depth; grafting is rare in loops, and a cycle is the worst silent
+  // result, so this one check climbs all the way whenever the checks are on,
+  // and so also sees any node of another tree.
+  void ExpectGraftable(const Node* node, const Node* grafted) const noexcept {
     if constexpr (detail::kAssertions) {
       const Node* top = node;
       while (top->parent != nullptr) top = top->parent;
       detail::Expects(top != grafted,
                       "Attach below a node of the tree being attached (that would make a cycle)");
+      detail::Expects(top == root, "Attach below a node outside this tree");
     } else {
       (void)node;
       (void)grafted;
@@ -583,7 +608,7 @@ class BinaryTree {
     };
     bool current_seen = current == nullptr;
     bool linked = true;
-    size_type seen = 0;
+    std::int32_t seen = 0;
     detail::PreOrderVisit(static_cast<const Node*>(root), [&](const Node& node) {
       // Compared before it rises, so a `count` at its type's maximum cannot
       // overflow `seen`.
@@ -626,12 +651,19 @@ class BinaryTree {
     return true;
   }
 
-  // The opt-in check of BINARY_TREE_DEEP_ASSERTIONS: a climb to the top of
-  // `node`'s tree, which costs the node's depth.
+  // Whether `node` belongs to this container's tree, by a climb towards its
+  // top: reaching a node with no parent that is not `root` aborts with
+  // `message`. The climb stops after detail::kMembershipClimb links, so the
+  // check is O(1) and loops of the operations stay linear; a node deeper
+  // than that below another tree's root passes unseen. With
+  // BINARY_TREE_DEEP_ASSERTIONS it climbs all the way (the node's depth).
   void ExpectInThisTree(const Node* node, const char* message) const noexcept {
-    if constexpr (detail::kDeepAssertions) {
+    if constexpr (detail::kAssertions) {
       const Node* top = node;
-      while (top->parent != nullptr) top = top->parent;
+      for (int links = 0; top->parent != nullptr; ++links) {
+        if (!detail::kDeepAssertions && links == detail::kMembershipClimb) return;
+        top = top->parent;
+      }
       detail::Expects(top == root, message);
     } else {
       (void)node;
@@ -642,6 +674,7 @@ class BinaryTree {
   bool Rotate(Node* node, Node* Node::*up, Node* Node::*down) noexcept {
     if (node == nullptr || node->*up == nullptr) return false;
     if (node != root && node->parent == nullptr) return false;
+    ExpectInThisTree(node, "rotation of a node outside this tree");
     Node* const pivot = node->*up;
     detail::Rotate(node, up, down, &root);
     SummarizeRotated(node, pivot);
@@ -681,9 +714,9 @@ class BinaryTree {
   }
   // The nodes of a subtree Extract cuts out: read from its summary when the
   // policy counts them, otherwise walked.
-  static size_type SizeOfCut(const Node* top) noexcept {
+  static std::int32_t SizeOfCut(const Node* top) noexcept {
     if constexpr (detail::CountsNodes<Summary>::value) {
-      return static_cast<size_type>(Summary::SubtreeCount(top->summary));
+      return static_cast<std::int32_t>(Summary::SubtreeCount(top->summary));
     } else {
       return detail::CountNodes(top);
     }
@@ -715,7 +748,7 @@ class BinaryTree {
   // copy is already released and this container is still empty.
   template <bool kMoveValues, typename SourceNode>
   void CopyNodesFrom(SourceNode* top, const Node* mark) {
-    size_type made = 0;
+    std::int32_t made = 0;
     const detail::Clone<Node> copy = detail::CloneSubtree<detail::kWayBackSize, Node>(
         top, mark,
         [this, &made](SourceNode& from) {
@@ -805,20 +838,22 @@ bool operator!=(const BinaryTree<T, A, S>& a, const BinaryTree<T, A, S>& b) {
 // pred(const TreeNode<T>&): the nodes are tested in pre-order, and the
 // nodes below a removed top are not tested. Each removal is Remove's (so
 // `current` ends on the former parent of the last top removed, and is
-// unchanged when nothing is). Returns the number of nodes removed. Constant
-// stack, no allocation; a throw from `pred` leaves the removals made so far.
+// unchanged when nothing is). Returns the number of nodes removed, as
+// std::erase_if does for the standard containers (and found, like it, by
+// argument-dependent lookup). Constant stack, no allocation; a throw from
+// `pred` leaves the removals made so far.
 template <typename T, typename A, typename S, typename Predicate>
-typename BinaryTree<T, A, S>::size_type EraseIf(BinaryTree<T, A, S>& tree, Predicate pred) {
-  const typename BinaryTree<T, A, S>::size_type before = tree.count;
+typename BinaryTree<T, A, S>::size_type erase_if(BinaryTree<T, A, S>& tree, Predicate pred) {
+  const std::int32_t before = tree.count;
   const auto walk = PreOrder(tree);
   for (auto it = walk.begin(); it != walk.end();) {
     if (pred(std::as_const(*it))) {
-      it = tree.Erase(it);
+      it = tree.erase(it);
     } else {
       ++it;
     }
   }
-  return before - tree.count;
+  return static_cast<typename BinaryTree<T, A, S>::size_type>(before - tree.count);
 }
 
 BINARY_TREE_NAMESPACE_END

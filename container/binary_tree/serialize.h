@@ -871,11 +871,11 @@ std::ostream& Write(std::ostream& out, const N* top, Writer&& writer) {
 // stream, whatever its exceptions() mask.
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
-BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
+[[nodiscard]] BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
   return detail::format::ReadArithmetic<BinaryTree<T, A>>(in, allocator);
 }
 template <typename T>
-BinaryTree<T> Read(std::istream& in) {
+[[nodiscard]] BinaryTree<T> Read(std::istream& in) {
   return detail::format::ReadArithmetic<BinaryTree<T>>(in, std::allocator<T>());
 }
 
@@ -887,7 +887,7 @@ BinaryTree<T> Read(std::istream& in) {
 // FormatError at the value's first byte; one that runs into the end of the
 // input (eofbit) gets "the input ends inside value N", at the end.
 template <typename T, typename A, typename Reader>
-BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
+[[nodiscard]] BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
   namespace f = detail::format;
   return f::ReadFormat<BinaryTree<T, A>>(
       in, allocator, f::kWritten, 0, [&](f::CountingSource& source, std::uint32_t /*count*/) {
@@ -896,7 +896,7 @@ BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
 }
 template <typename T, typename Reader,
           typename = std::enable_if_t<std::is_invocable_v<Reader&, std::istream&>>>
-BinaryTree<T> Read(std::istream& in, Reader&& reader) {
+[[nodiscard]] BinaryTree<T> Read(std::istream& in, Reader&& reader) {
   return Read<T>(in, std::allocator<T>(), std::forward<Reader>(reader));
 }
 

@@ -55,12 +55,13 @@
 //         auto& node = *it++;
 //         if (Unwanted(node)) tree.Remove(&node);
 //       }
-//   In any order, tree.Erase(it) removes the node the iterator is on (with
+//   In any order, tree.erase(it) removes the node the iterator is on (with
 //   its subtree) and returns the iterator on the next node outside it.
 // - Move construction and move assignment hand the nodes to the other
 //   container: iterators on them stay valid and now walk that container's
-//   tree. Move assignment first releases the nodes the destination held,
-//   invalidating iterators on those. Between unequal allocators that do not
+//   tree. Move assignment then releases the nodes the destination held
+//   (after taking the source's, which may live inside them), invalidating
+//   iterators on those. Between unequal allocators that do not
 //   propagate, the values move into new nodes instead and the source's
 //   nodes are released: iterators on them become invalid.
 // - Destruction releases every node: all iterators on them become invalid.
@@ -194,7 +195,7 @@ class TreeIterator {
  private:
   template <typename, typename>
   friend class TreeIterator;
-  // Erase reads and makes iterators of its own walks.
+  // erase reads and makes iterators of its own walks.
   template <typename, typename, typename>
   friend class BinaryTree;
   template <typename, typename>

@@ -41,6 +41,7 @@
 #ifndef BINARY_TREE_BINARY_TREE_H_
 #define BINARY_TREE_BINARY_TREE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <limits>
@@ -52,10 +53,12 @@
 // ---- binary_tree/detail/assertions.h
 // The library's debug checks: cheap preconditions checked inside operations,
 // on when BINARY_TREE_ASSERTIONS is defined to non-zero, or, when it is not
-// defined, unless NDEBUG is. BINARY_TREE_DEEP_ASSERTIONS, off unless defined
-// to non-zero, adds the checks that cost more than the operation: that a
-// node handed to an insertion, Remove or Extract belongs to this container's
-// tree. Translation units of one program may differ in these switches
+// defined, unless NDEBUG is. Whether a node handed to an operation belongs
+// to the container's tree is checked by a climb of at most
+// kMembershipClimb links, which sees a node of another tree unless it lies
+// deeper than that below its root. BINARY_TREE_DEEP_ASSERTIONS, off unless
+// defined to non-zero, makes that climb go all the way, which costs the
+// node's depth. Translation units of one program may differ in these switches
 // (detail/config.h keys the symbols to the mode).
 #ifndef BINARY_TREE_DETAIL_ASSERTIONS_H_
 #define BINARY_TREE_DETAIL_ASSERTIONS_H_
@@ -163,6 +166,10 @@ namespace detail {
 inline constexpr bool kAssertions = BINARY_TREE_ASSERTIONS_ON != 0;
 inline constexpr bool kDeepAssertions = BINARY_TREE_DEEP_ASSERTIONS_ON != 0;
 
+// The most parent links the membership check climbs without the deep
+// checks: a fixed bound, so that it costs O(1) inside O(1) operations.
+inline constexpr int kMembershipClimb = 64;
+
 [[noreturn]] inline void AssertionFailed(const char* message) noexcept {
   std::fprintf(stderr, "binary_tree: assertion failed: %s\n", message);
   std::abort();
@@ -220,6 +227,42 @@ decltype(auto) UndoingOnThrow(Step&& step, Undo&& undo) {
   }
 #else
   (void)undo;
+  return std::forward<Step>(step)();
+#endif
+}
+
+// Runs `step`; if it throws, runs `handle` inside the handler, where a
+// plain `throw;` passes the exception on (for the stream functions that
+// throw again only when the stream's exceptions() asks). Without exceptions
+// `handle` never runs.
+template <typename Step, typename Handle>
+void HandlingThrow(Step&& step, Handle&& handle) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    std::forward<Step>(step)();
+  } catch (...) {
+    std::forward<Handle>(handle)();
+  }
+#else
+  (void)handle;
+  std::forward<Step>(step)();
+#endif
+}
+
+// Runs `step` and returns what it returns; an exception of type E that it
+// throws is handed to `translate`, which throws another in its place.
+// Without exceptions nothing leaves `step` but its result.
+template <typename E, typename Step, typename Translate>
+decltype(auto) TranslatingThrow(Step&& step, Translate&& translate) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    return std::forward<Step>(step)();
+  } catch (const E& error) {
+    std::forward<Translate>(translate)(error);
+    throw;  // for a `translate` that did not throw
+  }
+#else
+  (void)translate;
   return std::forward<Step>(step)();
 #endif
 }
@@ -1538,12 +1581,13 @@ struct std::uses_allocator<binary_tree::SummaryNode<T, Summary>, Alloc> : std::t
 //         auto& node = *it++;
 //         if (Unwanted(node)) tree.Remove(&node);
 //       }
-//   In any order, tree.Erase(it) removes the node the iterator is on (with
+//   In any order, tree.erase(it) removes the node the iterator is on (with
 //   its subtree) and returns the iterator on the next node outside it.
 // - Move construction and move assignment hand the nodes to the other
 //   container: iterators on them stay valid and now walk that container's
-//   tree. Move assignment first releases the nodes the destination held,
-//   invalidating iterators on those. Between unequal allocators that do not
+//   tree. Move assignment then releases the nodes the destination held
+//   (after taking the source's, which may live inside them), invalidating
+//   iterators on those. Between unequal allocators that do not
 //   propagate, the values move into new nodes instead and the source's
 //   nodes are released: iterators on them become invalid.
 // - Destruction releases every node: all iterators on them become invalid.
@@ -1672,7 +1716,7 @@ class TreeIterator {
  private:
   template <typename, typename>
   friend class TreeIterator;
-  // Erase reads and makes iterators of its own walks.
+  // erase reads and makes iterators of its own walks.
   template <typename, typename, typename>
   friend class BinaryTree;
   template <typename, typename>
@@ -2592,7 +2636,9 @@ class BinaryTree {
   using summary_policy = Summary;
   using value_type = T;
   using allocator_type = Allocator;
-  using size_type = std::int32_t;
+  // As for the standard containers; `count` itself is the record's
+  // std::int32_t, and size() converts it.
+  using size_type = std::size_t;
 
  private:
   static_assert(std::is_same_v<typename std::allocator_traits<Allocator>::value_type, T>,
@@ -2668,11 +2714,12 @@ class BinaryTree {
   }
 
   // Takes the other's tree and lists, then releases what this container
-  // held (in that order, so the other may live inside a value of this
-  // tree). When the allocators differ and do not propagate, the other's
-  // values are moved into nodes from this container's allocator first
-  // (which may throw, leaving this container unchanged) and the other's
-  // nodes are released.
+  // held: in that order, so that the other may live inside a value of this
+  // tree (`tree = std::move(tree.root->value.children)`), where releasing
+  // first would destroy the source before it is taken. When the allocators
+  // differ and do not propagate, the other's values are moved into nodes
+  // from this container's allocator first (which may throw, leaving this
+  // container unchanged), then the old nodes and the other's are released.
   // NOLINTNEXTLINE(performance-noexcept-move-constructor): may move values, as documented
   BinaryTree& operator=(BinaryTree&& other) noexcept(kMoveAssignPropagates || kAlwaysEqual) {
     if (this == &other) return *this;
@@ -2732,12 +2779,12 @@ class BinaryTree {
   // node has been obtained: if allocating it or making the value throws,
   // the container is unchanged. CreateRoot returns true; EmplaceRoot the
   // new node.
-  bool CreateRoot(const T& value) { return EmplaceRoot(value) != nullptr; }
-  bool CreateRoot(T&& value) { return EmplaceRoot(std::move(value)) != nullptr; }
+  [[nodiscard]] bool CreateRoot(const T& value) { return EmplaceRoot(value) != nullptr; }
+  [[nodiscard]] bool CreateRoot(T&& value) { return EmplaceRoot(std::move(value)) != nullptr; }
   template <typename... Args>
-  Node* EmplaceRoot(Args&&... args) {
+  [[nodiscard]] Node* EmplaceRoot(Args&&... args) {
     Node* fresh = MakeNode(std::forward<Args>(args)...);
-    Remove(root);
+    ReleaseTree();
     root = fresh;
     current = fresh;
     count = 1;
@@ -2750,22 +2797,29 @@ class BinaryTree {
   // that child. Throws, with the container unchanged, what allocating the
   // node or making the value throws, and std::length_error when `count`
   // already holds its type's maximum. `node` must belong to this
-  // container's tree.
-  bool InsertLeft(Node* node, const T& value) { return EmplaceLeft(node, value) != nullptr; }
-  bool InsertLeft(Node* node, T&& value) { return EmplaceLeft(node, std::move(value)) != nullptr; }
-  bool InsertRight(Node* node, const T& value) { return EmplaceRight(node, value) != nullptr; }
-  bool InsertRight(Node* node, T&& value) {
+  // container's tree: a debug check climbs a bounded way up from it and
+  // aborts when it reaches another tree's root (ExpectInThisTree).
+  [[nodiscard]] bool InsertLeft(Node* node, const T& value) {
+    return EmplaceLeft(node, value) != nullptr;
+  }
+  [[nodiscard]] bool InsertLeft(Node* node, T&& value) {
+    return EmplaceLeft(node, std::move(value)) != nullptr;
+  }
+  [[nodiscard]] bool InsertRight(Node* node, const T& value) {
+    return EmplaceRight(node, value) != nullptr;
+  }
+  [[nodiscard]] bool InsertRight(Node* node, T&& value) {
     return EmplaceRight(node, std::move(value)) != nullptr;
   }
   // As InsertLeft (InsertRight), with the value constructed in place from
   // `args`. Returns the new node, or none (constructing nothing) on the
   // same refusals.
   template <typename... Args>
-  Node* EmplaceLeft(Node* node, Args&&... args) {
+  [[nodiscard]] Node* EmplaceLeft(Node* node, Args&&... args) {
     return Emplace(node, &Node::left, std::forward<Args>(args)...);
   }
   template <typename... Args>
-  Node* EmplaceRight(Node* node, Args&&... args) {
+  [[nodiscard]] Node* EmplaceRight(Node* node, Args&&... args) {
     return Emplace(node, &Node::right, std::forward<Args>(args)...);
   }
 
@@ -2803,11 +2857,12 @@ class BinaryTree {
   // (none when `node` was the root). Handles into the subtree dangle after.
   // Returns true; none is removed as a no-op. Returns false, changing
   // nothing, for a node that is neither `root` nor has a parent. `node` must
-  // belong to this container's tree: a debug check after the release aborts
-  // when `count` has fallen below zero, or to zero with a root left. To
-  // remove the node a walk stands on, use Erase. Constant stack, no
-  // allocation.
-  bool Remove(Node* node) noexcept {
+  // belong to this container's tree: a debug check climbs a bounded way up
+  // from it first (as for an insertion), and one after the release aborts
+  // when `count` has fallen below zero, or to zero with a root left (which
+  // also sees some nodes deeper than that climb). To remove the node a walk
+  // stands on, use erase. Constant stack, no allocation.
+  [[nodiscard]] bool Remove(Node* node) noexcept {
     if (node == nullptr) return true;
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
@@ -2824,7 +2879,7 @@ class BinaryTree {
   // allocator this container's select_on_container_copy_construction().
   // None gives an empty container. Throws what allocating or copying a
   // value throws, leaking nothing; this container is never changed.
-  BinaryTree CopySubtree(const Node* node) const {
+  [[nodiscard]] BinaryTree CopySubtree(const Node* node) const {
     BinaryTree copy(AllocTraits::select_on_container_copy_construction(get_allocator()));
     if (node != nullptr) copy.CopyNodesFrom<false>(node, node);
     return copy;
@@ -2840,16 +2895,16 @@ class BinaryTree {
   // subtree stays valid and now belongs to the returned container. Costs a
   // walk of the subtree (its size); with a policy that counts the nodes
   // (OrderStatistics) the size is read from the summary instead, and the
-  // summaries above are recomputed: O(depth). No allocation. The same
-  // debug check as Remove's runs after that walk.
-  BinaryTree Extract(Node* node) noexcept {
+  // summaries above are recomputed: O(depth). No allocation. Remove's debug
+  // checks run: the bounded climb before, the count check after that walk.
+  [[nodiscard]] BinaryTree Extract(Node* node) noexcept {
     BinaryTree cut(get_allocator());
     if (node == nullptr) return cut;
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return cut;
     SummarizeUp(parent);
-    const size_type size = SizeOfCut(node);
+    const std::int32_t size = SizeOfCut(node);
     ExpectCountLeft(count - size, "Extract of a node that was not of this tree");
     count -= size;
     current = parent;
@@ -2869,11 +2924,12 @@ class BinaryTree {
   // `count`. O(1), no allocation; with a summary policy O(depth), for the
   // summaries above `node`. `node` must belong to this container's
   // tree: a node of `other` would make a cycle, which a debug check finds by
-  // climbing from `node` (O(its depth), the one check that climbs).
-  bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
+  // climbing from `node` to its top (O(its depth), the one check that climbs
+  // all the way); that climb aborts on a node of any other tree too.
+  [[nodiscard]] bool AttachLeft(Node* node, BinaryTree&& other) noexcept {
     return Attach(node, &Node::left, other);
   }
-  bool AttachRight(Node* node, BinaryTree&& other) noexcept {
+  [[nodiscard]] bool AttachRight(Node* node, BinaryTree&& other) noexcept {
     return Attach(node, &Node::right, other);
   }
 
@@ -2883,8 +2939,14 @@ class BinaryTree {
   // the mirror image. The in-order sequence, `count`, `current` and every
   // handle stay as they were. Returns false, changing nothing, when `node`
   // is none, lacks that child, or is neither `root` nor has a parent. O(1).
-  bool RotateLeft(Node* node) noexcept { return Rotate(node, &Node::right, &Node::left); }
-  bool RotateRight(Node* node) noexcept { return Rotate(node, &Node::left, &Node::right); }
+  // `node` must belong to this container's tree (the insertions' debug
+  // check).
+  [[nodiscard]] bool RotateLeft(Node* node) noexcept {
+    return Rotate(node, &Node::right, &Node::left);
+  }
+  [[nodiscard]] bool RotateRight(Node* node) noexcept {
+    return Rotate(node, &Node::left, &Node::right);
+  }
 
   // A node from this container's allocator, its value made from `args`, not
   // linked and not counted: for trees linked by hand. Link it and raise
@@ -2930,8 +2992,8 @@ class BinaryTree {
   // ----- The standard containers' basics -----------------------------------
   // Whether there is no tree (`root` none); O(1).
   bool empty() const noexcept { return root == nullptr; }
-  // `count`: the nodes of the tree; O(1).
-  size_type size() const noexcept { return count; }
+  // `count`, the nodes of the tree, as a size_type; O(1).
+  size_type size() const noexcept { return static_cast<size_type>(count); }
   // Releases every node as Remove(root) does (children before parents),
   // leaving `root` and `current` none and `count` 0; the lists stay.
   // Constant stack, no allocation.
@@ -2945,24 +3007,29 @@ class BinaryTree {
   // (the walk's end if there is none). Other iterators into the removed
   // subtree become invalid. The end is a debug check; a node that is
   // neither `root` nor has a parent is too, and in a release build is
-  // refused: nothing changes and the end comes back. O(1) besides the
-  // release.
+  // refused: nothing changes and the end comes back; a node of another
+  // tree is Remove's bounded debug check, with a message of its own.
+  // Finding the next node climbs as the walk's own steps would after the
+  // subtree, so a walk that erases as it goes costs O(1) a node, amortised;
+  // one erase costs up to the node's depth (a deep leaf whose ancestors
+  // have no later subtree), besides the release.
   template <typename Steps>
-  TreeIterator<Node, Steps> Erase(TreeIterator<Node, Steps> position) noexcept {
+  [[nodiscard]] TreeIterator<Node, Steps> erase(TreeIterator<Node, Steps> position) noexcept {
     static_assert(std::is_same_v<Steps, detail::PreOrderSteps> ||
                       std::is_same_v<Steps, detail::InOrderSteps> ||
                       std::is_same_v<Steps, detail::PostOrderSteps>,
-                  "Erase takes an iterator of PreOrder, InOrder or PostOrder");
+                  "erase takes an iterator of PreOrder, InOrder or PostOrder");
     Node* const node = position.node_;
-    detail::Expects(node != nullptr, "Erase of a walk's end");
+    detail::Expects(node != nullptr, "erase of a walk's end");
     if (node == nullptr) return position;
     detail::Expects(node == root || node->parent != nullptr,
-                    "Erase of a node that is neither root nor has a parent");
+                    "erase of a node that is neither root nor has a parent");
     if (node != root && node->parent == nullptr) return TreeIterator<Node, Steps>();
+    ExpectInThisTree(node, "erase of a node outside this tree");
     Node* const top = position.top_;
     // Found before the removal: it lies outside the subtree, so it lives on.
     Node* const next = Steps::SkipSubtree(node, top);
-    Remove(node);
+    static_cast<void>(Remove(node));  // cannot refuse: `node` is root or has a parent
     return TreeIterator<Node, Steps>(next, top);
   }
 
@@ -2970,7 +3037,7 @@ class BinaryTree {
   // and the values do).
   Node* current = nullptr;  // not owned
   Node* root = nullptr;     // owned, with every node below it
-  size_type count = 0;
+  std::int32_t count = 0;
   LinkedList* auxList1 = nullptr;  // owned
   LinkedList* auxList2 = nullptr;  // owned
   LinkedList* auxList3 = nullptr;  // owned
@@ -3001,7 +3068,7 @@ class BinaryTree {
     detail::Expects(node == root || node->parent != nullptr,
                     "insertion below a node that is neither root nor has a parent");
     ExpectInThisTree(node, "insertion below a node outside this tree");
-    if (count == std::numeric_limits<size_type>::max()) {
+    if (count == std::numeric_limits<std::int32_t>::max()) {
       detail::ThrowLengthError("binary_tree: count would overflow");
     }
     Node* child = MakeNode(std::forward<Args>(args)...);
@@ -3017,11 +3084,10 @@ class BinaryTree {
       return false;
     }
     if (!(allocator_ == other.allocator_)) return false;
-    if (other.count > std::numeric_limits<size_type>::max() - count) return false;
+    if (other.count > std::numeric_limits<std::int32_t>::max() - count) return false;
     detail::Expects(node == root || node->parent != nullptr,
                     "Attach below a node that is neither root nor has a parent");
-    ExpectInThisTree(node, "Attach below a node outside this tree");
-    ExpectNotBelow(node, other.root);
+    ExpectGraftable(node, other.root);
     Node* const top = other.root;
     detail::LinkChild(node, slot, top);
     SummarizeUp(node);
@@ -3037,20 +3103,22 @@ class BinaryTree {
   // After Remove or Extract has measured what it takes away, `left` is the
   // count that remains: below zero, or zero with a root still there, means
   // the node was of some other tree. O(1).
-  void ExpectCountLeft(size_type left, const char* message) const noexcept {
+  void ExpectCountLeft(std::int32_t left, const char* message) const noexcept {
     detail::Expects(left >= 0 && (root == nullptr || left > 0), message);
   }
 
   // A graft below a node of the tree being grafted would make that tree a
-  // subtree of itself: a cycle. The climb costs `node`'s depth; grafting is
-  // rare in loops, and a cycle is the worst silent result, so this one check
-  // climbs whenever the checks are on.
-  static void ExpectNotBelow(const Node* node, const Node* grafted) noexcept {
+  // subtree of itself: a cycle. The climb to the top of `node`'s tree costs
+  // its depth; grafting is rare in loops, and a cycle is the worst silent
+  // result, so this one check climbs all the way whenever the checks are on,
+  // and so also sees any node of another tree.
+  void ExpectGraftable(const Node* node, const Node* grafted) const noexcept {
     if constexpr (detail::kAssertions) {
       const Node* top = node;
       while (top->parent != nullptr) top = top->parent;
       detail::Expects(top != grafted,
                       "Attach below a node of the tree being attached (that would make a cycle)");
+      detail::Expects(top == root, "Attach below a node outside this tree");
     } else {
       (void)node;
       (void)grafted;
@@ -3090,7 +3158,7 @@ class BinaryTree {
     };
     bool current_seen = current == nullptr;
     bool linked = true;
-    size_type seen = 0;
+    std::int32_t seen = 0;
     detail::PreOrderVisit(static_cast<const Node*>(root), [&](const Node& node) {
       // Compared before it rises, so a `count` at its type's maximum cannot
       // overflow `seen`.
@@ -3133,12 +3201,19 @@ class BinaryTree {
     return true;
   }
 
-  // The opt-in check of BINARY_TREE_DEEP_ASSERTIONS: a climb to the top of
-  // `node`'s tree, which costs the node's depth.
+  // Whether `node` belongs to this container's tree, by a climb towards its
+  // top: reaching a node with no parent that is not `root` aborts with
+  // `message`. The climb stops after detail::kMembershipClimb links, so the
+  // check is O(1) and loops of the operations stay linear; a node deeper
+  // than that below another tree's root passes unseen. With
+  // BINARY_TREE_DEEP_ASSERTIONS it climbs all the way (the node's depth).
   void ExpectInThisTree(const Node* node, const char* message) const noexcept {
-    if constexpr (detail::kDeepAssertions) {
+    if constexpr (detail::kAssertions) {
       const Node* top = node;
-      while (top->parent != nullptr) top = top->parent;
+      for (int links = 0; top->parent != nullptr; ++links) {
+        if (!detail::kDeepAssertions && links == detail::kMembershipClimb) return;
+        top = top->parent;
+      }
       detail::Expects(top == root, message);
     } else {
       (void)node;
@@ -3149,6 +3224,7 @@ class BinaryTree {
   bool Rotate(Node* node, Node* Node::*up, Node* Node::*down) noexcept {
     if (node == nullptr || node->*up == nullptr) return false;
     if (node != root && node->parent == nullptr) return false;
+    ExpectInThisTree(node, "rotation of a node outside this tree");
     Node* const pivot = node->*up;
     detail::Rotate(node, up, down, &root);
     SummarizeRotated(node, pivot);
@@ -3188,9 +3264,9 @@ class BinaryTree {
   }
   // The nodes of a subtree Extract cuts out: read from its summary when the
   // policy counts them, otherwise walked.
-  static size_type SizeOfCut(const Node* top) noexcept {
+  static std::int32_t SizeOfCut(const Node* top) noexcept {
     if constexpr (detail::CountsNodes<Summary>::value) {
-      return static_cast<size_type>(Summary::SubtreeCount(top->summary));
+      return static_cast<std::int32_t>(Summary::SubtreeCount(top->summary));
     } else {
       return detail::CountNodes(top);
     }
@@ -3222,7 +3298,7 @@ class BinaryTree {
   // copy is already released and this container is still empty.
   template <bool kMoveValues, typename SourceNode>
   void CopyNodesFrom(SourceNode* top, const Node* mark) {
-    size_type made = 0;
+    std::int32_t made = 0;
     const detail::Clone<Node> copy = detail::CloneSubtree<detail::kWayBackSize, Node>(
         top, mark,
         [this, &made](SourceNode& from) {
@@ -3312,20 +3388,22 @@ bool operator!=(const BinaryTree<T, A, S>& a, const BinaryTree<T, A, S>& b) {
 // pred(const TreeNode<T>&): the nodes are tested in pre-order, and the
 // nodes below a removed top are not tested. Each removal is Remove's (so
 // `current` ends on the former parent of the last top removed, and is
-// unchanged when nothing is). Returns the number of nodes removed. Constant
-// stack, no allocation; a throw from `pred` leaves the removals made so far.
+// unchanged when nothing is). Returns the number of nodes removed, as
+// std::erase_if does for the standard containers (and found, like it, by
+// argument-dependent lookup). Constant stack, no allocation; a throw from
+// `pred` leaves the removals made so far.
 template <typename T, typename A, typename S, typename Predicate>
-typename BinaryTree<T, A, S>::size_type EraseIf(BinaryTree<T, A, S>& tree, Predicate pred) {
-  const typename BinaryTree<T, A, S>::size_type before = tree.count;
+typename BinaryTree<T, A, S>::size_type erase_if(BinaryTree<T, A, S>& tree, Predicate pred) {
+  const std::int32_t before = tree.count;
   const auto walk = PreOrder(tree);
   for (auto it = walk.begin(); it != walk.end();) {
     if (pred(std::as_const(*it))) {
-      it = tree.Erase(it);
+      it = tree.erase(it);
     } else {
       ++it;
     }
   }
-  return before - tree.count;
+  return static_cast<typename BinaryTree<T, A, S>::size_type>(before - tree.count);
 }
 
 BINARY_TREE_NAMESPACE_END
@@ -3361,79 +3439,104 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_BINARY_TREE_H_
 // ---- end of binary_tree/binary_tree.h
 
-// ---- binary_tree/dot.h (needs exceptions)
-#if BINARY_TREE_EXCEPTIONS_ON
-// WriteDot: a BinaryTree, or the subtree below one node, written as one
-// Graphviz `digraph` that `dot` lays out as the tree it is. A header of its
-// own, outside binary_tree.h, because it brings in <ostream>.
+// ---- binary_tree/difference.h
+// FirstDifference: where two trees first differ, as a path from the root,
+// for test output and for any caller that wants more than `a == b`.
 //
-//   binary_tree::WriteDot(std::cout, tree);          // labels from T's operator<<
-//   binary_tree::WriteDot(file, tree.root->left);    // one subtree
-//   binary_tree::WriteDot(file, tree, [](std::ostream& text, const Token& token) {
-//     text << token.symbol;                          // a label of the caller's choosing
-//   });
+//   FirstDifference(a, b)  // "root.left.right: 4 vs 5", "root.right: missing vs 3"
 //
-// What `dot` is given:
-// - One node per tree node, labelled with its value. Nodes are named `n`
-//   and the node's address in hex. A node therefore keeps its name across
-//   writes while it lives, whatever insertions, removals and rotations do
-//   around it; and the name costs nothing to find. (A running pre-order
-//   number could not be had in one pass with constant stack: naming the
-//   right child's parent would need the size of the left subtree.) Names
-//   differ from run to run.
-// - `ordering=out`, and each node's edges to its children in the order
-//   left child, spacer, right child. The spacer is an invisible narrow node
-//   (named `m` and the parent's address) held straight below its parent by
-//   a heavy edge: with it, a left child is drawn to the left of its parent
-//   and a right child to the right, with or without a sibling. Leaves have
-//   none.
-// - The container's `current` drawn filled (`style=filled`); the subtree
-//   overload marks nothing.
-// - No shape, font or colour besides, so `dot -Nshape=circle` and the like
-//   choose them.
-//
-// Labels are text, never DOT: `"` and `\` are escaped, a newline becomes a
-// line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character
-// entities, and so does every space that a record label would lose (a
-// leading or trailing one, and each but the last of a run), so labels keep
-// their text and their spaces under `-Nshape=record` too; control
-// characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
-// are shown as the four characters `\xHH`. Whatever the value holds, it
-// stays inside its own quoted label. A label that takes more than 4096
-// bytes in the file is written as quoted strings of at most 4096 bytes
-// joined by DOT's `+` ("..." + "..."), split only between two escapes,
-// entities or characters, since dot refuses a longer run of a string.
-//
-// Streams: as for a formatted output function. Nothing is written unless
-// `out` is good (its std::ostream::sentry), and writing stops at the first
-// node after the stream buffer refuses output, leaving badbit set. A label
-// that its label function or T's operator<< fails (failbit or badbit on the
-// label stream) stops the writing too, with those bits set on `out`. An
-// exception from the stream buffer, the label function or T's operator<<
-// sets badbit and is thrown again, the same exception, only when
-// out.exceptions() includes badbit; the label stream then has badbit in
-// its own exceptions() too, so that an exception the stream buffer throws
-// in the middle of a label gets through it unchanged.
-//
-// A T without operator<< needs a label function: without one WriteDot does
-// not compile, with a message that says so.
-//
-// Cost: one pre-order walk of the tree, constant stack at any
-// depth. WriteDot allocates nothing itself: labels are escaped on their way
-// to `out`'s stream buffer through a fixed buffer, so only that stream buffer
-// (and whatever the label function does) may allocate.
-#ifndef BINARY_TREE_DOT_H_
-#define BINARY_TREE_DOT_H_
+// The trees are walked side by side in pre-order (a node's value, then its
+// left subtree, then its right); the first node whose value differs (by T's
+// ==) or that one tree has and the other lacks is the difference. A path
+// step is `left` or `right`; a run of more than three equal steps is folded
+// as `left*N`, so the path of a difference ten million levels down stays
+// short. Values are shown as the text forms show them (text_io.h), or as
+// `value` for a T without operator<<. Constant stack at any depth; the only
+// allocation is the string returned.
+#ifndef BINARY_TREE_DIFFERENCE_H_
+#define BINARY_TREE_DIFFERENCE_H_
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <string>
+
+
+// ---- binary_tree/detail/text_io.h (needs exceptions)
+#if BINARY_TREE_EXCEPTIONS_ON
+// What the text forms of a tree share (text.h, level_order_text.h, draw.h,
+// json.h): TextFormatError, the counting source their readers read through,
+// the block sink their writers write through, the default way a value is
+// shown and parsed, and the quoted form of strings.
+//
+// Values in text: without a label function a value is written by a stream
+// of its own with the classic locale and default flags, whatever `out`
+// holds, so the text is the same everywhere; character types and bytes as
+// numbers, floating-point values with max_digits10 digits (so they read back
+// equal), std::string quoted (below), anything else by its operator<<.
+// Without a parse function a value is read the same way: integers as an
+// optional `-` and decimal digits, range-checked; floating-point values by
+// `>>` (so NaN and infinities, which `<<` writes as `nan` and `inf`, do not
+// read back); std::string quoted.
+//
+// The quoted form of a string: `"`, the bytes, `"`; `"` and `\` are written
+// `\"` and `\\`, newline, tab and carriage return `\n`, `\t`, `\r`, and every
+// other control byte and every byte that is not part of valid UTF-8 `\xHH`.
+// Read back, a raw control byte or invalid UTF-8 is refused; `\xHH` gives
+// any byte, so every std::string round-trips.
+#ifndef BINARY_TREE_DETAIL_TEXT_IO_H_
+#define BINARY_TREE_DETAIL_TEXT_IO_H_
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ios>
+#include <istream>
+#include <limits>
+#include <locale>
+#include <optional>
 #include <ostream>
 #include <streambuf>
+#include <string>
 #include <type_traits>
 #include <utility>
+
+
+// ---- binary_tree/serialize.h (needs exceptions)
+#if BINARY_TREE_EXCEPTIONS_ON
+// Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
+// Write and Read, and the byte encodings they share (Read's FormatError is
+// in errors.h). The format is one byte string per tree, the same on every
+// platform; README.md ("Saving and loading a tree") gives it byte by byte.
+//
+// Read trusts nothing it reads: malformed bytes throw FormatError with the
+// offset where the fault was found, and the stream is left failed; memory
+// grows only as bytes arrive (a header that claims two billion nodes costs
+// nothing until the bytes are there); the call stack stays constant at any
+// depth. Read takes exactly the tree's bytes, never reading ahead, so a file
+// may hold more after a tree.
+#ifndef BINARY_TREE_SERIALIZE_H_
+#define BINARY_TREE_SERIALIZE_H_
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 
 // ---- binary_tree/detail/byte_sink.h
@@ -3510,408 +3613,6 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_DETAIL_BYTE_SINK_H_
 // ---- end of binary_tree/detail/byte_sink.h
 
-#if !BINARY_TREE_EXCEPTIONS_ON
-#error "dot.h sets badbit and rethrows when a write throws, as streams do: it needs exceptions"
-#endif
-
-BINARY_TREE_NAMESPACE_BEGIN
-
-namespace detail {
-
-// The sink of one WriteDot call (byte_sink.h).
-using DotSink = ByteSink<512>;
-
-// `prefix` and `address` in hex: a node's name.
-inline void PutName(DotSink& sink, char prefix, const void* address) {
-  char name[1 + 2 * sizeof(std::uintptr_t)];
-  std::size_t size = sizeof name;
-  auto bits = reinterpret_cast<std::uintptr_t>(address);
-  do {
-    name[--size] = "0123456789abcdef"[bits & 0xFU];
-    bits >>= 4U;
-  } while (bits != 0);
-  name[--size] = prefix;
-  sink.Put(name + size, sizeof name - size);
-}
-
-// The stream buffer under the label stream: it escapes every byte written to
-// it (see the rules at the top) into a DotSink. It has a put area of its
-// own, so a label is escaped a run of bytes at a time. A UTF-8 sequence may
-// arrive split across writes; its bytes wait until it is complete or has
-// broken off.
-class DotLabelBuf : public std::streambuf {
- public:
-  explicit DotLabelBuf(DotSink& sink) noexcept : sink_(sink) { setp(area_, area_ + sizeof area_); }
-  DotLabelBuf(const DotLabelBuf&) = delete;
-  DotLabelBuf& operator=(const DotLabelBuf&) = delete;
-  ~DotLabelBuf() override = default;
-
-  // Ends one label: a UTF-8 sequence still unfinished is not text, and a
-  // space held back is a trailing one.
-  void EndLabel() {
-    Drain();
-    EscapePending();
-    if (space_held_) Out(kSpaceEntity);
-    space_held_ = false;
-    label_started_ = false;
-    piece_ = 0;
-  }
-
- protected:
-  int_type overflow(int_type c) override {
-    Drain();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      Escape(static_cast<unsigned char>(traits_type::to_char_type(c)));
-    }
-    return sink_.failed() ? traits_type::eof() : traits_type::not_eof(c);
-  }
-  int sync() override {
-    Drain();
-    return sink_.failed() ? -1 : 0;
-  }
-
- private:
-  void Drain() {
-    for (const char* at = pbase(); at != pptr(); ++at) Escape(static_cast<unsigned char>(*at));
-    setp(area_, area_ + sizeof area_);
-  }
-
-  void Escape(unsigned char byte) {
-    if (pending_size_ > 0) {
-      if (Continues(byte)) {
-        pending_[pending_size_++] = byte;
-        if (pending_size_ == needed_) EndSequence();
-        return;
-      }
-      // The sequence broke off; this byte starts afresh.
-      EscapePending();
-    }
-    if (byte < 0x80U) {
-      EscapeAscii(byte);
-      return;
-    }
-    needed_ = SequenceLength(byte);
-    if (needed_ == 0) {
-      Hex(byte);
-    } else {
-      pending_[0] = byte;
-      pending_size_ = 1;
-    }
-  }
-
-  // A record label drops leading and trailing spaces and all but one of a
-  // run; an entity it keeps (entities are read after the record's fields).
-  // A space is held back until the next byte shows whether it ends a run
-  // or the label: one space between text goes out as it is.
-  static constexpr const char* kSpaceEntity = "&#32;";
-
-  void Space() {
-    if (!label_started_ || space_held_) {
-      Out(kSpaceEntity);
-      label_started_ = true;
-      return;
-    }
-    space_held_ = true;
-  }
-
-  // Called before any byte but a space goes out.
-  void Text() {
-    if (space_held_) Out(" ");
-    space_held_ = false;
-    label_started_ = true;
-  }
-
-  void EscapeAscii(unsigned char byte) {
-    if (byte == ' ') {
-      Space();
-      return;
-    }
-    Text();
-    switch (byte) {
-      case '"':
-        Out("\\\"");
-        return;
-      case '\\':
-        Out("\\\\");
-        return;
-      case '\n':
-        Out("\\n");
-        return;
-      // Graphviz reads character entities in every label.
-      case '&':
-        Out("&amp;");
-        return;
-      // Field syntax in record labels.
-      case '{':
-        Out("&#123;");
-        return;
-      case '}':
-        Out("&#125;");
-        return;
-      case '|':
-        Out("&#124;");
-        return;
-      case '<':
-        Out("&lt;");
-        return;
-      case '>':
-        Out("&gt;");
-        return;
-      default:
-        if (byte < 0x20U || byte == 0x7FU) {
-          Hex(byte);
-        } else {
-          const char plain = static_cast<char>(byte);
-          Out(&plain, 1);
-        }
-    }
-  }
-
-  // The bytes a sequence starting with `lead` has (2 to 4), or 0 when
-  // `lead` starts none: a continuation byte, an overlong lead (C0, C1) or
-  // one beyond U+10FFFF (F5 and up).
-  static int SequenceLength(unsigned char lead) noexcept {
-    if (lead >= 0xC2U && lead <= 0xDFU) return 2;
-    if (lead >= 0xE0U && lead <= 0xEFU) return 3;
-    if (lead >= 0xF0U && lead <= 0xF4U) return 4;
-    return 0;
-  }
-
-  // Whether `byte` may come next in the pending sequence. The second byte's
-  // range shuts out overlong forms, surrogates and code points beyond
-  // U+10FFFF.
-  bool Continues(unsigned char byte) const noexcept {
-    unsigned char low = 0x80U;
-    unsigned char high = 0xBFU;
-    if (pending_size_ == 1) {
-      switch (pending_[0]) {
-        case 0xE0U:
-          low = 0xA0U;
-          break;
-        case 0xEDU:
-          high = 0x9FU;
-          break;
-        case 0xF0U:
-          low = 0x90U;
-          break;
-        case 0xF4U:
-          high = 0x8FU;
-          break;
-        default:
-          break;
-      }
-    }
-    return byte >= low && byte <= high;
-  }
-
-  // A complete sequence goes out as it is, unless it is a C1 control
-  // (U+0080 to U+009F).
-  void EndSequence() {
-    if (pending_[0] == 0xC2U && pending_[1] < 0xA0U) {
-      EscapePending();
-      return;
-    }
-    // Emptied before anything is written: a stream buffer that throws
-    // below must not leave a full sequence pending, which the next byte
-    // would overrun.
-    // (Bounded for the compiler, which cannot see that a sequence holds at
-    // most four bytes.)
-    const std::size_t size = std::min(static_cast<std::size_t>(pending_size_), sizeof pending_);
-    pending_size_ = 0;
-    Text();
-    char character[sizeof pending_];
-    std::memcpy(character, pending_, size);
-    Out(character, size);
-  }
-
-  void EscapePending() {
-    const int size = pending_size_;
-    pending_size_ = 0;
-    for (int i = 0; i < size; ++i) Hex(pending_[i]);
-  }
-
-  // `\\xHH` in the file, shown as `\xHH`.
-  void Hex(unsigned char byte) {
-    Text();
-    const char text[] = {'\\', '\\', 'x', "0123456789ABCDEF"[byte >> 4U],
-                         "0123456789ABCDEF"[byte & 0xFU]};
-    Out(text, sizeof text);
-  }
-
-  // Every byte of a label goes out here, an escape, an entity or a whole
-  // character at a time, so that a label longer than kPieceBytes is split
-  // between two of them into quoted strings that DOT joins with `+`: dot's
-  // lexer refuses a string with a run of more than 16 381 bytes free of
-  // `\` and `"`.
-  static constexpr std::size_t kPieceBytes = 4096;
-
-  void Out(const char* text, std::size_t size) {
-    if (piece_ + size > kPieceBytes) {
-      sink_.Put("\" + \"");
-      piece_ = 0;
-    }
-    piece_ += size;
-    sink_.Put(text, size);
-  }
-  void Out(const char* text) { Out(text, std::strlen(text)); }
-
-  DotSink& sink_;
-  char area_[64];
-  unsigned char pending_[4] = {};
-  int pending_size_ = 0;
-  int needed_ = 0;
-  bool label_started_ = false;  // a byte of this label has gone out
-  bool space_held_ = false;     // a space not yet written
-  std::size_t piece_ = 0;       // bytes in the label's current quoted string
-};
-
-// Writes the digraph of the subtree below `top`, marking `mark`, with the
-// labels `label` writes. Returns the state bits to set on `out`; sets none
-// itself, so that WriteDot decides what is thrown.
-template <typename Node, typename Label>
-std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node* mark,
-                                  Label& label) {
-  DotSink sink(out.rdbuf());
-  DotLabelBuf label_buf(sink);
-  // The label stream formats as `out` does; copyfmt() would also copy
-  // `out`'s callbacks and storage, which allocates. Not unitbuf: a sentry
-  // destructor would sync with exceptions shut out. It throws what `out`
-  // asks to see thrown, so an exception from the stream buffer passes the
-  // label's own operator<< unchanged.
-  std::ostream text(&label_buf);
-  text.exceptions(out.exceptions() & std::ios_base::badbit);
-  text.flags(out.flags() & ~std::ios_base::unitbuf);
-  text.precision(out.precision());
-  text.fill(out.fill());
-  text.imbue(out.getloc());
-
-  sink.Put("digraph BinaryTree {\n  ordering=out;\n");
-  std::ios_base::iostate stopped = std::ios_base::goodbit;
-  const bool written = PreOrderVisit(top, [&](const Node& at) {
-    const Node* const node = &at;
-    const auto edge = [&](const Node* child) {
-      sink.Put("  ");
-      PutName(sink, 'n', node);
-      sink.Put(" -> ");
-      PutName(sink, 'n', child);
-      sink.Put(";\n");
-    };
-    const auto spacer = [&] {
-      sink.Put("  ");
-      PutName(sink, 'm', node);
-      sink.Put(" [style=invis, label=\"\", width=0.1, height=0.1];\n  ");
-      PutName(sink, 'n', node);
-      sink.Put(" -> ");
-      PutName(sink, 'm', node);
-      sink.Put(" [style=invis, weight=100];\n");
-    };
-
-    sink.Put("  ");
-    PutName(sink, 'n', node);
-    sink.Put(" [label=\"");
-    label(text, node->value);
-    label_buf.EndLabel();
-    if (!text) {
-      // A refusal of the stream buffer already shows in the sink.
-      stopped = sink.failed() ? std::ios_base::badbit
-                              : text.rdstate() & (std::ios_base::failbit | std::ios_base::badbit);
-      return false;
-    }
-    sink.Put(node == mark ? "\", style=filled];\n" : "\"];\n");
-    if (node->left != nullptr || node->right != nullptr) {
-      if (node->left != nullptr) edge(node->left);
-      spacer();
-      if (node->right != nullptr) edge(node->right);
-    }
-    if (sink.failed()) {
-      stopped = std::ios_base::badbit;
-      return false;
-    }
-    return true;
-  });
-  if (!written) return stopped;
-  sink.Put("}\n");
-  return sink.Flush() ? std::ios_base::goodbit : std::ios_base::badbit;
-}
-
-template <typename Node, typename Label>
-std::ostream& WriteDot(std::ostream& out, const Node* top, const Node* mark, Label& label) {
-  const std::ostream::sentry ready(out);
-  if (!ready) return out;
-  std::ios_base::iostate state = std::ios_base::goodbit;
-  try {
-    state = WriteDotOf(out, top, mark, label);
-  } catch (...) {
-    // As the standard's output functions do: badbit, and the exception
-    // again only when the stream asks for exceptions on badbit.
-    try {
-      out.setstate(std::ios_base::badbit);
-    } catch (...) {  // NOLINT(bugprone-empty-catch): the first exception is the one to report
-    }
-    if ((out.exceptions() & std::ios_base::badbit) != 0) throw;
-    return out;
-  }
-  if (state != std::ios_base::goodbit) out.setstate(state);
-  return out;
-}
-
-template <typename T, typename = void>
-struct HasStreamOutput : std::false_type {};
-template <typename T>
-struct HasStreamOutput<
-    T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
-    : std::true_type {};
-
-// T's operator<<.
-struct StreamValue {
-  template <typename T>
-  void operator()(std::ostream& text, const T& value) const {
-    // Only the caller's static_assert reports a T without one.
-    if constexpr (HasStreamOutput<T>::value) text << value;
-  }
-};
-
-}  // namespace detail
-
-// The whole tree, `current` marked. `label(text, value)` writes the label
-// of a node holding `value` to `text`, a stream that escapes it on its way
-// to `out` and formats as `out` does (flags, precision, fill, locale); what
-// it returns is ignored. Without one, a label is `text << value`.
-template <typename T, typename A, typename S, typename Label>
-std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
-  using Node = typename BinaryTree<T, A, S>::Node;
-  const Node* const top = tree.root;
-  return detail::WriteDot(out, top, static_cast<const Node*>(tree.current), label);
-}
-template <typename T, typename A, typename S>
-std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree) {
-  static_assert(detail::HasStreamOutput<T>::value,
-                "WriteDot: T has no operator<<; pass a label function, "
-                "WriteDot(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
-  return WriteDot(out, tree, detail::StreamValue());
-}
-
-// The subtree below `top` (none: an empty digraph), nothing marked; `top`
-// is a TreeNode or a SummaryNode.
-template <typename N, typename Label, detail::IfNode<N> = 0>
-std::ostream& WriteDot(std::ostream& out, const N* top, Label label) {
-  return detail::WriteDot(out, top, static_cast<const N*>(nullptr), label);
-}
-template <typename N, detail::IfNode<N> = 0>
-std::ostream& WriteDot(std::ostream& out, const N* top) {
-  using T = detail::ValueOf<N>;
-  static_assert(detail::HasStreamOutput<T>::value,
-                "WriteDot: T has no operator<<; pass a label function, "
-                "WriteDot(out, node, [](std::ostream& text, const T& value) { text << ...; })");
-  return WriteDot(out, top, detail::StreamValue());
-}
-
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DOT_H_
-#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/dot.h)
-// ---- end of binary_tree/dot.h
-
 // ---- binary_tree/errors.h (needs exceptions)
 #if BINARY_TREE_EXCEPTIONS_ON
 // The library's exception types: FormatError, which Read throws
@@ -3953,41 +3654,6 @@ class FormatError : public std::runtime_error {
 #endif  // BINARY_TREE_ERRORS_H_
 #endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/errors.h)
 // ---- end of binary_tree/errors.h
-
-// ---- binary_tree/serialize.h (needs exceptions)
-#if BINARY_TREE_EXCEPTIONS_ON
-// Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
-// Write and Read, and the byte encodings they share (Read's FormatError is
-// in errors.h). The format is one byte string per tree, the same on every
-// platform; README.md ("Saving and loading a tree") gives it byte by byte.
-//
-// Read trusts nothing it reads: malformed bytes throw FormatError with the
-// offset where the fault was found, and the stream is left failed; memory
-// grows only as bytes arrive (a header that claims two billion nodes costs
-// nothing until the bytes are there); the call stack stays constant at any
-// depth. Read takes exactly the tree's bytes, never reading ahead, so a file
-// may hold more after a tree.
-#ifndef BINARY_TREE_SERIALIZE_H_
-#define BINARY_TREE_SERIALIZE_H_
-
-#include <algorithm>
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <ios>
-#include <istream>
-#include <limits>
-#include <memory>
-#include <optional>
-#include <ostream>
-#include <stdexcept>
-#include <streambuf>
-#include <string>
-#include <type_traits>
-#include <utility>
-#include <vector>
-
 
 #if !BINARY_TREE_EXCEPTIONS_ON
 #error "serialize.h reports malformed input by throwing FormatError: it needs exceptions"
@@ -4822,11 +4488,11 @@ std::ostream& Write(std::ostream& out, const N* top, Writer&& writer) {
 // stream, whatever its exceptions() mask.
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
-BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
+[[nodiscard]] BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
   return detail::format::ReadArithmetic<BinaryTree<T, A>>(in, allocator);
 }
 template <typename T>
-BinaryTree<T> Read(std::istream& in) {
+[[nodiscard]] BinaryTree<T> Read(std::istream& in) {
   return detail::format::ReadArithmetic<BinaryTree<T>>(in, std::allocator<T>());
 }
 
@@ -4838,7 +4504,7 @@ BinaryTree<T> Read(std::istream& in) {
 // FormatError at the value's first byte; one that runs into the end of the
 // input (eofbit) gets "the input ends inside value N", at the end.
 template <typename T, typename A, typename Reader>
-BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
+[[nodiscard]] BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
   namespace f = detail::format;
   return f::ReadFormat<BinaryTree<T, A>>(
       in, allocator, f::kWritten, 0, [&](f::CountingSource& source, std::uint32_t /*count*/) {
@@ -4847,7 +4513,7 @@ BinaryTree<T, A> Read(std::istream& in, const A& allocator, Reader&& reader) {
 }
 template <typename T, typename Reader,
           typename = std::enable_if_t<std::is_invocable_v<Reader&, std::istream&>>>
-BinaryTree<T> Read(std::istream& in, Reader&& reader) {
+[[nodiscard]] BinaryTree<T> Read(std::istream& in, Reader&& reader) {
   return Read<T>(in, std::allocator<T>(), std::forward<Reader>(reader));
 }
 
@@ -4879,6 +4545,1829 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_SERIALIZE_H_
 #endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/serialize.h)
 // ---- end of binary_tree/serialize.h
+
+#if !BINARY_TREE_EXCEPTIONS_ON
+#error "the text forms report malformed input by throwing FormatError: they need exceptions"
+#endif
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+// A FormatError of a text form: offset() counts bytes from where the reader
+// began, line() and column() count from 1 (a column in bytes). what() names
+// the fault, the line and column, and the byte offset.
+class TextFormatError : public FormatError {
+ public:
+  TextFormatError(const std::string& fault, std::uint64_t offset, std::uint64_t line,
+                  std::uint64_t column)
+      : FormatError(
+            fault + " at line " + std::to_string(line) + ", column " + std::to_string(column),
+            offset),
+        line_(line),
+        column_(column) {}
+
+  std::uint64_t line() const noexcept { return line_; }
+  std::uint64_t column() const noexcept { return column_; }
+
+ private:
+  std::uint64_t line_;
+  std::uint64_t column_;
+};
+
+namespace detail {
+namespace text {
+
+template <typename T, typename = void>
+struct CanStream : std::false_type {};
+template <typename T>
+struct CanStream<T,
+                 std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
+    : std::true_type {};
+
+template <typename T>
+inline constexpr bool kIsByteOrCharacter =
+    format::kIsCharacter<T> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>;
+
+// The length (1 to 4) of the valid UTF-8 sequence that starts `bytes` (of
+// `size`), or 0 when none does: a stray continuation byte, an overlong form,
+// a surrogate, a code point past U+10FFFF, or a sequence cut short.
+inline std::size_t Utf8Length(const unsigned char* bytes, std::size_t size) noexcept {
+  const unsigned char lead = bytes[0];
+  if (lead < 0x80U) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80U;
+  unsigned char high = 0xBFU;
+  if (lead >= 0xC2U && lead <= 0xDFU) {
+    length = 2;
+  } else if (lead >= 0xE0U && lead <= 0xEFU) {
+    length = 3;
+    if (lead == 0xE0U) low = 0xA0U;
+    if (lead == 0xEDU) high = 0x9FU;
+  } else if (lead >= 0xF0U && lead <= 0xF4U) {
+    length = 4;
+    if (lead == 0xF0U) low = 0x90U;
+    if (lead == 0xF4U) high = 0x8FU;
+  } else {
+    return 0;
+  }
+  if (size < length || bytes[1] < low || bytes[1] > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (bytes[i] < 0x80U || bytes[i] > 0xBFU) return 0;
+  }
+  return length;
+}
+
+inline void PutHex(std::string& to, unsigned char byte) {
+  const char hex[] = {'\\', 'x', "0123456789ABCDEF"[byte >> 4U], "0123456789ABCDEF"[byte & 0xFU]};
+  to.append(hex, sizeof hex);
+}
+
+// Appends `bytes` with every control byte (C0, DEL, C1) and every byte
+// outside valid UTF-8 as `\xHH`, newline, tab and carriage return as `\n`,
+// `\t`, `\r`, and, when `quote`, `"` and `\` escaped too.
+inline void AppendEscaped(std::string& to, const char* text, std::size_t size, bool quote) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char byte = bytes[i];
+    if (byte == '\n' || byte == '\t' || byte == '\r') {
+      to += '\\';
+      to += byte == '\n' ? 'n' : byte == '\t' ? 't' : 'r';
+      ++i;
+    } else if (quote && (byte == '"' || byte == '\\')) {
+      to += '\\';
+      to += static_cast<char>(byte);
+      ++i;
+    } else if (byte < 0x20U || byte == 0x7FU) {
+      PutHex(to, byte);
+      ++i;
+    } else {
+      const std::size_t length = Utf8Length(bytes + i, size - i);
+      // C1 controls are U+0080 to U+009F: C2 80 to C2 9F.
+      if (length == 0 || (length == 2 && byte == 0xC2U && bytes[i + 1] < 0xA0U)) {
+        PutHex(to, byte);
+        ++i;
+      } else {
+        to.append(text + i, length);
+        i += length;
+      }
+    }
+  }
+}
+
+// `value` in the quoted form (see the top).
+inline void WriteQuoted(std::ostream& out, const std::string& value) {
+  std::string quoted = "\"";
+  AppendEscaped(quoted, value.data(), value.size(), true);
+  quoted += '"';
+  out.write(quoted.data(), static_cast<std::streamsize>(quoted.size()));
+}
+
+// A string in the quoted form from `in`'s stream buffer, taking exactly its
+// bytes; none (with failbit on `in`) for anything else.
+inline std::optional<std::string> ReadQuoted(std::istream& in) {
+  using Traits = std::char_traits<char>;
+  std::streambuf* const from = in.rdbuf();
+  const auto refuse = [&] {
+    in.setstate(std::ios::failbit);
+    return std::optional<std::string>();
+  };
+  const auto next = [&]() -> int {
+    const Traits::int_type c = from->sbumpc();
+    return Traits::eq_int_type(c, Traits::eof()) ? -1 : static_cast<unsigned char>(c);
+  };
+  const auto hex = [](int c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  if (Traits::eq_int_type(from->sgetc(), Traits::eof()) || from->sgetc() != '"') return refuse();
+  from->sbumpc();
+  std::string value;
+  for (;;) {
+    const int c = next();
+    if (c < 0) return refuse();
+    if (c == '"') return value;
+    if (c == '\\') {
+      const int escape = next();
+      switch (escape) {
+        case '"':
+        case '\\':
+          value += static_cast<char>(escape);
+          break;
+        case 'n':
+          value += '\n';
+          break;
+        case 't':
+          value += '\t';
+          break;
+        case 'r':
+          value += '\r';
+          break;
+        case 'x': {
+          const int high = hex(next());
+          if (high < 0) return refuse();
+          const int low = hex(next());
+          if (low < 0) return refuse();
+          value += static_cast<char>(high * 16 + low);
+          break;
+        }
+        default:
+          return refuse();
+      }
+    } else if (c < 0x20 || c == 0x7F) {
+      return refuse();
+    } else if (c < 0x80) {
+      value += static_cast<char>(c);
+    } else {
+      // A raw multibyte sequence must be valid UTF-8, C1 controls aside.
+      unsigned char sequence[4] = {static_cast<unsigned char>(c)};
+      std::size_t have = 1;
+      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      while (have < length) {
+        const Traits::int_type more = from->sgetc();
+        if (Traits::eq_int_type(more, Traits::eof())) return refuse();
+        const auto byte = static_cast<unsigned char>(Traits::to_char_type(more));
+        if (byte < 0x80U || byte > 0xBFU) break;
+        sequence[have++] = byte;
+        from->sbumpc();
+      }
+      if (have != length || Utf8Length(sequence, have) != length ||
+          (sequence[0] == 0xC2U && sequence[1] < 0xA0U)) {
+        return refuse();
+      }
+      value.append(reinterpret_cast<const char*>(sequence), have);
+    }
+  }
+}
+
+// A decimal integer: an optional `-` (for signed T) and digits, without
+// leading zeros, that fits T; taken from `in`'s stream buffer up to the
+// first byte that is no digit, which stays unread.
+template <typename T>
+std::optional<T> ReadInteger(std::istream& in) {
+  using Traits = std::char_traits<char>;
+  using Wide = std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>;
+  std::streambuf* const from = in.rdbuf();
+  const auto refuse = [&] {
+    in.setstate(std::ios::failbit);
+    return std::optional<T>();
+  };
+  const auto peek = [&]() -> int {
+    const Traits::int_type c = from->sgetc();
+    return Traits::eq_int_type(c, Traits::eof()) ? -1 : static_cast<unsigned char>(c);
+  };
+  bool negative = false;
+  if constexpr (std::is_signed_v<T>) {
+    if (peek() == '-') {
+      negative = true;
+      from->sbumpc();
+    }
+  }
+  if (peek() < '0' || peek() > '9') return refuse();
+  const bool zero = peek() == '0';
+  // The magnitude, kept below the largest the type allows on this side.
+  using Magnitude = unsigned long long;
+  const Magnitude limit = negative
+                              ? static_cast<Magnitude>(-(std::numeric_limits<T>::min() + 1)) + 1
+                              : static_cast<Magnitude>(std::numeric_limits<T>::max());
+  Magnitude magnitude = 0;
+  int digits = 0;
+  while (peek() >= '0' && peek() <= '9') {
+    const auto digit = static_cast<Magnitude>(peek() - '0');
+    if (magnitude > (limit - digit) / 10) return refuse();
+    magnitude = magnitude * 10 + digit;
+    ++digits;
+    from->sbumpc();
+  }
+  if (zero && (digits > 1 || negative)) return refuse();
+  if (negative) {
+    return static_cast<T>(-static_cast<Wide>(magnitude - 1) - 1);
+  }
+  return static_cast<T>(magnitude);
+}
+
+// T's value as the top says, for any T with operator<<.
+struct DefaultLabel {
+  template <typename T>
+  void operator()(std::ostream& text, const T& value) const {
+    if constexpr (std::is_same_v<T, std::string>) {
+      WriteQuoted(text, value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+      text << (value ? '1' : '0');
+    } else if constexpr (kIsByteOrCharacter<T>) {
+      if constexpr (std::is_signed_v<T>) {
+        text << static_cast<long long>(value);
+      } else {
+        text << static_cast<unsigned long long>(value);
+      }
+    } else if constexpr (std::is_floating_point_v<T>) {
+      text.precision(std::numeric_limits<T>::max_digits10);
+      text << value;
+    } else if constexpr (CanStream<T>::value) {
+      text << value;
+    }
+  }
+};
+
+// T's value read as the top says.
+template <typename T>
+struct DefaultParse {
+  static_assert(std::is_arithmetic_v<T> || std::is_same_v<T, std::string>,
+                "a text reader without a parse function reads arithmetic values and std::string; "
+                "pass parse(std::istream&) -> std::optional<T>");
+  std::optional<T> operator()(std::istream& in) const {
+    if constexpr (std::is_same_v<T, std::string>) {
+      return ReadQuoted(in);
+    } else if constexpr (std::is_same_v<T, bool>) {
+      const std::optional<int> bit = ReadInteger<int>(in);
+      if (!bit.has_value() || *bit > 1 || *bit < 0) {
+        in.setstate(std::ios::failbit);
+        return std::nullopt;
+      }
+      return *bit == 1;
+    } else if constexpr (std::is_integral_v<T>) {
+      return ReadInteger<T>(in);
+    } else {
+      T value{};
+      if (!(in >> value)) return std::nullopt;
+      return value;
+    }
+  }
+};
+
+// Where a reader is: bytes from its start, and line and column from 1.
+struct Position {
+  std::uint64_t offset = 0;
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+};
+
+// The stream buffer a text reader reads through: exactly what is asked of
+// the stream's own buffer, nothing ahead, counting bytes, lines and columns
+// for the errors. A parse function's values come through it too, on a
+// stream of its own. Owns nothing.
+class TextSource : public std::streambuf {
+ public:
+  explicit TextSource(std::streambuf* from) noexcept : from_(from) {}
+
+  const Position& position() const noexcept { return at_; }
+  bool ended() const noexcept { return ended_; }
+
+  // The next byte without taking it, or -1 at the end.
+  int Peek() {
+    const int_type c = from_->sgetc();
+    return traits_type::eq_int_type(c, traits_type::eof()) ? -1
+                                                           : traits_type::to_char_type(c) & 0xFF;
+  }
+  // Takes the next byte, which Peek has shown.
+  void Skip() { Count(from_->sbumpc()); }
+
+  [[noreturn]] void Fail(const std::string& fault) const { FailAt(fault, at_); }
+  [[noreturn]] void FailAt(const std::string& fault, const Position& at) const {
+    throw TextFormatError(fault, at.offset, at.line, at.column);
+  }
+  // The fault of an unexpected byte, or of the end where `wanted` was due.
+  [[noreturn]] void Unexpected(const char* wanted) {
+    const int c = Peek();
+    if (c < 0) {
+      ended_ = true;
+      Fail(std::string("the input ends where ") + wanted + " was expected");
+    }
+    Fail(std::string("expected ") + wanted + ", found " + Describe(c));
+  }
+  static std::string Describe(int c) {
+    if (c >= 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+    std::string hex = "byte 0x";
+    hex += "0123456789ABCDEF"[(c >> 4) & 0xF];
+    hex += "0123456789ABCDEF"[c & 0xF];
+    return hex;
+  }
+  // Takes `literal` whole, or fails naming `wanted`.
+  void Expect(const char* literal, const char* wanted) {
+    for (const char* at = literal; *at != '\0'; ++at) {
+      if (Peek() != static_cast<unsigned char>(*at)) Unexpected(wanted);
+      Skip();
+    }
+  }
+
+ protected:
+  int_type underflow() override { return from_->sgetc(); }
+  int_type uflow() override {
+    const int_type c = from_->sbumpc();
+    Count(c);
+    return c;
+  }
+  std::streamsize xsgetn(char* to, std::streamsize n) override {
+    std::streamsize got = 0;
+    while (got < n) {
+      const int_type c = uflow();
+      if (traits_type::eq_int_type(c, traits_type::eof())) break;
+      to[got++] = traits_type::to_char_type(c);
+    }
+    return got;
+  }
+  std::streamsize showmanyc() override { return from_->in_avail(); }
+  int_type pbackfail(int_type c) override {
+    const int_type back = traits_type::eq_int_type(c, traits_type::eof())
+                              ? from_->sungetc()
+                              : from_->sputbackc(traits_type::to_char_type(c));
+    if (!traits_type::eq_int_type(back, traits_type::eof())) {
+      --at_.offset;
+      if (traits_type::to_char_type(back) == '\n') {
+        --at_.line;
+        at_.column = previous_column_;
+      } else {
+        --at_.column;
+      }
+    }
+    return back;
+  }
+
+ private:
+  void Count(int_type c) noexcept {
+    if (traits_type::eq_int_type(c, traits_type::eof())) {
+      ended_ = true;
+      return;
+    }
+    ++at_.offset;
+    if (traits_type::to_char_type(c) == '\n') {
+      ++at_.line;
+      previous_column_ = at_.column;
+      at_.column = 1;
+    } else {
+      ++at_.column;
+    }
+  }
+
+  std::streambuf* from_;  // not owned
+  Position at_;
+  std::uint64_t previous_column_ = 1;
+  bool ended_ = false;
+};
+
+// The stream a parse function reads one value from: over `source`, with the
+// classic locale and no skipping of white space.
+class ValueStream : public std::istream {
+ public:
+  explicit ValueStream(TextSource& source) : std::istream(&source) {
+    imbue(std::locale::classic());
+    unsetf(std::ios::skipws);
+  }
+};
+
+// Runs `read(source)` over `in`'s stream buffer and returns what it gives.
+// On any throw `in` is left failed (with eofbit too when the input ran out)
+// and the exception goes on.
+template <typename Read>
+auto ReadTextForm(std::istream& in, Read&& read) {
+  const std::istream::sentry sentry(in, true);
+  if (!sentry) throw FormatError("the stream is not ready to read from", 0);
+  TextSource source(in.rdbuf());
+  return UndoingOnThrow([&] { return read(source); },
+                        [&] {
+                          format::SetStateQuietly(in, source.ended()
+                                                          ? std::ios::failbit | std::ios::eofbit
+                                                          : std::ios::failbit);
+                        });
+}
+
+// Reads one value with `parse` at `source`'s position: a refusal (none, or
+// the value stream failed) is a TextFormatError at the value's first byte.
+template <typename T, typename Parse>
+T ParseValue(TextSource& source, ValueStream& values, Parse& parse) {
+  const Position start = source.position();
+  std::optional<T> value = parse(static_cast<std::istream&>(values));
+  if (!value.has_value() || values.fail()) {
+    values.clear();
+    if (source.position().offset == start.offset) source.Unexpected("a value");
+    source.FailAt("the value here is not readable", start);
+  }
+  return std::move(*value);
+}
+
+// Bytes on their way to a stream buffer, in blocks, up to a limit: once
+// `limit` bytes have been offered, the rest is dropped and cut() turns true.
+// failed() turns true for good once the buffer takes less than it was given.
+class TextSink {
+ public:
+  explicit TextSink(std::streambuf* to,
+                    std::uint64_t limit = std::numeric_limits<std::uint64_t>::max()) noexcept
+      : to_(to), room_(limit) {}
+  TextSink(const TextSink&) = delete;
+  TextSink& operator=(const TextSink&) = delete;
+  ~TextSink() = default;
+
+  void Write(const char* text, std::size_t size) {
+    if (size > room_) {
+      size = static_cast<std::size_t>(room_);
+      cut_ = true;
+    }
+    room_ -= size;
+    while (size > 0 && !failed_) {
+      if (used_ == sizeof block_) Flush();
+      const std::size_t chunk = std::min(size, sizeof block_ - used_);
+      std::memcpy(block_ + used_, text, chunk);
+      used_ += chunk;
+      text += chunk;
+      size -= chunk;
+    }
+  }
+  void Write(const char* text) { Write(text, std::strlen(text)); }
+  void Write(const std::string& text) { Write(text.data(), text.size()); }
+  void Put(char c) { Write(&c, 1); }
+
+  // Whatever the limit says, `text` goes out (the `...` after a cut).
+  void WriteBeyondLimit(const char* text) {
+    room_ = std::strlen(text);
+    Write(text);
+  }
+
+  bool Flush() {
+    if (!failed_ && used_ > 0) {
+      const auto size = static_cast<std::streamsize>(used_);
+      failed_ = true;  // until the buffer has taken it all, without throwing
+      failed_ = to_->sputn(block_, size) != size;
+    }
+    used_ = 0;
+    return !failed_;
+  }
+  bool failed() const noexcept { return failed_; }
+  bool cut() const noexcept { return cut_; }
+  // Whether writing on is of no use.
+  bool stopped() const noexcept { return failed_ || cut_; }
+
+ private:
+  std::streambuf* to_;  // not owned
+  std::uint64_t room_;
+  char block_[1024];
+  std::size_t used_ = 0;
+  bool failed_ = false;
+  bool cut_ = false;
+};
+
+// A stream buffer that gathers what is written to it in a string, so one
+// label at a time can be measured or escaped. Owns the string.
+class LabelBuffer : public std::streambuf {
+ public:
+  std::string& text() noexcept { return text_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) text_ += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    text_.append(text, static_cast<std::size_t>(n));
+    return n;
+  }
+
+ private:
+  std::string text_;
+};
+
+// Each value's text, written by `label` on a stream of its own (classic
+// locale, default flags, restored for every value). Owns the stream and
+// its buffer; holds the label function.
+template <typename Label>
+class Labels {
+ public:
+  explicit Labels(Label& label) : label_(label), stream_(&buffer_) {
+    stream_.imbue(std::locale::classic());
+    defaults_.copyfmt(stream_);
+  }
+
+  // The text of `value`, or none when the label function failed the stream.
+  template <typename T>
+  const std::string* Of(const T& value) {
+    buffer_.text().clear();
+    stream_.clear();
+    stream_.flags(defaults_.flags());
+    stream_.precision(defaults_.precision());
+    stream_.width(0);
+    label_(static_cast<std::ostream&>(stream_), value);
+    if (!stream_) return nullptr;
+    return &buffer_.text();
+  }
+
+ private:
+  Label& label_;  // not owned
+  LabelBuffer buffer_;
+  std::ostream stream_;
+  std::ios defaults_{nullptr};
+};
+
+// Runs `write(sink)` for `out` as a formatted output function does: nothing
+// unless `out` is good, then failbit when a label failed (write returns
+// false) and badbit when the stream buffer refused output. An exception from
+// the stream buffer or a label sets badbit and is thrown again only when
+// out.exceptions() includes badbit.
+template <typename Write>
+std::ostream& WriteTextForm(std::ostream& out, std::uint64_t limit, Write&& write) {
+  const std::ostream::sentry ready(out);
+  if (!ready) return out;
+  std::ios::iostate state = std::ios::goodbit;
+  HandlingThrow(
+      [&] {
+        TextSink sink(out.rdbuf(), limit);
+        const bool labels_ok = write(sink);
+        if (labels_ok && sink.cut()) sink.WriteBeyondLimit("...");
+        if (!sink.Flush()) state |= std::ios::badbit;
+        if (!labels_ok) state |= std::ios::failbit;
+      },
+      [&] {
+        format::SetStateQuietly(out, std::ios::badbit);
+        if ((out.exceptions() & std::ios::badbit) != 0) throw;
+      });
+  if (state != std::ios::goodbit) out.setstate(state);
+  return out;
+}
+
+}  // namespace text
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_TEXT_IO_H_
+#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/detail/text_io.h)
+// ---- end of binary_tree/detail/text_io.h
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+template <typename T>
+std::string ShowValue(const T& value) {
+  if constexpr (text::CanStream<T>::value || std::is_same_v<T, std::string> ||
+                std::is_arithmetic_v<T>) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text::DefaultLabel()(text, value);
+    return text.str();
+  } else {
+    return "value";
+  }
+}
+inline std::string ShowMissing() { return "missing"; }
+
+// The path from the root of `a`'s tree (`top`) to `node`, with `last`
+// appended as a final step when it is not null.
+template <typename N>
+std::string PathTo(const N* node, const N* top, const char* last) {
+  // Climbed from `node` up: each run of steps is appended backwards, and
+  // the whole turned around at the end.
+  std::string reversed;
+  const auto add_run = [&reversed](const char* step, std::uint64_t run) {
+    std::string piece = std::string(".") + step;
+    if (run > 3) {
+      piece += "*" + std::to_string(run);
+    } else {
+      for (std::uint64_t i = 1; i < run; ++i) piece += std::string(".") + step;
+    }
+    reversed.append(piece.rbegin(), piece.rend());
+  };
+  const char* run_step = last;
+  std::uint64_t run = last != nullptr ? 1 : 0;
+  for (const N* at = node; at != top; at = at->parent) {
+    const char* step = at->parent->left == at ? "left" : "right";
+    if (run_step != nullptr && std::strcmp(step, run_step) == 0) {
+      ++run;
+    } else {
+      if (run_step != nullptr) add_run(run_step, run);
+      run_step = step;
+      run = 1;
+    }
+  }
+  if (run_step != nullptr) add_run(run_step, run);
+  std::reverse(reversed.begin(), reversed.end());
+  return "root" + reversed;
+}
+
+}  // namespace detail
+
+// The first difference between `a` and `b` (see the top), or none when
+// a == b. Throws only what allocating the string throws.
+template <typename T, typename A, typename B>
+std::optional<std::string> FirstDifference(const BinaryTree<T, A>& a, const BinaryTree<T, B>& b) {
+  using Node = TreeNode<T>;
+  const Node* x = a.root;
+  const Node* y = b.root;
+  const auto missing = [](const Node* node, const Node* other) {
+    return node != nullptr ? detail::ShowValue(node->value) + " vs " + detail::ShowMissing()
+                           : detail::ShowMissing() + " vs " + detail::ShowValue(other->value);
+  };
+  if (x == nullptr || y == nullptr) {
+    if (x == y) return std::nullopt;
+    return "root: " + missing(x, y);
+  }
+  const Node* const top = x;
+  // Whether the children of the pair on one side differ in presence.
+  const auto child_missing = [&](const Node* parent_x, const Node* parent_y, Node* Node::*side,
+                                 const char* name) -> std::optional<std::string> {
+    const Node* cx = parent_x->*side;
+    const Node* cy = parent_y->*side;
+    if ((cx == nullptr) == (cy == nullptr)) return std::nullopt;
+    return detail::PathTo(parent_x, top, name) + ": " + missing(cx, cy);
+  };
+  for (;;) {
+    if (!(x->value == y->value)) {
+      return detail::PathTo(x, top, nullptr) + ": " + detail::ShowValue(x->value) + " vs " +
+             detail::ShowValue(y->value);
+    }
+    if (auto found = child_missing(x, y, &Node::left, "left")) return found;
+    if (x->left != nullptr) {
+      x = x->left;
+      y = y->left;
+      continue;
+    }
+    if (auto found = child_missing(x, y, &Node::right, "right")) return found;
+    if (x->right != nullptr) {
+      x = x->right;
+      y = y->right;
+      continue;
+    }
+    // Up to the nearest ancestor whose right side is still to compare.
+    for (;;) {
+      if (x == top) return std::nullopt;
+      const Node* const up_x = x->parent;
+      const Node* const up_y = y->parent;
+      const bool from_left = up_x->left == x;
+      x = up_x;
+      y = up_y;
+      if (!from_left) continue;
+      if (auto found = child_missing(x, y, &Node::right, "right")) return found;
+      if (x->right != nullptr) {
+        x = x->right;
+        y = y->right;
+        break;
+      }
+    }
+  }
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DIFFERENCE_H_
+// ---- end of binary_tree/difference.h
+
+// ---- binary_tree/dot.h (needs exceptions)
+#if BINARY_TREE_EXCEPTIONS_ON
+// WriteDot: a BinaryTree, or the subtree below one node, written as one
+// Graphviz `digraph` that `dot` lays out as the tree it is. A header of its
+// own, outside binary_tree.h, because it brings in <ostream>.
+//
+//   binary_tree::WriteDot(std::cout, tree);          // labels from T's operator<<
+//   binary_tree::WriteDot(file, tree.root->left);    // one subtree
+//   binary_tree::WriteDot(file, tree, [](std::ostream& text, const Token& token) {
+//     text << token.symbol;                          // a label of the caller's choosing
+//   });
+//
+// What `dot` is given:
+// - One node per tree node, labelled with its value. Nodes are named `n`
+//   and the node's address in hex. A node therefore keeps its name across
+//   writes while it lives, whatever insertions, removals and rotations do
+//   around it; and the name costs nothing to find. (A running pre-order
+//   number could not be had in one pass with constant stack: naming the
+//   right child's parent would need the size of the left subtree.) Names
+//   differ from run to run.
+// - `ordering=out`, and each node's edges to its children in the order
+//   left child, spacer, right child. The spacer is an invisible narrow node
+//   (named `m` and the parent's address) held straight below its parent by
+//   a heavy edge: with it, a left child is drawn to the left of its parent
+//   and a right child to the right, with or without a sibling. Leaves have
+//   none.
+// - The container's `current` drawn filled (`style=filled`); the subtree
+//   overload marks nothing.
+// - No shape, font or colour besides, so `dot -Nshape=circle` and the like
+//   choose them.
+//
+// Labels are text, never DOT: `"` and `\` are escaped, a newline becomes a
+// line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character
+// entities, and so does every space that a record label would lose (a
+// leading or trailing one, and each but the last of a run), so labels keep
+// their text and their spaces under `-Nshape=record` too; control
+// characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
+// are shown as the four characters `\xHH`. Whatever the value holds, it
+// stays inside its own quoted label. A label that takes more than 4096
+// bytes in the file is written as quoted strings of at most 4096 bytes
+// joined by DOT's `+` ("..." + "..."), split only between two escapes,
+// entities or characters, since dot refuses a longer run of a string.
+//
+// Streams: as for a formatted output function. Nothing is written unless
+// `out` is good (its std::ostream::sentry), and writing stops at the first
+// node after the stream buffer refuses output, leaving badbit set. A label
+// that its label function or T's operator<< fails (failbit or badbit on the
+// label stream) stops the writing too, with those bits set on `out`. An
+// exception from the stream buffer, the label function or T's operator<<
+// sets badbit and is thrown again, the same exception, only when
+// out.exceptions() includes badbit; the label stream then has badbit in
+// its own exceptions() too, so that an exception the stream buffer throws
+// in the middle of a label gets through it unchanged.
+//
+// A T without operator<< needs a label function: without one WriteDot does
+// not compile, with a message that says so.
+//
+// Cost: one pre-order walk of the tree, constant stack at any
+// depth. WriteDot allocates nothing itself: labels are escaped on their way
+// to `out`'s stream buffer through a fixed buffer, so only that stream buffer
+// (and whatever the label function does) may allocate.
+#ifndef BINARY_TREE_DOT_H_
+#define BINARY_TREE_DOT_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <ostream>
+#include <streambuf>
+#include <type_traits>
+#include <utility>
+
+
+#if !BINARY_TREE_EXCEPTIONS_ON
+#error "dot.h sets badbit and rethrows when a write throws, as streams do: it needs exceptions"
+#endif
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+namespace detail {
+
+// The sink of one WriteDot call (byte_sink.h).
+using DotSink = ByteSink<512>;
+
+// `prefix` and `address` in hex: a node's name.
+inline void PutName(DotSink& sink, char prefix, const void* address) {
+  char name[1 + 2 * sizeof(std::uintptr_t)];
+  std::size_t size = sizeof name;
+  auto bits = reinterpret_cast<std::uintptr_t>(address);
+  do {
+    name[--size] = "0123456789abcdef"[bits & 0xFU];
+    bits >>= 4U;
+  } while (bits != 0);
+  name[--size] = prefix;
+  sink.Put(name + size, sizeof name - size);
+}
+
+// The stream buffer under the label stream: it escapes every byte written to
+// it (see the rules at the top) into a DotSink. It has a put area of its
+// own, so a label is escaped a run of bytes at a time. A UTF-8 sequence may
+// arrive split across writes; its bytes wait until it is complete or has
+// broken off.
+class DotLabelBuf : public std::streambuf {
+ public:
+  explicit DotLabelBuf(DotSink& sink) noexcept : sink_(sink) { setp(area_, area_ + sizeof area_); }
+  DotLabelBuf(const DotLabelBuf&) = delete;
+  DotLabelBuf& operator=(const DotLabelBuf&) = delete;
+  ~DotLabelBuf() override = default;
+
+  // Ends one label: a UTF-8 sequence still unfinished is not text, and a
+  // space held back is a trailing one.
+  void EndLabel() {
+    Drain();
+    EscapePending();
+    if (space_held_) Out(kSpaceEntity);
+    space_held_ = false;
+    label_started_ = false;
+    piece_ = 0;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    Drain();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      Escape(static_cast<unsigned char>(traits_type::to_char_type(c)));
+    }
+    return sink_.failed() ? traits_type::eof() : traits_type::not_eof(c);
+  }
+  int sync() override {
+    Drain();
+    return sink_.failed() ? -1 : 0;
+  }
+
+ private:
+  void Drain() {
+    for (const char* at = pbase(); at != pptr(); ++at) Escape(static_cast<unsigned char>(*at));
+    setp(area_, area_ + sizeof area_);
+  }
+
+  void Escape(unsigned char byte) {
+    if (pending_size_ > 0) {
+      if (Continues(byte)) {
+        pending_[pending_size_++] = byte;
+        if (pending_size_ == needed_) EndSequence();
+        return;
+      }
+      // The sequence broke off; this byte starts afresh.
+      EscapePending();
+    }
+    if (byte < 0x80U) {
+      EscapeAscii(byte);
+      return;
+    }
+    needed_ = SequenceLength(byte);
+    if (needed_ == 0) {
+      Hex(byte);
+    } else {
+      pending_[0] = byte;
+      pending_size_ = 1;
+    }
+  }
+
+  // A record label drops leading and trailing spaces and all but one of a
+  // run; an entity it keeps (entities are read after the record's fields).
+  // A space is held back until the next byte shows whether it ends a run
+  // or the label: one space between text goes out as it is.
+  static constexpr const char* kSpaceEntity = "&#32;";
+
+  void Space() {
+    if (!label_started_ || space_held_) {
+      Out(kSpaceEntity);
+      label_started_ = true;
+      return;
+    }
+    space_held_ = true;
+  }
+
+  // Called before any byte but a space goes out.
+  void Text() {
+    if (space_held_) Out(" ");
+    space_held_ = false;
+    label_started_ = true;
+  }
+
+  void EscapeAscii(unsigned char byte) {
+    if (byte == ' ') {
+      Space();
+      return;
+    }
+    Text();
+    switch (byte) {
+      case '"':
+        Out("\\\"");
+        return;
+      case '\\':
+        Out("\\\\");
+        return;
+      case '\n':
+        Out("\\n");
+        return;
+      // Graphviz reads character entities in every label.
+      case '&':
+        Out("&amp;");
+        return;
+      // Field syntax in record labels.
+      case '{':
+        Out("&#123;");
+        return;
+      case '}':
+        Out("&#125;");
+        return;
+      case '|':
+        Out("&#124;");
+        return;
+      case '<':
+        Out("&lt;");
+        return;
+      case '>':
+        Out("&gt;");
+        return;
+      default:
+        if (byte < 0x20U || byte == 0x7FU) {
+          Hex(byte);
+        } else {
+          const char plain = static_cast<char>(byte);
+          Out(&plain, 1);
+        }
+    }
+  }
+
+  // The bytes a sequence starting with `lead` has (2 to 4), or 0 when
+  // `lead` starts none: a continuation byte, an overlong lead (C0, C1) or
+  // one beyond U+10FFFF (F5 and up).
+  static int SequenceLength(unsigned char lead) noexcept {
+    if (lead >= 0xC2U && lead <= 0xDFU) return 2;
+    if (lead >= 0xE0U && lead <= 0xEFU) return 3;
+    if (lead >= 0xF0U && lead <= 0xF4U) return 4;
+    return 0;
+  }
+
+  // Whether `byte` may come next in the pending sequence. The second byte's
+  // range shuts out overlong forms, surrogates and code points beyond
+  // U+10FFFF.
+  bool Continues(unsigned char byte) const noexcept {
+    unsigned char low = 0x80U;
+    unsigned char high = 0xBFU;
+    if (pending_size_ == 1) {
+      switch (pending_[0]) {
+        case 0xE0U:
+          low = 0xA0U;
+          break;
+        case 0xEDU:
+          high = 0x9FU;
+          break;
+        case 0xF0U:
+          low = 0x90U;
+          break;
+        case 0xF4U:
+          high = 0x8FU;
+          break;
+        default:
+          break;
+      }
+    }
+    return byte >= low && byte <= high;
+  }
+
+  // A complete sequence goes out as it is, unless it is a C1 control
+  // (U+0080 to U+009F).
+  void EndSequence() {
+    if (pending_[0] == 0xC2U && pending_[1] < 0xA0U) {
+      EscapePending();
+      return;
+    }
+    // Emptied before anything is written: a stream buffer that throws
+    // below must not leave a full sequence pending, which the next byte
+    // would overrun.
+    // (Bounded for the compiler, which cannot see that a sequence holds at
+    // most four bytes.)
+    const std::size_t size = std::min(static_cast<std::size_t>(pending_size_), sizeof pending_);
+    pending_size_ = 0;
+    Text();
+    char character[sizeof pending_];
+    std::memcpy(character, pending_, size);
+    Out(character, size);
+  }
+
+  void EscapePending() {
+    const int size = pending_size_;
+    pending_size_ = 0;
+    for (int i = 0; i < size; ++i) Hex(pending_[i]);
+  }
+
+  // `\\xHH` in the file, shown as `\xHH`.
+  void Hex(unsigned char byte) {
+    Text();
+    const char text[] = {'\\', '\\', 'x', "0123456789ABCDEF"[byte >> 4U],
+                         "0123456789ABCDEF"[byte & 0xFU]};
+    Out(text, sizeof text);
+  }
+
+  // Every byte of a label goes out here, an escape, an entity or a whole
+  // character at a time, so that a label longer than kPieceBytes is split
+  // between two of them into quoted strings that DOT joins with `+`: dot's
+  // lexer refuses a string with a run of more than 16 381 bytes free of
+  // `\` and `"`.
+  static constexpr std::size_t kPieceBytes = 4096;
+
+  void Out(const char* text, std::size_t size) {
+    if (piece_ + size > kPieceBytes) {
+      sink_.Put("\" + \"");
+      piece_ = 0;
+    }
+    piece_ += size;
+    sink_.Put(text, size);
+  }
+  void Out(const char* text) { Out(text, std::strlen(text)); }
+
+  DotSink& sink_;
+  char area_[64];
+  unsigned char pending_[4] = {};
+  int pending_size_ = 0;
+  int needed_ = 0;
+  bool label_started_ = false;  // a byte of this label has gone out
+  bool space_held_ = false;     // a space not yet written
+  std::size_t piece_ = 0;       // bytes in the label's current quoted string
+};
+
+// Writes the digraph of the subtree below `top`, marking `mark`, with the
+// labels `label` writes. Returns the state bits to set on `out`; sets none
+// itself, so that WriteDot decides what is thrown.
+template <typename Node, typename Label>
+std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node* mark,
+                                  Label& label) {
+  DotSink sink(out.rdbuf());
+  DotLabelBuf label_buf(sink);
+  // The label stream formats as `out` does; copyfmt() would also copy
+  // `out`'s callbacks and storage, which allocates. Not unitbuf: a sentry
+  // destructor would sync with exceptions shut out. It throws what `out`
+  // asks to see thrown, so an exception from the stream buffer passes the
+  // label's own operator<< unchanged.
+  std::ostream text(&label_buf);
+  text.exceptions(out.exceptions() & std::ios_base::badbit);
+  text.flags(out.flags() & ~std::ios_base::unitbuf);
+  text.precision(out.precision());
+  text.fill(out.fill());
+  text.imbue(out.getloc());
+
+  sink.Put("digraph BinaryTree {\n  ordering=out;\n");
+  std::ios_base::iostate stopped = std::ios_base::goodbit;
+  const bool written = PreOrderVisit(top, [&](const Node& at) {
+    const Node* const node = &at;
+    const auto edge = [&](const Node* child) {
+      sink.Put("  ");
+      PutName(sink, 'n', node);
+      sink.Put(" -> ");
+      PutName(sink, 'n', child);
+      sink.Put(";\n");
+    };
+    const auto spacer = [&] {
+      sink.Put("  ");
+      PutName(sink, 'm', node);
+      sink.Put(" [style=invis, label=\"\", width=0.1, height=0.1];\n  ");
+      PutName(sink, 'n', node);
+      sink.Put(" -> ");
+      PutName(sink, 'm', node);
+      sink.Put(" [style=invis, weight=100];\n");
+    };
+
+    sink.Put("  ");
+    PutName(sink, 'n', node);
+    sink.Put(" [label=\"");
+    label(text, node->value);
+    label_buf.EndLabel();
+    if (!text) {
+      // A refusal of the stream buffer already shows in the sink.
+      stopped = sink.failed() ? std::ios_base::badbit
+                              : text.rdstate() & (std::ios_base::failbit | std::ios_base::badbit);
+      return false;
+    }
+    sink.Put(node == mark ? "\", style=filled];\n" : "\"];\n");
+    if (node->left != nullptr || node->right != nullptr) {
+      if (node->left != nullptr) edge(node->left);
+      spacer();
+      if (node->right != nullptr) edge(node->right);
+    }
+    if (sink.failed()) {
+      stopped = std::ios_base::badbit;
+      return false;
+    }
+    return true;
+  });
+  if (!written) return stopped;
+  sink.Put("}\n");
+  return sink.Flush() ? std::ios_base::goodbit : std::ios_base::badbit;
+}
+
+template <typename Node, typename Label>
+std::ostream& WriteDot(std::ostream& out, const Node* top, const Node* mark, Label& label) {
+  const std::ostream::sentry ready(out);
+  if (!ready) return out;
+  std::ios_base::iostate state = std::ios_base::goodbit;
+  try {
+    state = WriteDotOf(out, top, mark, label);
+  } catch (...) {
+    // As the standard's output functions do: badbit, and the exception
+    // again only when the stream asks for exceptions on badbit.
+    try {
+      out.setstate(std::ios_base::badbit);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the first exception is the one to report
+    }
+    if ((out.exceptions() & std::ios_base::badbit) != 0) throw;
+    return out;
+  }
+  if (state != std::ios_base::goodbit) out.setstate(state);
+  return out;
+}
+
+template <typename T, typename = void>
+struct HasStreamOutput : std::false_type {};
+template <typename T>
+struct HasStreamOutput<
+    T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
+    : std::true_type {};
+
+// T's operator<<.
+struct StreamValue {
+  template <typename T>
+  void operator()(std::ostream& text, const T& value) const {
+    // Only the caller's static_assert reports a T without one.
+    if constexpr (HasStreamOutput<T>::value) text << value;
+  }
+};
+
+}  // namespace detail
+
+// The whole tree, `current` marked. `label(text, value)` writes the label
+// of a node holding `value` to `text`, a stream that escapes it on its way
+// to `out` and formats as `out` does (flags, precision, fill, locale); what
+// it returns is ignored. Without one, a label is `text << value`.
+template <typename T, typename A, typename S, typename Label>
+std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  const Node* const top = tree.root;
+  return detail::WriteDot(out, top, static_cast<const Node*>(tree.current), label);
+}
+template <typename T, typename A, typename S>
+std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  static_assert(detail::HasStreamOutput<T>::value,
+                "WriteDot: T has no operator<<; pass a label function, "
+                "WriteDot(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
+  return WriteDot(out, tree, detail::StreamValue());
+}
+
+// The subtree below `top` (none: an empty digraph), nothing marked; `top`
+// is a TreeNode or a SummaryNode.
+template <typename N, typename Label, detail::IfNode<N> = 0>
+std::ostream& WriteDot(std::ostream& out, const N* top, Label label) {
+  return detail::WriteDot(out, top, static_cast<const N*>(nullptr), label);
+}
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& WriteDot(std::ostream& out, const N* top) {
+  using T = detail::ValueOf<N>;
+  static_assert(detail::HasStreamOutput<T>::value,
+                "WriteDot: T has no operator<<; pass a label function, "
+                "WriteDot(out, node, [](std::ostream& text, const T& value) { text << ...; })");
+  return WriteDot(out, top, detail::StreamValue());
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DOT_H_
+#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/dot.h)
+// ---- end of binary_tree/dot.h
+
+// ---- binary_tree/draw.h
+// Draw: a tree as lines of text for a terminal or a log, one node a line,
+// each child below its parent, left before right.
+//
+//   binary_tree::Draw(std::cout, tree);              1
+//                                                    ├──L 2
+//                                                    │    └──R 4
+//                                                    └──R 3
+//
+// - Box-drawing characters by default; DrawOptions::ascii draws with `|`,
+//   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
+//   child's side shows. The container's `current` ends its line with
+//   `  <- current`; the subtree overload marks nothing.
+// - Labels: `label(text, value)` (by default as text_io.h shows values)
+//   writes each; what it writes is escaped so no label breaks the picture:
+//   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
+//   control byte and every byte outside valid UTF-8 as `\xHH`.
+// - Cut-off: max_depth leaves out the nodes deeper than it (the root is at
+//   depth 0), max_nodes draws at most that many; when any node was left
+//   out, a last line says how many (`... 12 nodes left out`).
+// - Depth: indentation grows 5 columns a level down to fold_depth levels;
+//   a deeper node is drawn at the indentation of depth fold_depth, its line
+//   starting `[depth N]` after it, so a line of a ten-million-deep chain
+//   stays short. The walk follows parent links: constant stack at any
+//   depth, and memory for fold_depth flags and one label at a time.
+// - The empty tree draws as the one line `(empty)`.
+//
+// Streams as for WriteText (text.h): a formatted output function.
+#ifndef BINARY_TREE_DRAW_H_
+#define BINARY_TREE_DRAW_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+struct DrawOptions {
+  bool ascii = false;  // `|`, `+--`, `` `-- `` instead of box-drawing characters
+  std::size_t max_depth = std::numeric_limits<std::size_t>::max();  // deeper nodes left out
+  std::size_t max_nodes = std::numeric_limits<std::size_t>::max();  // nodes drawn at most
+  std::size_t fold_depth = 32;  // indentation stops growing here (at least 1)
+};
+
+namespace detail {
+namespace text {
+
+template <typename T, typename Label>
+bool DrawTree(TextSink& sink, const TreeNode<T>* top, const TreeNode<T>* mark, Label& label,
+              const DrawOptions& options) {
+  using Node = TreeNode<T>;
+  if (top == nullptr) {
+    sink.Write("(empty)\n");
+    return true;
+  }
+  const char* const middle = options.ascii ? "+--" : "\u251c\u2500\u2500";
+  const char* const last = options.ascii ? "`--" : "\u2514\u2500\u2500";
+  const char* const through = options.ascii ? "|    " : "\u2502    ";
+  const char* const current = options.ascii ? "  <- current" : "  \u2190 current";
+  const std::size_t fold = options.fold_depth > 0 ? options.fold_depth : 1;
+  // below[d]: whether a later sibling of the ancestor at depth d is still
+  // to come, so its column carries a line through; depths 1 to fold - 1.
+  std::vector<bool> below(fold, false);
+  Labels<Label> labels(label);
+  std::string line;
+  std::uint64_t drawn = 0;
+  std::uint64_t left_out = 0;
+
+  const Node* node = top;
+  std::size_t depth = 0;
+  for (;;) {
+    if (depth > options.max_depth || drawn >= options.max_nodes) {
+      ++left_out;
+    } else {
+      const std::string* const value = labels.Of(node->value);
+      if (value == nullptr) return false;
+      line.clear();
+      if (depth > 0) {
+        const Node* const up = node->parent;
+        const bool is_last = up->right == node || up->right == nullptr;
+        for (std::size_t d = 1; d < depth && d < fold; ++d) line += below[d] ? through : "     ";
+        if (depth > fold) line += "[depth " + std::to_string(depth) + "] ";
+        if (depth < fold) below[depth] = !is_last;
+        line += is_last ? last : middle;
+        line += up->left == node ? "L " : "R ";
+      }
+      AppendEscaped(line, value->data(), value->size(), false);
+      if (node == mark) line += current;
+      line += '\n';
+      sink.Write(line);
+      if (sink.stopped()) return true;
+      ++drawn;
+    }
+    if (node->left != nullptr) {
+      node = node->left;
+      ++depth;
+      continue;
+    }
+    if (node->right != nullptr) {
+      node = node->right;
+      ++depth;
+      continue;
+    }
+    for (;;) {
+      if (node == top) {
+        if (left_out > 0) {
+          sink.Write("... " + std::to_string(left_out) + (left_out == 1 ? " node" : " nodes") +
+                     " left out\n");
+        }
+        return true;
+      }
+      const Node* const up = node->parent;
+      if (up->left == node && up->right != nullptr) {
+        node = up->right;
+        break;
+      }
+      node = up;
+      --depth;
+    }
+  }
+}
+
+template <typename T, typename Label>
+std::ostream& Draw(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark, Label& label,
+                   const DrawOptions& options) {
+  return WriteTextForm(out, std::numeric_limits<std::uint64_t>::max(),
+                       [&](TextSink& sink) { return DrawTree(sink, top, mark, label, options); });
+}
+
+template <typename Label>
+inline constexpr bool kIsLabel = !std::is_same_v<std::decay_t<Label>, DrawOptions>;
+
+}  // namespace text
+}  // namespace detail
+
+// The whole tree, `current` marked.
+template <typename T, typename A, typename Label,
+          typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
+std::ostream& Draw(std::ostream& out, const BinaryTree<T, A>& tree, Label label,
+                   const DrawOptions& options = DrawOptions()) {
+  const TreeNode<T>* const top = tree.root;
+  return detail::text::Draw(out, top, static_cast<const TreeNode<T>*>(tree.current), label,
+                            options);
+}
+template <typename T, typename A>
+std::ostream& Draw(std::ostream& out, const BinaryTree<T, A>& tree,
+                   const DrawOptions& options = DrawOptions()) {
+  return Draw(out, tree, detail::text::DefaultLabel(), options);
+}
+
+// The subtree below `top` (none: the empty tree), nothing marked.
+template <typename T, typename Label, typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
+std::ostream& Draw(std::ostream& out, const TreeNode<T>* top, Label label,
+                   const DrawOptions& options = DrawOptions()) {
+  return detail::text::Draw(out, top, static_cast<const TreeNode<T>*>(nullptr), label, options);
+}
+template <typename T>
+std::ostream& Draw(std::ostream& out, const TreeNode<T>* top,
+                   const DrawOptions& options = DrawOptions()) {
+  return Draw(out, top, detail::text::DefaultLabel(), options);
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DRAW_H_
+// ---- end of binary_tree/draw.h
+
+// ---- binary_tree/level_order_text.h
+// The level-order list of a tree, as puzzle sites write trees:
+// `[1,2,3,null,4]` for the tree with root 1, children 2 and 3, and 4 as 2's
+// right child. Breadth-first, each level left to right: the root's value,
+// then for each node in that order its left and its right child, a value
+// or `null` for a missing one; nulls at the end are dropped; the empty tree
+// is `[]`.
+//
+//   WriteLevelOrder(std::cout, tree);         // [1,2,3,null,4]
+//   auto tree = ReadLevelOrder<int>(in);
+//
+// Values as text_io.h says, or by the label and parse functions given; a
+// value must not begin with `n` or contain `,` or `]` unquoted, or the list
+// does not read back.
+//
+// Reading takes exactly one list from the stream, byte by byte, and leaves
+// what follows. White space (space, tab, newline, carriage return) is
+// allowed after `[`, around commas and before `]`, and trailing nulls are
+// accepted; the writer writes neither. Refused: a null root (`[null]`; the
+// empty tree is `[]`), more items than the nodes read so far have child
+// slots, and anything malformed, with TextFormatError (text_io.h): byte
+// offset, line and column, the stream left failed and nothing allocated.
+//
+// Memory: both directions keep the nodes of two adjacent levels, O(widest
+// level), in std::vector; reading grows it only with nodes read, so a list
+// of two billion commas after a lone root fails at the second item past the
+// root's slots without allocating. Constant stack at any depth.
+#ifndef BINARY_TREE_LEVEL_ORDER_TEXT_H_
+#define BINARY_TREE_LEVEL_ORDER_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+namespace text {
+
+template <typename T, typename Label>
+bool WriteLevels(TextSink& sink, const TreeNode<T>* top, Label& label) {
+  using Node = TreeNode<T>;
+  sink.Put('[');
+  if (top != nullptr) {
+    Labels<Label> labels(label);
+    const std::string* text = labels.Of(top->value);
+    if (text == nullptr) return false;
+    sink.Write(*text);
+    std::vector<const Node*> level{top};
+    std::vector<const Node*> next;
+    // Nulls seen and not yet written: written before the next value, and
+    // dropped at the end.
+    std::uint64_t nulls = 0;
+    while (!level.empty() && !sink.stopped()) {
+      for (const Node* node : level) {
+        for (const Node* child : {node->left, node->right}) {
+          if (child == nullptr) {
+            ++nulls;
+            continue;
+          }
+          for (; nulls > 0 && !sink.stopped(); --nulls) sink.Write(",null");
+          sink.Put(',');
+          text = labels.Of(child->value);
+          if (text == nullptr) return false;
+          sink.Write(*text);
+          next.push_back(child);
+        }
+      }
+      level.swap(next);
+      next.clear();
+    }
+  }
+  sink.Put(']');
+  return true;
+}
+
+inline bool IsSpace(int c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+inline void SkipSpace(TextSource& source) {
+  while (IsSpace(source.Peek())) source.Skip();
+}
+
+template <typename T, typename A, typename Parse>
+void ReadLevels(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
+  using Node = TreeNode<T>;
+  ValueStream values(source);
+  source.Expect("[", "'[' to open the list");
+  SkipSpace(source);
+  if (source.Peek() == ']') {
+    source.Skip();
+    return;
+  }
+  if (source.Peek() == 'n') source.Fail("the root is null; the empty tree is []");
+  Node* const root = tree.EmplaceRoot(ParseValue<T>(source, values, parse));
+  // The nodes whose children come next, in order: `level` from `at` on,
+  // then `next`; the child slot to fill is `level[at]`'s left or right.
+  std::vector<Node*> level{root};
+  std::vector<Node*> next;
+  std::size_t at = 0;
+  bool left = true;
+  for (;;) {
+    SkipSpace(source);
+    if (source.Peek() == ']') {
+      source.Skip();
+      break;
+    }
+    source.Expect(",", "',' or ']'");
+    SkipSpace(source);
+    if (at == level.size()) {
+      if (next.empty()) {
+        source.Fail("more items than the nodes before them have child slots");
+      }
+      level.swap(next);
+      next.clear();
+      at = 0;
+    }
+    Node* const parent = level[at];
+    if (source.Peek() == 'n') {
+      source.Expect("null", "a value or null");
+    } else {
+      T value = ParseValue<T>(source, values, parse);
+      next.push_back(nullptr);  // room first: nothing is linked if it cannot be had
+      next.back() = left ? tree.EmplaceLeft(parent, std::move(value))
+                         : tree.EmplaceRight(parent, std::move(value));
+    }
+    if (!left) ++at;
+    left = !left;
+  }
+  tree.current = tree.root;
+}
+
+}  // namespace text
+}  // namespace detail
+
+// Writes `tree` as its level-order list; `label(text, value)` writes each
+// value (by default as text_io.h says). A formatted output function, as
+// WriteText is.
+template <typename T, typename A, typename Label>
+std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
+  const TreeNode<T>* const top = tree.root;
+  return detail::text::WriteTextForm(
+      out, std::numeric_limits<std::uint64_t>::max(),
+      [&](detail::text::TextSink& sink) { return detail::text::WriteLevels(sink, top, label); });
+}
+template <typename T, typename A>
+std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A>& tree) {
+  return WriteLevelOrder(out, tree, detail::text::DefaultLabel());
+}
+// The subtree below `top` (none: `[]`) as a tree of its own.
+template <typename T, typename Label>
+std::ostream& WriteLevelOrder(std::ostream& out, const TreeNode<T>* top, Label label) {
+  return detail::text::WriteTextForm(
+      out, std::numeric_limits<std::uint64_t>::max(),
+      [&](detail::text::TextSink& sink) { return detail::text::WriteLevels(sink, top, label); });
+}
+template <typename T>
+std::ostream& WriteLevelOrder(std::ostream& out, const TreeNode<T>* top) {
+  return WriteLevelOrder(out, top, detail::text::DefaultLabel());
+}
+
+// Reads one level-order list with nodes from `allocator`; parse as for
+// ReadText (text.h). The tree read has `current` on its root.
+template <typename T, typename A, typename Parse>
+BinaryTree<T, A> ReadLevelOrder(std::istream& in, const A& allocator, Parse parse) {
+  return detail::text::ReadTextForm(in, [&](detail::text::TextSource& source) {
+    BinaryTree<T, A> tree(allocator);
+    detail::text::ReadLevels(source, tree, parse);
+    return tree;
+  });
+}
+template <typename T, typename A,
+          typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
+BinaryTree<T, A> ReadLevelOrder(std::istream& in, const A& allocator) {
+  return ReadLevelOrder<T, A>(in, allocator, detail::text::DefaultParse<T>());
+}
+template <typename T, typename Parse,
+          typename = std::enable_if_t<std::is_invocable_v<Parse&, std::istream&>>>
+BinaryTree<T> ReadLevelOrder(std::istream& in, Parse parse) {
+  return ReadLevelOrder<T>(in, std::allocator<T>(), std::move(parse));
+}
+template <typename T>
+BinaryTree<T> ReadLevelOrder(std::istream& in) {
+  return ReadLevelOrder<T>(in, std::allocator<T>(), detail::text::DefaultParse<T>());
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_LEVEL_ORDER_TEXT_H_
+// ---- end of binary_tree/level_order_text.h
+
+// ---- binary_tree/text.h
+// The bracket form of a tree: one line, one string per tree, for logs,
+// fixtures and failing tests.
+//
+//   tree  := "()" | node
+//   node  := "(" value ")" | "(" value " " child " " child ")"
+//   child := "()" | node
+//
+// A leaf is `(v)`, a missing child `()`: the tree with root 1, children 2
+// and 3, and 4 as 2's right child is `(1 (2 () (4)) (3))`; the empty tree is
+// `()`. Values are written and parsed as text_io.h says (or by the label and
+// parse functions given); a label must not write text its parse cannot take
+// back, or the form does not read back.
+//
+//   WriteText(std::cout, tree);                   // (1 (2 () (4)) (3))
+//   auto tree = ReadText<int>(in);                // the tree `in` holds next
+//   std::cout << tree;                            // the same, cut past kPrintedTextLimit
+//   std::cout << Subtree(tree.root->left);        // one subtree
+//
+// Reading: exactly one tree is taken from the stream, byte by byte, and what
+// follows stays there. Only the canonical form is accepted (single spaces;
+// `(v () ())` is refused since a leaf is `(v)`). Malformed text throws
+// TextFormatError (a FormatError, see text_io.h) with the byte offset, line
+// and column, leaving the stream failed and nothing allocated; memory grows
+// only as text arrives. The tree read has `current` on its root.
+//
+// Writing is a formatted output function: nothing unless `out` is good,
+// failbit when a label fails its stream, badbit when the stream buffer
+// refuses output; exceptions as dot.h describes. Both directions run at
+// constant stack at any depth, walking the parent links.
+//
+// In GoogleTest: PrintTo prints a tree in this form, cut as operator<< cuts
+// it, and EXPECT_EQ(a, b) adds where the two first differ (difference.h).
+// As with any PrintTo, every test file that prints a given tree type must
+// include this header, or the files disagree about how it prints.
+#ifndef BINARY_TREE_TEXT_H_
+#define BINARY_TREE_TEXT_H_
+
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+// How much of a tree operator<< (and PrintTo) writes: the first 200
+// characters of its bracket form, then `...` when there is more.
+inline constexpr std::uint64_t kPrintedTextLimit = 200;
+
+namespace detail {
+namespace text {
+
+// The bracket form of the subtree below `top` into `sink`. False when a
+// label failed. Stops early once the sink has stopped taking text.
+template <typename T, typename Label>
+bool WriteBrackets(TextSink& sink, const TreeNode<T>* top, Label& label) {
+  using Node = TreeNode<T>;
+  if (top == nullptr) {
+    sink.Write("()");
+    return true;
+  }
+  Labels<Label> labels(label);
+  const Node* node = top;
+  for (;;) {
+    // `node` opens: its value, then its left child or `()`.
+    sink.Put('(');
+    const std::string* const value = labels.Of(node->value);
+    if (value == nullptr) return false;
+    sink.Write(*value);
+    if (sink.stopped()) return true;
+    if (node->left != nullptr) {
+      sink.Put(' ');
+      node = node->left;
+      continue;
+    }
+    if (node->right != nullptr) {
+      sink.Write(" () ");
+      node = node->right;
+      continue;
+    }
+    // `node` closes, then each ancestor whose right side is done.
+    sink.Put(')');
+    for (;;) {
+      if (node == top) return true;
+      const Node* const up = node->parent;
+      if (up->left == node) {
+        sink.Put(' ');
+        if (up->right != nullptr) {
+          node = up->right;
+          break;
+        }
+        sink.Write("()");
+      }
+      sink.Put(')');
+      node = up;
+    }
+  }
+}
+
+// Reads one tree in the bracket form into the empty `tree`, each node
+// linked as soon as its value is read, so that a throw leaves an ordinary
+// partial tree for `tree`'s destructor to release.
+template <typename T, typename A, typename Parse>
+void ReadBrackets(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
+  using Node = TreeNode<T>;
+  ValueStream values(source);
+  source.Expect("(", "'(' to open the tree");
+  if (source.Peek() == ')') {
+    source.Skip();
+    return;
+  }
+  Node* node = tree.EmplaceRoot(ParseValue<T>(source, values, parse));
+  // Where `node` stands: its value read, its left side read, or both sides.
+  enum class Phase { kValue, kLeft, kRight } phase = Phase::kValue;
+  // Opens a child on the side after `phase`, or takes `()`; true when a
+  // node was made (and `node` moved down to it).
+  const auto child = [&](bool left) {
+    source.Expect("(", "'(' to open a child");
+    if (source.Peek() == ')') {
+      source.Skip();
+      return false;
+    }
+    T value = ParseValue<T>(source, values, parse);
+    node =
+        left ? tree.EmplaceLeft(node, std::move(value)) : tree.EmplaceRight(node, std::move(value));
+    return true;
+  };
+  for (;;) {
+    if (phase == Phase::kValue) {
+      if (source.Peek() == ')') {
+        source.Skip();
+      } else {
+        source.Expect(" ", "')' or ' ' after the value");
+        phase = child(true) ? Phase::kValue : Phase::kLeft;
+        continue;
+      }
+    } else if (phase == Phase::kLeft) {
+      source.Expect(" ", "' ' before the right child");
+      const bool had_left = node->left != nullptr;
+      if (child(false)) {
+        phase = Phase::kValue;
+        continue;
+      }
+      if (!had_left) source.Fail("a leaf is written (v), not (v () ())");
+      source.Expect(")", "')' to close the node");
+    } else {
+      source.Expect(")", "')' to close the node");
+    }
+    // `node` is closed: on to its parent, past the side it was on.
+    if (node == tree.root) break;
+    Node* const up = node->parent;
+    phase = up->left == node ? Phase::kLeft : Phase::kRight;
+    node = up;
+  }
+  tree.current = tree.root;
+}
+
+}  // namespace text
+}  // namespace detail
+
+// Writes `tree` in the bracket form; `label(text, value)` writes each value
+// (by default as text_io.h says).
+template <typename T, typename A, typename Label>
+std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
+  const TreeNode<T>* const top = tree.root;
+  return detail::text::WriteTextForm(
+      out, std::numeric_limits<std::uint64_t>::max(),
+      [&](detail::text::TextSink& sink) { return detail::text::WriteBrackets(sink, top, label); });
+}
+template <typename T, typename A>
+std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A>& tree) {
+  return WriteText(out, tree, detail::text::DefaultLabel());
+}
+// The subtree below `top` (none: `()`) as a tree of its own.
+template <typename T, typename Label>
+std::ostream& WriteText(std::ostream& out, const TreeNode<T>* top, Label label) {
+  return detail::text::WriteTextForm(
+      out, std::numeric_limits<std::uint64_t>::max(),
+      [&](detail::text::TextSink& sink) { return detail::text::WriteBrackets(sink, top, label); });
+}
+template <typename T>
+std::ostream& WriteText(std::ostream& out, const TreeNode<T>* top) {
+  return WriteText(out, top, detail::text::DefaultLabel());
+}
+
+// Reads one tree in the bracket form with nodes from `allocator`;
+// parse(stream) -> std::optional<T> reads each value from a stream over the
+// same input (classic locale, white space not skipped) and refuses with
+// none or a failed stream. See the top for errors.
+template <typename T, typename A, typename Parse>
+BinaryTree<T, A> ReadText(std::istream& in, const A& allocator, Parse parse) {
+  return detail::text::ReadTextForm(in, [&](detail::text::TextSource& source) {
+    BinaryTree<T, A> tree(allocator);
+    detail::text::ReadBrackets(source, tree, parse);
+    return tree;
+  });
+}
+template <typename T, typename A,
+          typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
+BinaryTree<T, A> ReadText(std::istream& in, const A& allocator) {
+  return ReadText<T, A>(in, allocator, detail::text::DefaultParse<T>());
+}
+template <typename T, typename Parse,
+          typename = std::enable_if_t<std::is_invocable_v<Parse&, std::istream&>>>
+BinaryTree<T> ReadText(std::istream& in, Parse parse) {
+  return ReadText<T>(in, std::allocator<T>(), std::move(parse));
+}
+template <typename T>
+BinaryTree<T> ReadText(std::istream& in) {
+  return ReadText<T>(in, std::allocator<T>(), detail::text::DefaultParse<T>());
+}
+
+// One subtree for operator<<: `out << Subtree(node)`. A node pointer alone
+// still prints as a pointer. Holds the node without owning it.
+template <typename T>
+struct SubtreeText {
+  const TreeNode<T>* top;
+};
+template <typename T>
+SubtreeText<T> Subtree(const TreeNode<T>* top) noexcept {
+  return SubtreeText<T>{top};
+}
+
+// The bracket form, cut after kPrintedTextLimit characters with `...`, so a
+// log line stays short. For the whole form, WriteText.
+template <typename T, typename A>
+std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A>& tree) {
+  detail::text::DefaultLabel label;
+  const TreeNode<T>* const top = tree.root;
+  return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
+    return detail::text::WriteBrackets(sink, top, label);
+  });
+}
+template <typename T>
+std::ostream& operator<<(std::ostream& out, SubtreeText<T> subtree) {
+  detail::text::DefaultLabel label;
+  return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
+    return detail::text::WriteBrackets(sink, subtree.top, label);
+  });
+}
+
+// GoogleTest's printer for a tree (found by argument-dependent lookup): the
+// form operator<< writes.
+template <typename T, typename A>
+void PrintTo(const BinaryTree<T, A>& tree, std::ostream* out) {
+  *out << tree;
+}
+
+// GoogleTest's text for an operand of a failed comparison, found by
+// argument-dependent lookup from its EXPECT_EQ and the like: the operand as
+// PrintTo prints it and, when the other differs, where they first differ,
+// seen from this operand. Only the name is GoogleTest's; nothing of it is
+// included.
+template <typename T, typename A>
+std::string FormatForComparisonFailureMessage(const BinaryTree<T, A>& value,
+                                              const BinaryTree<T, A>& other) {
+  std::ostringstream text;
+  text << value;
+  if (std::optional<std::string> where = FirstDifference(value, other)) {
+    text << "\n      first difference from the other: " << *where;
+  }
+  return text.str();
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_TEXT_H_
+// ---- end of binary_tree/text.h
 
 #endif  // BINARY_TREE_SINGLE_INCLUDE_H_
 // clang-format on

@@ -17,6 +17,5 @@ using Allocator = std::allocator<int>;
 
 int main() {
   binary_tree::BinaryTree<int, Allocator> tree;
-  tree.CreateRoot(1);
-  return tree.count == 1 ? 0 : 1;
+  return tree.CreateRoot(1) && tree.count == 1 ? 0 : 1;
 }

@@ -18,7 +18,7 @@ struct Point {
 
 int main() {
   binary_tree::BinaryTree<Point> tree;
-  tree.CreateRoot(Point{1, 2});
+  if (!tree.CreateRoot(Point{1, 2})) return 1;
 #if LABEL_FUNCTION
   const auto label = [](std::ostream& text, const Point& point) {
     text << point.x << ", " << point.y;

@@ -16,6 +16,5 @@ struct Value {
 
 int main() {
   binary_tree::BinaryTree<Value> tree;
-  tree.CreateRoot(Value{});
-  return tree.count == 1 ? 0 : 1;
+  return tree.CreateRoot(Value{}) && tree.count == 1 ? 0 : 1;
 }

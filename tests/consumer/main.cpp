@@ -35,22 +35,20 @@ bool TreeBuildingWorks() {
   binary_tree::BinaryTree<int> a;
   binary_tree::BinaryTree<int> b;
   binary_tree::BinaryTree<int> merged;
-  a.CreateRoot(2);
-  b.CreateRoot(3);
-  merged.CreateRoot(5);
-  const bool grafted = merged.AttachLeft(merged.root, std::move(a)) &&
+  const bool grafted = a.CreateRoot(2) && b.CreateRoot(3) && merged.CreateRoot(5) &&
+                       merged.AttachLeft(merged.root, std::move(a)) &&
                        merged.AttachRight(merged.root, std::move(b)) && merged.count == 3;
 
   binary_tree::BinaryTree<std::unique_ptr<int>> owners;
-  owners.CreateRoot(std::make_unique<int>(7));
-  owners.EmplaceLeft(owners.root, new int(8));
-  const bool moved_in = *owners.root->left->value == 8;
+  const bool moved_in = owners.CreateRoot(std::make_unique<int>(7)) &&
+                        owners.EmplaceLeft(owners.root, new int(8)) != nullptr &&
+                        *owners.root->left->value == 8;
 
   binary_tree::BinaryTree<int> copy = merged;
   const bool equal_copy = copy == merged;
-  copy.RotateLeft(copy.root);
-  const bool rotated = copy.root->value == 3 && Values(InOrder(copy)) == Values(InOrder(merged)) &&
-                       copy != merged && binary_tree::Height(copy.root) == 2;
+  const bool rotated = copy.RotateLeft(copy.root) && copy.root->value == 3 &&
+                       Values(InOrder(copy)) == Values(InOrder(merged)) && copy != merged &&
+                       binary_tree::Height(copy.root) == 2;
   return grafted && moved_in && equal_copy && rotated && merged.Verify() && copy.Verify();
 }
 
@@ -63,10 +61,10 @@ int main() {
   //    \      .
   //     4
   binary_tree::BinaryTree<std::int32_t> tree;
-  tree.CreateRoot(1);
-  tree.InsertLeft(tree.root, 2);
-  tree.InsertRight(tree.root, 3);
-  tree.InsertRight(tree.LeftChild(tree.root), 4);
+  if (!tree.CreateRoot(1) || !tree.InsertLeft(tree.root, 2) || !tree.InsertRight(tree.root, 3) ||
+      !tree.InsertRight(tree.LeftChild(tree.root), 4)) {
+    return 1;
+  }
 
   const std::string pre = Values(PreOrder(tree));
   const std::string in = Values(InOrder(tree));

@@ -15,9 +15,9 @@ class DeepChecksTest : public testing::Test {
   void SetUp() override {
     if (!binary_tree::detail::kDeepAssertions) GTEST_SKIP() << "the library's checks are off";
     for (Tree* tree : {&mine, &other}) {
-      tree->CreateRoot(1);
-      tree->InsertLeft(tree->root, 2);
-      tree->InsertLeft(tree->root->left, 3);
+      ASSERT_TRUE(tree->CreateRoot(1));
+      ASSERT_TRUE(tree->InsertLeft(tree->root, 2));
+      ASSERT_TRUE(tree->InsertLeft(tree->root->left, 3));
     }
   }
 
@@ -26,21 +26,62 @@ class DeepChecksTest : public testing::Test {
 };
 
 TEST_F(DeepChecksTest, InsertionBelowAnotherTreesNode) {
-  EXPECT_DEATH(mine.InsertRight(other.root->left, 4), "insertion below a node outside this tree");
-  EXPECT_DEATH(mine.EmplaceRight(other.root->left, 4), "insertion below a node outside this tree");
+  // Each call aborts inside, so its result never exists.
+  EXPECT_DEATH(static_cast<void>(mine.InsertRight(other.root->left, 4)),
+               "insertion below a node outside this tree");
+  EXPECT_DEATH(static_cast<void>(mine.EmplaceRight(other.root->left, 4)),
+               "insertion below a node outside this tree");
 }
 
 TEST_F(DeepChecksTest, RemoveAndExtractOfAnotherTreesNode) {
-  EXPECT_DEATH(mine.Remove(other.root->left), "Remove or Extract of a node outside this tree");
-  EXPECT_DEATH(mine.Extract(other.root->left), "Remove or Extract of a node outside this tree");
+  EXPECT_DEATH(static_cast<void>(mine.Remove(other.root->left)),
+               "Remove or Extract of a node outside this tree");
+  EXPECT_DEATH(static_cast<void>(mine.Extract(other.root->left)),
+               "Remove or Extract of a node outside this tree");
+}
+
+TEST_F(DeepChecksTest, RotationAndEraseOfAnotherTreesNode) {
+  EXPECT_DEATH(static_cast<void>(mine.RotateRight(other.root->left)),
+               "rotation of a node outside this tree");
+  EXPECT_DEATH(static_cast<void>(mine.erase(++PostOrder(other).begin())),
+               "erase of a node outside this tree");
+}
+
+// Without the deep checks the climb stops after kMembershipClimb links;
+// with them it reaches a root however deep the node lies.
+TEST_F(DeepChecksTest, NodesBelowTheBoundOfTheClimb) {
+  auto* bottom = other.root->left->left;
+  for (int depth = 3; depth <= binary_tree::detail::kMembershipClimb + 10; ++depth) {
+    bottom = other.EmplaceLeft(bottom, depth);
+    ASSERT_NE(bottom, nullptr);
+  }
+  EXPECT_DEATH(static_cast<void>(mine.InsertRight(bottom, 4)),
+               "insertion below a node outside this tree");
+  EXPECT_DEATH(static_cast<void>(mine.Remove(bottom)),
+               "Remove or Extract of a node outside this tree");
+  EXPECT_DEATH(static_cast<void>(mine.RotateRight(bottom->parent)),
+               "rotation of a node outside this tree");
+  auto* own = mine.root->left->left;
+  for (int depth = 3; depth <= binary_tree::detail::kMembershipClimb + 10; ++depth) {
+    own = mine.EmplaceLeft(own, depth);
+    ASSERT_NE(own, nullptr);
+  }
+  EXPECT_TRUE(mine.InsertRight(own, 4));
+  EXPECT_TRUE(mine.RotateLeft(own));
+  EXPECT_TRUE(mine.Remove(own->parent));
+  EXPECT_TRUE(mine.Verify());
 }
 
 TEST_F(DeepChecksTest, AttachBelowANodeOfTheAttachedTree) {
   auto* const deep = mine.root->left->left;
   // The subtree would end up below its own descendant: a cycle.
-  EXPECT_DEATH(mine.AttachRight(deep, mine.Extract(mine.root->left)),
-               "Attach below a node outside this tree");
-  EXPECT_DEATH(mine.AttachRight(other.root->left->left, std::move(other)),
+  EXPECT_DEATH(static_cast<void>(mine.AttachRight(deep, mine.Extract(mine.root->left))),
+               "Attach below a node of the tree being attached");
+  EXPECT_DEATH(static_cast<void>(mine.AttachRight(other.root->left->left, std::move(other))),
+               "Attach below a node of the tree being attached");
+  Tree graft;
+  ASSERT_TRUE(graft.CreateRoot(7));
+  EXPECT_DEATH(static_cast<void>(mine.AttachRight(other.root->left->left, std::move(graft))),
                "Attach below a node outside this tree");
 }
 

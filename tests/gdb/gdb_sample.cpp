@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <memory_resource>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,11 @@ __attribute__((noinline)) void Inspect() {
 }
 
 namespace {
+
+// What an insertion returned: a refusal ends the program with status 1.
+void Must(bool done) {
+  if (!done) throw std::logic_error("an insertion was refused");
+}
 
 // A list holding `items` in that order.
 LinkedList* MakeList(std::initializer_list<std::int32_t> items) {
@@ -86,54 +92,54 @@ int main() try {
   Tree empty;
 
   Tree one;
-  one.CreateRoot(10);
+  Must(one.CreateRoot(10));
 
   // 1(2(-, 4), 3), current on 4.
   Tree small;
-  small.CreateRoot(1);
-  small.InsertLeft(small.root, 2);
-  small.InsertRight(small.root, 3);
-  small.InsertRight(small.root->left, 4);
+  Must(small.CreateRoot(1));
+  Must(small.InsertLeft(small.root, 2));
+  Must(small.InsertRight(small.root, 3));
+  Must(small.InsertRight(small.root->left, 4));
 
   // A right chain longer than gdb prints by default.
   Tree chain;
-  chain.CreateRoot(0);
-  for (std::int32_t i = 1; i < 300; ++i) chain.InsertRight(chain.current, i);
+  Must(chain.CreateRoot(0));
+  for (std::int32_t i = 1; i < 300; ++i) Must(chain.InsertRight(chain.current, i));
 
   // A left chain deeper than the most nodes a print reads.
   Tree deep;
-  deep.CreateRoot(0);
-  for (std::int32_t i = 1; i < 20000; ++i) deep.InsertLeft(deep.current, i);
+  Must(deep.CreateRoot(0));
+  for (std::int32_t i = 1; i < 20000; ++i) Must(deep.InsertLeft(deep.current, i));
 
   // A long left arm and a right child: a walk within a depth reaches the
   // right child before the arm uses up the nodes a print may read.
   Tree lopsided;
-  lopsided.CreateRoot(50);
-  lopsided.InsertRight(lopsided.root, 60);
-  lopsided.InsertLeft(lopsided.root, 51);
-  for (std::int32_t i = 52; i < 60; ++i) lopsided.InsertLeft(lopsided.current, i);
+  Must(lopsided.CreateRoot(50));
+  Must(lopsided.InsertRight(lopsided.root, 60));
+  Must(lopsided.InsertLeft(lopsided.root, 51));
+  for (std::int32_t i = 52; i < 60; ++i) Must(lopsided.InsertLeft(lopsided.current, i));
 
   // Strings, one of them with the characters the shape uses.
   binary_tree::BinaryTree<std::string> words;
-  words.CreateRoot("root");
-  words.InsertLeft(words.root, "left");
-  words.InsertRight(words.root, "a(b, -)");
-  words.InsertRight(words.root->left, "");
+  Must(words.CreateRoot("root"));
+  Must(words.InsertLeft(words.root, "left"));
+  Must(words.InsertRight(words.root, "a(b, -)"));
+  Must(words.InsertRight(words.root->left, ""));
 
   // Nodes from a memory resource.
   std::pmr::monotonic_buffer_resource pool;
   binary_tree::pmr::BinaryTree<std::int32_t> pooled{
       std::pmr::polymorphic_allocator<std::int32_t>(&pool)};
-  pooled.CreateRoot(20);
-  pooled.InsertLeft(pooled.root, 21);
+  Must(pooled.CreateRoot(20));
+  Must(pooled.InsertLeft(pooled.root, 21));
 
   binary_tree::BinaryTree<std::int32_t, CountingAllocator<std::int32_t>> counted;
-  counted.CreateRoot(22);
+  Must(counted.CreateRoot(22));
 
   // A tree with lists: three items with current on the second, none, and
   // an empty list.
   Tree listed;
-  listed.CreateRoot(30);
+  Must(listed.CreateRoot(30));
   listed.auxList1 = MakeList({7, 8, 9});
   listed.auxList1->current = listed.auxList1->head->next;
   listed.auxList1->extra1 = -1;
@@ -142,34 +148,34 @@ int main() try {
 
   // Corrupt trees, as a stray write could leave them.
   Tree cycle;  // the leaf's left link leads back to the root
-  cycle.CreateRoot(5);
-  cycle.InsertLeft(cycle.root, 6);
-  cycle.InsertLeft(cycle.current, 7);
+  Must(cycle.CreateRoot(5));
+  Must(cycle.InsertLeft(cycle.root, 6));
+  Must(cycle.InsertLeft(cycle.current, 7));
   binary_tree::TreeNode<std::int32_t>* const leaf = cycle.current;
   leaf->left = cycle.root;
 
   Tree bad_parent;  // a child whose parent link points elsewhere
-  bad_parent.CreateRoot(8);
-  bad_parent.InsertRight(bad_parent.root, 9);
+  Must(bad_parent.CreateRoot(8));
+  Must(bad_parent.InsertRight(bad_parent.root, 9));
   bad_parent.root->right->parent = one.root;
 
   Tree wrong_count;  // count says more nodes than the tree holds
-  wrong_count.CreateRoot(11);
+  Must(wrong_count.CreateRoot(11));
   wrong_count.count = 4;
 
   Tree short_count;  // count says fewer nodes than the tree holds
-  short_count.CreateRoot(15);
-  short_count.InsertLeft(short_count.root, 16);
-  short_count.InsertRight(short_count.root, 17);
+  Must(short_count.CreateRoot(15));
+  Must(short_count.InsertLeft(short_count.root, 16));
+  Must(short_count.InsertRight(short_count.root, 17));
   short_count.count = 2;
 
   Tree stray_current;  // current on a node of another tree
-  stray_current.CreateRoot(12);
+  Must(stray_current.CreateRoot(12));
   stray_current.current = one.root;
 
   Tree unreadable;  // a child link into unmapped memory
-  unreadable.CreateRoot(13);
-  unreadable.InsertLeft(unreadable.root, 14);
+  Must(unreadable.CreateRoot(13));
+  Must(unreadable.InsertLeft(unreadable.root, 14));
   unreadable.count = 3;
   auto* const wild = reinterpret_cast<binary_tree::TreeNode<std::int32_t>*>(16);
   unreadable.root->right = wild;
@@ -182,7 +188,7 @@ int main() try {
   // the second and one in unmapped memory; then a link into unmapped
   // memory and current on an entry of another list.
   Tree tangled;
-  tangled.CreateRoot(40);
+  Must(tangled.CreateRoot(40));
   tangled.auxList2 = MakeList({1, 2, 3});
   ListEntry* const last = tangled.auxList2->head->next->next;
   last->next = tangled.auxList2->head->next;
@@ -200,31 +206,31 @@ int main() try {
   // whose root's value holds a tree, and so on, 2000 levels; the first
   // level has a second node and a list.
   binary_tree::BinaryTree<Nest> nested;
-  nested.CreateRoot(Nest{0, {}});
-  nested.InsertLeft(nested.root, Nest{-1, {}});
+  Must(nested.CreateRoot(Nest{0, {}}));
+  Must(nested.InsertLeft(nested.root, Nest{-1, {}}));
   nested.auxList1 = MakeList({3});
   binary_tree::BinaryTree<Nest>* level = &nested;
   for (std::int32_t i = 1; i < 2000; ++i) {
-    level->root->value.inner.CreateRoot(Nest{i, {}});
+    Must(level->root->value.inner.CreateRoot(Nest{i, {}}));
     level = &level->root->value.inner;
   }
 
   binary_tree::BinaryTree<Forest> forest;
-  forest.CreateRoot(Forest{0, {}});
+  Must(forest.CreateRoot(Forest{0, {}}));
   binary_tree::BinaryTree<Forest>* grove = &forest;
   for (std::int32_t i = 1; i < 300; ++i) {
-    grove->root->value.trees.emplace_back().CreateRoot(Forest{i, {}});
+    Must(grove->root->value.trees.emplace_back().CreateRoot(Forest{i, {}}));
     grove = &grove->root->value.trees.back();
   }
 
   binary_tree::BinaryTree<Token> tokens;
-  tokens.CreateRoot(Token{'+', 7});
-  tokens.InsertLeft(tokens.root, Token{'3', 3});
-  tokens.InsertRight(tokens.root, Token{'4', 4});
+  Must(tokens.CreateRoot(Token{'+', 7}));
+  Must(tokens.InsertLeft(tokens.root, Token{'3', 3}));
+  Must(tokens.InsertRight(tokens.root, Token{'4', 4}));
 
   binary_tree::BinaryTree<Big> big;
-  big.CreateRoot(Big{});
-  big.InsertRight(big.root, Big{});
+  Must(big.CreateRoot(Big{}));
+  Must(big.InsertRight(big.root, Big{}));
   [[maybe_unused]] const auto on_big = binary_tree::PreOrder(std::as_const(big)).begin();
 
   // Lists for the print limit: ten items with current on the ninth, and a
@@ -263,10 +269,10 @@ int main() try {
   // A tree with a summary policy: the node type and its summaries show.
   binary_tree::BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::OrderStatistics>
       ranked;
-  ranked.CreateRoot(1);
-  ranked.InsertLeft(ranked.root, 2);
-  ranked.InsertRight(ranked.root, 3);
-  ranked.InsertRight(ranked.root->left, 4);
+  Must(ranked.CreateRoot(1));
+  Must(ranked.InsertLeft(ranked.root, 2));
+  Must(ranked.InsertRight(ranked.root, 3));
+  Must(ranked.InsertRight(ranked.root->left, 4));
 
   Inspect();
 

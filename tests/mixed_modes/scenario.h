@@ -22,10 +22,10 @@ namespace {
 // (of internal linkage, so that the units do not share them).
 int InsertBelowAnOrphan() {
   binary_tree::BinaryTree<int> tree;
-  tree.CreateRoot(0);
+  if (!tree.CreateRoot(0)) return -1;
   binary_tree::TreeNode<int>* const orphan = tree.NewNode(1);
-  tree.InsertLeft(orphan, 2);
-  const int below = orphan->left != nullptr ? 1 : 0;
+  const bool inserted = tree.InsertLeft(orphan, 2);
+  const int below = inserted && orphan->left != nullptr ? 1 : 0;
   // Put right by hand what the unchecked insertion did.
   tree.DeleteNode(orphan->left);
   tree.DeleteNode(orphan);

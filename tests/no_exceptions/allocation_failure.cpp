@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
   binary_tree::BinaryTree<std::string> tree;
-  tree.CreateRoot("root");
+  if (!tree.CreateRoot("root")) return 1;
   tree.auxList1 = new binary_tree::LinkedList;
   tree.auxList1->Prepend(1);
   tree.auxList1->Prepend(2);
@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
                  static_cast<int>(copy.count));
   } else {
     alloc_hook::FailAfter(0);
-    tree.InsertLeft(tree.root, "x");
-    std::fprintf(stderr, "the failed allocation was not noticed: count %d\n",
-                 static_cast<int>(tree.count));
+    const bool inserted = tree.InsertLeft(tree.root, "x");
+    std::fprintf(stderr, "the failed allocation was not noticed: %s, count %d\n",
+                 inserted ? "inserted" : "refused", static_cast<int>(tree.count));
   }
   return 0;
 }

@@ -97,9 +97,9 @@ void Strings() {
   Check(copy.AttachRight(copy.root->left->left, std::move(part)) && copy.count == 5, "AttachRight");
   Check(copy.RotateRight(copy.root) && copy.RotateLeft(copy.root) && copy.Verify(), "rotations");
   auto walk = PostOrder(copy);
-  auto first = copy.Erase(walk.begin());
-  Check(first != walk.end() && copy.count == 4, "Erase");
-  Check(EraseIf(copy, [](const Node& node) { return node.value == "b"; }) == 3, "EraseIf");
+  auto first = copy.erase(walk.begin());
+  Check(first != walk.end() && copy.count == 4, "erase");
+  Check(erase_if(copy, [](const Node& node) { return node.value == "b"; }) == 3, "erase_if");
   std::ostringstream why;
   Check(copy.Verify(why) && why.str().empty(), "Verify with a reason");
 

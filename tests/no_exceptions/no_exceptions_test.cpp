@@ -21,8 +21,8 @@ class NoExceptionsDeathTest : public testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    tree.CreateRoot("root");
-    tree.InsertLeft(tree.root, "left");
+    ASSERT_TRUE(tree.CreateRoot("root"));
+    ASSERT_TRUE(tree.InsertLeft(tree.root, "left"));
   }
   Tree tree;
 };
@@ -31,8 +31,8 @@ class NoExceptionsDeathTest : public testing::Test {
 TEST_F(NoExceptionsDeathTest, CountOverflowEndsTheProgramWithAMessage) {
   EXPECT_DEATH(
       {
-        tree.count = std::numeric_limits<Tree::size_type>::max();
-        tree.InsertRight(tree.root, "one too many");
+        tree.count = std::numeric_limits<std::int32_t>::max();
+        static_cast<void>(tree.InsertRight(tree.root, "one too many"));  // ends the program
       },
       "binary_tree: count would overflow");
   // The same insertion below the maximum goes ahead.
@@ -49,9 +49,9 @@ TEST_F(NoExceptionsDeathTest, CountOverflowEndsTheProgramWithAMessage) {
 // ever when nothing fails.
 TEST(NoExceptionsTest, CopiesAndListsWorkWithoutExceptions) {
   Tree tree;
-  tree.CreateRoot("root");
-  tree.InsertLeft(tree.root, "left");
-  tree.InsertRight(tree.root->left, "left right");
+  ASSERT_TRUE(tree.CreateRoot("root"));
+  ASSERT_TRUE(tree.InsertLeft(tree.root, "left"));
+  ASSERT_TRUE(tree.InsertRight(tree.root->left, "left right"));
   tree.auxList2 = new binary_tree::LinkedList;
   tree.auxList2->Prepend(7);
   tree.auxList2->current = tree.auxList2->head;

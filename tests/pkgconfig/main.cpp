@@ -17,10 +17,10 @@ int main() {
   //    \      .
   //     4
   binary_tree::BinaryTree<std::int32_t> tree;
-  tree.CreateRoot(1);
-  tree.InsertLeft(tree.root, 2);
-  tree.InsertRight(tree.root, 3);
-  tree.InsertRight(tree.LeftChild(tree.root), 4);
+  if (!tree.CreateRoot(1) || !tree.InsertLeft(tree.root, 2) || !tree.InsertRight(tree.root, 3) ||
+      !tree.InsertRight(tree.LeftChild(tree.root), 4)) {
+    return 1;
+  }
 
   std::string in;
   for (const auto& node : InOrder(tree)) in += std::to_string(node.value);

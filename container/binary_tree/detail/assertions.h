@@ -1,9 +1,11 @@
 // The library's debug checks: cheap preconditions checked inside operations,
 // on when BINARY_TREE_ASSERTIONS is defined to non-zero, or, when it is not
-// defined, unless NDEBUG is. BINARY_TREE_DEEP_ASSERTIONS, off unless defined
-// to non-zero, adds the checks that cost more than the operation: that a
-// node handed to an insertion, Remove or Extract belongs to this container's
-// tree. Translation units of one program may differ in these switches
+// defined, unless NDEBUG is. Whether a node handed to an operation belongs
+// to the container's tree is checked by a climb of at most
+// kMembershipClimb links, which sees a node of another tree unless it lies
+// deeper than that below its root. BINARY_TREE_DEEP_ASSERTIONS, off unless
+// defined to non-zero, makes that climb go all the way, which costs the
+// node's depth. Translation units of one program may differ in these switches
 // (detail/config.h keys the symbols to the mode).
 #ifndef BINARY_TREE_DETAIL_ASSERTIONS_H_
 #define BINARY_TREE_DETAIL_ASSERTIONS_H_
@@ -18,6 +20,10 @@ namespace detail {
 
 inline constexpr bool kAssertions = BINARY_TREE_ASSERTIONS_ON != 0;
 inline constexpr bool kDeepAssertions = BINARY_TREE_DEEP_ASSERTIONS_ON != 0;
+
+// The most parent links the membership check climbs without the deep
+// checks: a fixed bound, so that it costs O(1) inside O(1) operations.
+inline constexpr int kMembershipClimb = 64;
 
 [[noreturn]] inline void AssertionFailed(const char* message) noexcept {
   std::fprintf(stderr, "binary_tree: assertion failed: %s\n", message);

@@ -35,6 +35,42 @@ decltype(auto) UndoingOnThrow(Step&& step, Undo&& undo) {
 #endif
 }
 
+// Runs `step`; if it throws, runs `handle` inside the handler, where a
+// plain `throw;` passes the exception on (for the stream functions that
+// throw again only when the stream's exceptions() asks). Without exceptions
+// `handle` never runs.
+template <typename Step, typename Handle>
+void HandlingThrow(Step&& step, Handle&& handle) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    std::forward<Step>(step)();
+  } catch (...) {
+    std::forward<Handle>(handle)();
+  }
+#else
+  (void)handle;
+  std::forward<Step>(step)();
+#endif
+}
+
+// Runs `step` and returns what it returns; an exception of type E that it
+// throws is handed to `translate`, which throws another in its place.
+// Without exceptions nothing leaves `step` but its result.
+template <typename E, typename Step, typename Translate>
+decltype(auto) TranslatingThrow(Step&& step, Translate&& translate) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    return std::forward<Step>(step)();
+  } catch (const E& error) {
+    std::forward<Translate>(translate)(error);
+    throw;  // for a `translate` that did not throw
+  }
+#else
+  (void)translate;
+  return std::forward<Step>(step)();
+#endif
+}
+
 // std::length_error with `message`; without exceptions, the message and
 // std::abort.
 [[noreturn]] inline void ThrowLengthError(const char* message) {

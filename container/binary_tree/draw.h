@@ -1,0 +1,173 @@
+// Draw: a tree as lines of text for a terminal or a log, one node a line,
+// each child below its parent, left before right.
+//
+//   binary_tree::Draw(std::cout, tree);              1
+//                                                    ├──L 2
+//                                                    │    └──R 4
+//                                                    └──R 3
+//
+// - Box-drawing characters by default; DrawOptions::ascii draws with `|`,
+//   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
+//   child's side shows. The container's `current` ends its line with
+//   `  <- current`; the subtree overload marks nothing.
+// - Labels: `label(text, value)` (by default as text_io.h shows values)
+//   writes each; what it writes is escaped so no label breaks the picture:
+//   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
+//   control byte and every byte outside valid UTF-8 as `\xHH`.
+// - Cut-off: max_depth leaves out the nodes deeper than it (the root is at
+//   depth 0), max_nodes draws at most that many; when any node was left
+//   out, a last line says how many (`... 12 nodes left out`).
+// - Depth: indentation grows 5 columns a level down to fold_depth levels;
+//   a deeper node is drawn at the indentation of depth fold_depth, its line
+//   starting `[depth N]` after it, so a line of a ten-million-deep chain
+//   stays short. The walk follows parent links: constant stack at any
+//   depth, and memory for fold_depth flags and one label at a time.
+// - The empty tree draws as the one line `(empty)`.
+//
+// Streams as for WriteText (text.h): a formatted output function.
+#ifndef BINARY_TREE_DRAW_H_
+#define BINARY_TREE_DRAW_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "binary_tree/binary_tree.h"
+#include "binary_tree/detail/config.h"
+#include "binary_tree/detail/text_io.h"
+#include "binary_tree/tree_node.h"
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+struct DrawOptions {
+  bool ascii = false;  // `|`, `+--`, `` `-- `` instead of box-drawing characters
+  std::size_t max_depth = std::numeric_limits<std::size_t>::max();  // deeper nodes left out
+  std::size_t max_nodes = std::numeric_limits<std::size_t>::max();  // nodes drawn at most
+  std::size_t fold_depth = 32;  // indentation stops growing here (at least 1)
+};
+
+namespace detail {
+namespace text {
+
+template <typename T, typename Label>
+bool DrawTree(TextSink& sink, const TreeNode<T>* top, const TreeNode<T>* mark, Label& label,
+              const DrawOptions& options) {
+  using Node = TreeNode<T>;
+  if (top == nullptr) {
+    sink.Write("(empty)\n");
+    return true;
+  }
+  const char* const middle = options.ascii ? "+--" : "\u251c\u2500\u2500";
+  const char* const last = options.ascii ? "`--" : "\u2514\u2500\u2500";
+  const char* const through = options.ascii ? "|    " : "\u2502    ";
+  const char* const current = options.ascii ? "  <- current" : "  \u2190 current";
+  const std::size_t fold = options.fold_depth > 0 ? options.fold_depth : 1;
+  // below[d]: whether a later sibling of the ancestor at depth d is still
+  // to come, so its column carries a line through; depths 1 to fold - 1.
+  std::vector<bool> below(fold, false);
+  Labels<Label> labels(label);
+  std::string line;
+  std::uint64_t drawn = 0;
+  std::uint64_t left_out = 0;
+
+  const Node* node = top;
+  std::size_t depth = 0;
+  for (;;) {
+    if (depth > options.max_depth || drawn >= options.max_nodes) {
+      ++left_out;
+    } else {
+      const std::string* const value = labels.Of(node->value);
+      if (value == nullptr) return false;
+      line.clear();
+      if (depth > 0) {
+        const Node* const up = node->parent;
+        const bool is_last = up->right == node || up->right == nullptr;
+        for (std::size_t d = 1; d < depth && d < fold; ++d) line += below[d] ? through : "     ";
+        if (depth > fold) line += "[depth " + std::to_string(depth) + "] ";
+        if (depth < fold) below[depth] = !is_last;
+        line += is_last ? last : middle;
+        line += up->left == node ? "L " : "R ";
+      }
+      AppendEscaped(line, value->data(), value->size(), false);
+      if (node == mark) line += current;
+      line += '\n';
+      sink.Write(line);
+      if (sink.stopped()) return true;
+      ++drawn;
+    }
+    if (node->left != nullptr) {
+      node = node->left;
+      ++depth;
+      continue;
+    }
+    if (node->right != nullptr) {
+      node = node->right;
+      ++depth;
+      continue;
+    }
+    for (;;) {
+      if (node == top) {
+        if (left_out > 0) {
+          sink.Write("... " + std::to_string(left_out) + (left_out == 1 ? " node" : " nodes") +
+                     " left out\n");
+        }
+        return true;
+      }
+      const Node* const up = node->parent;
+      if (up->left == node && up->right != nullptr) {
+        node = up->right;
+        break;
+      }
+      node = up;
+      --depth;
+    }
+  }
+}
+
+template <typename T, typename Label>
+std::ostream& Draw(std::ostream& out, const TreeNode<T>* top, const TreeNode<T>* mark, Label& label,
+                   const DrawOptions& options) {
+  return WriteTextForm(out, std::numeric_limits<std::uint64_t>::max(),
+                       [&](TextSink& sink) { return DrawTree(sink, top, mark, label, options); });
+}
+
+template <typename Label>
+inline constexpr bool kIsLabel = !std::is_same_v<std::decay_t<Label>, DrawOptions>;
+
+}  // namespace text
+}  // namespace detail
+
+// The whole tree, `current` marked.
+template <typename T, typename A, typename Label,
+          typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
+std::ostream& Draw(std::ostream& out, const BinaryTree<T, A>& tree, Label label,
+                   const DrawOptions& options = DrawOptions()) {
+  const TreeNode<T>* const top = tree.root;
+  return detail::text::Draw(out, top, static_cast<const TreeNode<T>*>(tree.current), label,
+                            options);
+}
+template <typename T, typename A>
+std::ostream& Draw(std::ostream& out, const BinaryTree<T, A>& tree,
+                   const DrawOptions& options = DrawOptions()) {
+  return Draw(out, tree, detail::text::DefaultLabel(), options);
+}
+
+// The subtree below `top` (none: the empty tree), nothing marked.
+template <typename T, typename Label, typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
+std::ostream& Draw(std::ostream& out, const TreeNode<T>* top, Label label,
+                   const DrawOptions& options = DrawOptions()) {
+  return detail::text::Draw(out, top, static_cast<const TreeNode<T>*>(nullptr), label, options);
+}
+template <typename T>
+std::ostream& Draw(std::ostream& out, const TreeNode<T>* top,
+                   const DrawOptions& options = DrawOptions()) {
+  return Draw(out, top, detail::text::DefaultLabel(), options);
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DRAW_H_

@@ -1,0 +1,198 @@
+// The level-order list of a tree, as puzzle sites write trees:
+// `[1,2,3,null,4]` for the tree with root 1, children 2 and 3, and 4 as 2's
+// right child. Breadth-first, each level left to right: the root's value,
+// then for each node in that order its left and its right child, a value
+// or `null` for a missing one; nulls at the end are dropped; the empty tree
+// is `[]`.
+//
+//   WriteLevelOrder(std::cout, tree);         // [1,2,3,null,4]
+//   auto tree = ReadLevelOrder<int>(in);
+//
+// Values as text_io.h says, or by the label and parse functions given; a
+// value must not begin with `n` or contain `,` or `]` unquoted, or the list
+// does not read back.
+//
+// Reading takes exactly one list from the stream, byte by byte, and leaves
+// what follows. White space (space, tab, newline, carriage return) is
+// allowed after `[`, around commas and before `]`, and trailing nulls are
+// accepted; the writer writes neither. Refused: a null root (`[null]`; the
+// empty tree is `[]`), more items than the nodes read so far have child
+// slots, and anything malformed, with TextFormatError (text_io.h): byte
+// offset, line and column, the stream left failed and nothing allocated.
+//
+// Memory: both directions keep the nodes of two adjacent levels, O(widest
+// level), in std::vector; reading grows it only with nodes read, so a list
+// of two billion commas after a lone root fails at the second item past the
+// root's slots without allocating. Constant stack at any depth.
+#ifndef BINARY_TREE_LEVEL_ORDER_TEXT_H_
+#define BINARY_TREE_LEVEL_ORDER_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "binary_tree/binary_tree.h"
+#include "binary_tree/detail/config.h"
+#include "binary_tree/detail/text_io.h"
+#include "binary_tree/tree_node.h"
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+namespace text {
+
+template <typename T, typename Label>
+bool WriteLevels(TextSink& sink, const TreeNode<T>* top, Label& label) {
+  using Node = TreeNode<T>;
+  sink.Put('[');
+  if (top != nullptr) {
+    Labels<Label> labels(label);
+    const std::string* text = labels.Of(top->value);
+    if (text == nullptr) return false;
+    sink.Write(*text);
+    std::vector<const Node*> level{top};
+    std::vector<const Node*> next;
+    // Nulls seen and not yet written: written before the next value, and
+    // dropped at the end.
+    std::uint64_t nulls = 0;
+    while (!level.empty() && !sink.stopped()) {
+      for (const Node* node : level) {
+        for (const Node* child : {node->left, node->right}) {
+          if (child == nullptr) {
+            ++nulls;
+            continue;
+          }
+          for (; nulls > 0 && !sink.stopped(); --nulls) sink.Write(",null");
+          sink.Put(',');
+          text = labels.Of(child->value);
+          if (text == nullptr) return false;
+          sink.Write(*text);
+          next.push_back(child);
+        }
+      }
+      level.swap(next);
+      next.clear();
+    }
+  }
+  sink.Put(']');
+  return true;
+}
+
+inline bool IsSpace(int c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+inline void SkipSpace(TextSource& source) {
+  while (IsSpace(source.Peek())) source.Skip();
+}
+
+template <typename T, typename A, typename Parse>
+void ReadLevels(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
+  using Node = TreeNode<T>;
+  ValueStream values(source);
+  source.Expect("[", "'[' to open the list");
+  SkipSpace(source);
+  if (source.Peek() == ']') {
+    source.Skip();
+    return;
+  }
+  if (source.Peek() == 'n') source.Fail("the root is null; the empty tree is []");
+  Node* const root = tree.EmplaceRoot(ParseValue<T>(source, values, parse));
+  // The nodes whose children come next, in order: `level` from `at` on,
+  // then `next`; the child slot to fill is `level[at]`'s left or right.
+  std::vector<Node*> level{root};
+  std::vector<Node*> next;
+  std::size_t at = 0;
+  bool left = true;
+  for (;;) {
+    SkipSpace(source);
+    if (source.Peek() == ']') {
+      source.Skip();
+      break;
+    }
+    source.Expect(",", "',' or ']'");
+    SkipSpace(source);
+    if (at == level.size()) {
+      if (next.empty()) {
+        source.Fail("more items than the nodes before them have child slots");
+      }
+      level.swap(next);
+      next.clear();
+      at = 0;
+    }
+    Node* const parent = level[at];
+    if (source.Peek() == 'n') {
+      source.Expect("null", "a value or null");
+    } else {
+      T value = ParseValue<T>(source, values, parse);
+      next.push_back(nullptr);  // room first: nothing is linked if it cannot be had
+      next.back() = left ? tree.EmplaceLeft(parent, std::move(value))
+                         : tree.EmplaceRight(parent, std::move(value));
+    }
+    if (!left) ++at;
+    left = !left;
+  }
+  tree.current = tree.root;
+}
+
+}  // namespace text
+}  // namespace detail
+
+// Writes `tree` as its level-order list; `label(text, value)` writes each
+// value (by default as text_io.h says). A formatted output function, as
+// WriteText is.
+template <typename T, typename A, typename Label>
+std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
+  const TreeNode<T>* const top = tree.root;
+  return detail::text::WriteTextForm(
+      out, std::numeric_limits<std::uint64_t>::max(),
+      [&](detail::text::TextSink& sink) { return detail::text::WriteLevels(sink, top, label); });
+}
+template <typename T, typename A>
+std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A>& tree) {
+  return WriteLevelOrder(out, tree, detail::text::DefaultLabel());
+}
+// The subtree below `top` (none: `[]`) as a tree of its own.
+template <typename T, typename Label>
+std::ostream& WriteLevelOrder(std::ostream& out, const TreeNode<T>* top, Label label) {
+  return detail::text::WriteTextForm(
+      out, std::numeric_limits<std::uint64_t>::max(),
+      [&](detail::text::TextSink& sink) { return detail::text::WriteLevels(sink, top, label); });
+}
+template <typename T>
+std::ostream& WriteLevelOrder(std::ostream& out, const TreeNode<T>* top) {
+  return WriteLevelOrder(out, top, detail::text::DefaultLabel());
+}
+
+// Reads one level-order list with nodes from `allocator`; parse as for
+// ReadText (text.h). The tree read has `current` on its root.
+template <typename T, typename A, typename Parse>
+BinaryTree<T, A> ReadLevelOrder(std::istream& in, const A& allocator, Parse parse) {
+  return detail::text::ReadTextForm(in, [&](detail::text::TextSource& source) {
+    BinaryTree<T, A> tree(allocator);
+    detail::text::ReadLevels(source, tree, parse);
+    return tree;
+  });
+}
+template <typename T, typename A,
+          typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
+BinaryTree<T, A> ReadLevelOrder(std::istream& in, const A& allocator) {
+  return ReadLevelOrder<T, A>(in, allocator, detail::text::DefaultParse<T>());
+}
+template <typename T, typename Parse,
+          typename = std::enable_if_t<std::is_invocable_v<Parse&, std::istream&>>>
+BinaryTree<T> ReadLevelOrder(std::istream& in, Parse parse) {
+  return ReadLevelOrder<T>(in, std::allocator<T>(), std::move(parse));
+}
+template <typename T>
+BinaryTree<T> ReadLevelOrder(std::istream& in) {
+  return ReadLevelOrder<T>(in, std::allocator<T>(), detail::text::DefaultParse<T>());
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_LEVEL_ORDER_TEXT_H_

@@ -1,0 +1,278 @@
+// The bracket form of a tree: one line, one string per tree, for logs,
+// fixtures and failing tests.
+//
+//   tree  := "()" | node
+//   node  := "(" value ")" | "(" value " " child " " child ")"
+//   child := "()" | node
+//
+// A leaf is `(v)`, a missing child `()`: the tree with root 1, children 2
+// and 3, and 4 as 2's right child is `(1 (2 () (4)) (3))`; the empty tree is
+// `()`. Values are written and parsed as text_io.h says (or by the label and
+// parse functions given); a label must not write text its parse cannot take
+// back, or the form does not read back.
+//
+//   WriteText(std::cout, tree);                   // (1 (2 () (4)) (3))
+//   auto tree = ReadText<int>(in);                // the tree `in` holds next
+//   std::cout << tree;                            // the same, cut past kPrintedTextLimit
+//   std::cout << Subtree(tree.root->left);        // one subtree
+//
+// Reading: exactly one tree is taken from the stream, byte by byte, and what
+// follows stays there. Only the canonical form is accepted (single spaces;
+// `(v () ())` is refused since a leaf is `(v)`). Malformed text throws
+// TextFormatError (a FormatError, see text_io.h) with the byte offset, line
+// and column, leaving the stream failed and nothing allocated; memory grows
+// only as text arrives. The tree read has `current` on its root.
+//
+// Writing is a formatted output function: nothing unless `out` is good,
+// failbit when a label fails its stream, badbit when the stream buffer
+// refuses output; exceptions as dot.h describes. Both directions run at
+// constant stack at any depth, walking the parent links.
+//
+// In GoogleTest: PrintTo prints a tree in this form, cut as operator<< cuts
+// it, and EXPECT_EQ(a, b) adds where the two first differ (difference.h).
+// As with any PrintTo, every test file that prints a given tree type must
+// include this header, or the files disagree about how it prints.
+#ifndef BINARY_TREE_TEXT_H_
+#define BINARY_TREE_TEXT_H_
+
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "binary_tree/binary_tree.h"
+#include "binary_tree/detail/config.h"
+#include "binary_tree/detail/text_io.h"
+#include "binary_tree/difference.h"
+#include "binary_tree/tree_node.h"
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+// How much of a tree operator<< (and PrintTo) writes: the first 200
+// characters of its bracket form, then `...` when there is more.
+inline constexpr std::uint64_t kPrintedTextLimit = 200;
+
+namespace detail {
+namespace text {
+
+// The bracket form of the subtree below `top` into `sink`. False when a
+// label failed. Stops early once the sink has stopped taking text.
+template <typename T, typename Label>
+bool WriteBrackets(TextSink& sink, const TreeNode<T>* top, Label& label) {
+  using Node = TreeNode<T>;
+  if (top == nullptr) {
+    sink.Write("()");
+    return true;
+  }
+  Labels<Label> labels(label);
+  const Node* node = top;
+  for (;;) {
+    // `node` opens: its value, then its left child or `()`.
+    sink.Put('(');
+    const std::string* const value = labels.Of(node->value);
+    if (value == nullptr) return false;
+    sink.Write(*value);
+    if (sink.stopped()) return true;
+    if (node->left != nullptr) {
+      sink.Put(' ');
+      node = node->left;
+      continue;
+    }
+    if (node->right != nullptr) {
+      sink.Write(" () ");
+      node = node->right;
+      continue;
+    }
+    // `node` closes, then each ancestor whose right side is done.
+    sink.Put(')');
+    for (;;) {
+      if (node == top) return true;
+      const Node* const up = node->parent;
+      if (up->left == node) {
+        sink.Put(' ');
+        if (up->right != nullptr) {
+          node = up->right;
+          break;
+        }
+        sink.Write("()");
+      }
+      sink.Put(')');
+      node = up;
+    }
+  }
+}
+
+// Reads one tree in the bracket form into the empty `tree`, each node
+// linked as soon as its value is read, so that a throw leaves an ordinary
+// partial tree for `tree`'s destructor to release.
+template <typename T, typename A, typename Parse>
+void ReadBrackets(TextSource& source, BinaryTree<T, A>& tree, Parse& parse) {
+  using Node = TreeNode<T>;
+  ValueStream values(source);
+  source.Expect("(", "'(' to open the tree");
+  if (source.Peek() == ')') {
+    source.Skip();
+    return;
+  }
+  Node* node = tree.EmplaceRoot(ParseValue<T>(source, values, parse));
+  // Where `node` stands: its value read, its left side read, or both sides.
+  enum class Phase { kValue, kLeft, kRight } phase = Phase::kValue;
+  // Opens a child on the side after `phase`, or takes `()`; true when a
+  // node was made (and `node` moved down to it).
+  const auto child = [&](bool left) {
+    source.Expect("(", "'(' to open a child");
+    if (source.Peek() == ')') {
+      source.Skip();
+      return false;
+    }
+    T value = ParseValue<T>(source, values, parse);
+    node =
+        left ? tree.EmplaceLeft(node, std::move(value)) : tree.EmplaceRight(node, std::move(value));
+    return true;
+  };
+  for (;;) {
+    if (phase == Phase::kValue) {
+      if (source.Peek() == ')') {
+        source.Skip();
+      } else {
+        source.Expect(" ", "')' or ' ' after the value");
+        phase = child(true) ? Phase::kValue : Phase::kLeft;
+        continue;
+      }
+    } else if (phase == Phase::kLeft) {
+      source.Expect(" ", "' ' before the right child");
+      const bool had_left = node->left != nullptr;
+      if (child(false)) {
+        phase = Phase::kValue;
+        continue;
+      }
+      if (!had_left) source.Fail("a leaf is written (v), not (v () ())");
+      source.Expect(")", "')' to close the node");
+    } else {
+      source.Expect(")", "')' to close the node");
+    }
+    // `node` is closed: on to its parent, past the side it was on.
+    if (node == tree.root) break;
+    Node* const up = node->parent;
+    phase = up->left == node ? Phase::kLeft : Phase::kRight;
+    node = up;
+  }
+  tree.current = tree.root;
+}
+
+}  // namespace text
+}  // namespace detail
+
+// Writes `tree` in the bracket form; `label(text, value)` writes each value
+// (by default as text_io.h says).
+template <typename T, typename A, typename Label>
+std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A>& tree, Label label) {
+  const TreeNode<T>* const top = tree.root;
+  return detail::text::WriteTextForm(
+      out, std::numeric_limits<std::uint64_t>::max(),
+      [&](detail::text::TextSink& sink) { return detail::text::WriteBrackets(sink, top, label); });
+}
+template <typename T, typename A>
+std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A>& tree) {
+  return WriteText(out, tree, detail::text::DefaultLabel());
+}
+// The subtree below `top` (none: `()`) as a tree of its own.
+template <typename T, typename Label>
+std::ostream& WriteText(std::ostream& out, const TreeNode<T>* top, Label label) {
+  return detail::text::WriteTextForm(
+      out, std::numeric_limits<std::uint64_t>::max(),
+      [&](detail::text::TextSink& sink) { return detail::text::WriteBrackets(sink, top, label); });
+}
+template <typename T>
+std::ostream& WriteText(std::ostream& out, const TreeNode<T>* top) {
+  return WriteText(out, top, detail::text::DefaultLabel());
+}
+
+// Reads one tree in the bracket form with nodes from `allocator`;
+// parse(stream) -> std::optional<T> reads each value from a stream over the
+// same input (classic locale, white space not skipped) and refuses with
+// none or a failed stream. See the top for errors.
+template <typename T, typename A, typename Parse>
+BinaryTree<T, A> ReadText(std::istream& in, const A& allocator, Parse parse) {
+  return detail::text::ReadTextForm(in, [&](detail::text::TextSource& source) {
+    BinaryTree<T, A> tree(allocator);
+    detail::text::ReadBrackets(source, tree, parse);
+    return tree;
+  });
+}
+template <typename T, typename A,
+          typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
+BinaryTree<T, A> ReadText(std::istream& in, const A& allocator) {
+  return ReadText<T, A>(in, allocator, detail::text::DefaultParse<T>());
+}
+template <typename T, typename Parse,
+          typename = std::enable_if_t<std::is_invocable_v<Parse&, std::istream&>>>
+BinaryTree<T> ReadText(std::istream& in, Parse parse) {
+  return ReadText<T>(in, std::allocator<T>(), std::move(parse));
+}
+template <typename T>
+BinaryTree<T> ReadText(std::istream& in) {
+  return ReadText<T>(in, std::allocator<T>(), detail::text::DefaultParse<T>());
+}
+
+// One subtree for operator<<: `out << Subtree(node)`. A node pointer alone
+// still prints as a pointer. Holds the node without owning it.
+template <typename T>
+struct SubtreeText {
+  const TreeNode<T>* top;
+};
+template <typename T>
+SubtreeText<T> Subtree(const TreeNode<T>* top) noexcept {
+  return SubtreeText<T>{top};
+}
+
+// The bracket form, cut after kPrintedTextLimit characters with `...`, so a
+// log line stays short. For the whole form, WriteText.
+template <typename T, typename A>
+std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A>& tree) {
+  detail::text::DefaultLabel label;
+  const TreeNode<T>* const top = tree.root;
+  return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
+    return detail::text::WriteBrackets(sink, top, label);
+  });
+}
+template <typename T>
+std::ostream& operator<<(std::ostream& out, SubtreeText<T> subtree) {
+  detail::text::DefaultLabel label;
+  return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
+    return detail::text::WriteBrackets(sink, subtree.top, label);
+  });
+}
+
+// GoogleTest's printer for a tree (found by argument-dependent lookup): the
+// form operator<< writes.
+template <typename T, typename A>
+void PrintTo(const BinaryTree<T, A>& tree, std::ostream* out) {
+  *out << tree;
+}
+
+// GoogleTest's text for an operand of a failed comparison, found by
+// argument-dependent lookup from its EXPECT_EQ and the like: the operand as
+// PrintTo prints it and, when the other differs, where they first differ,
+// seen from this operand. Only the name is GoogleTest's; nothing of it is
+// included.
+template <typename T, typename A>
+std::string FormatForComparisonFailureMessage(const BinaryTree<T, A>& value,
+                                              const BinaryTree<T, A>& other) {
+  std::ostringstream text;
+  text << value;
+  if (std::optional<std::string> where = FirstDifference(value, other)) {
+    text << "\n      first difference from the other: " << *where;
+  }
+  return text.str();
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_TEXT_H_

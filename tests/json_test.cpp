@@ -1,0 +1,156 @@
+// JSON through nlohmann/json: the exact text, to_json/from_json and the
+// streamed WriteJson/ReadJson over every shape and several value types, key
+// orders, what ReadJson refuses (its rows of the malformed-input table are
+// in text_test.cpp), and allocation failures while reading.
+#include <binary_tree/binary_tree.h>
+#include <binary_tree/json.h>
+#include <binary_tree/text.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "alloc_hook.h"
+#include "shapes_for.h"
+#include "text_forms.h"
+#include "tree_shapes.h"
+
+namespace {
+
+using binary_tree::BinaryTree;
+using binary_tree::ReadJson;
+using binary_tree::TextFormatError;
+using binary_tree::WriteJson;
+using text_forms::FromText;
+using tree_shapes::Shape;
+using Tree = tree_shapes::Tree;
+
+template <typename T, typename A>
+std::string JsonOf(const BinaryTree<T, A>& tree) {
+  std::ostringstream out;
+  WriteJson(out, tree);
+  EXPECT_TRUE(out.good());
+  return out.str();
+}
+
+template <typename T>
+BinaryTree<T> FromJson(const std::string& text) {
+  std::istringstream in(text);
+  return ReadJson<T>(in);
+}
+
+TEST(JsonTest, ExactText) {
+  const Tree example = FromText<std::int32_t>("(1 (2 () (4)) (3))");
+  EXPECT_EQ(JsonOf(example),
+            R"({"value":1,"left":{"value":2,"left":null,"right":{"value":4,"left":null,)"
+            R"("right":null}},"right":{"value":3,"left":null,"right":null}})");
+  EXPECT_EQ(JsonOf(Tree()), "null");
+  const nlohmann::json j = example;
+  EXPECT_EQ(j, nlohmann::json::parse(JsonOf(example)));
+  EXPECT_EQ(nlohmann::json(Tree()), nlohmann::json(nullptr));
+}
+
+TEST(JsonTest, RoundTripsOverShapes) {
+  for (const Shape shape : shapes_for::kAllShapes) {
+    Tree tree;
+    tree_shapes::Build(tree, shape, 300);
+    const std::string text = JsonOf(tree);
+    const Tree streamed = FromJson<std::int32_t>(text);
+    EXPECT_EQ(streamed, tree) << tree_shapes::Name(shape);
+    EXPECT_TRUE(streamed.Verify());
+    EXPECT_EQ(JsonOf(streamed), text);
+
+    const nlohmann::json j = tree;
+    const auto converted = j.get<Tree>();
+    EXPECT_EQ(converted, tree);
+    EXPECT_EQ(converted.count, tree.count);
+    // nlohmann's DOM writes keys sorted (left, right, value): read all the same.
+    EXPECT_EQ(FromJson<std::int32_t>(j.dump()), tree) << tree_shapes::Name(shape);
+  }
+}
+
+TEST(JsonTest, ValueTypes) {
+  BinaryTree<std::string> strings = FromText<std::string>(R"(("a\"b" ("\xFF") ("caf\xC3\xA9")))");
+  std::ostringstream refused;  // \xFF is no UTF-8, which nlohmann refuses to write
+  WriteJson(refused, strings);
+  EXPECT_TRUE(refused.bad());
+  strings.root->left->value = "x\ny";
+  EXPECT_EQ(FromJson<std::string>(JsonOf(strings)), strings);
+
+  BinaryTree<std::vector<int>> vectors;
+  ASSERT_TRUE(vectors.CreateRoot(std::vector<int>{1, 2}));
+  ASSERT_NE(vectors.EmplaceRight(vectors.root, std::vector<int>{}), nullptr);
+  EXPECT_EQ(JsonOf(vectors),
+            R"({"value":[1,2],"left":null,"right":{"value":[],"left":null,"right":null}})");
+  EXPECT_EQ(FromJson<std::vector<int>>(JsonOf(vectors)), vectors);
+
+  const auto doubles = FromJson<double>(R"({"value":0.1,"right":{"value":-1e300}})");
+  EXPECT_EQ(doubles.root->value, 0.1);
+  EXPECT_EQ(FromJson<double>(JsonOf(doubles)), doubles);
+  EXPECT_EQ(FromJson<bool>(R"({"value":true})").root->value, true);
+  EXPECT_EQ(FromJson<std::uint64_t>(R"({"value":18446744073709551615})").root->value,
+            std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(FromJson<std::int8_t>(R"({"value":-128})").root->value, -128);
+}
+
+// Values out of T's range or of another kind are refused, never cast.
+TEST(JsonTest, ValuesThatDoNotConvert) {
+  const char* const refused[] = {
+      R"({"value":256})",  R"({"value":1.5})",   R"({"value":"1"})",           R"({"value":null})",
+      R"({"value":true})", R"({"value":1e400})", R"({"value":-1,"left":null})"};
+  for (const char* text : refused) {
+    std::istringstream in(text);
+    EXPECT_THROW((void)ReadJson<std::uint8_t>(in), TextFormatError) << text;
+  }
+  EXPECT_THROW((void)FromJson<float>(R"({"value":1e300})"), TextFormatError);
+  EXPECT_THROW((void)FromJson<bool>(R"({"value":1})"), TextFormatError);
+  EXPECT_THROW((void)FromJson<std::vector<int>>(R"({"value":{"a":1}})"), TextFormatError);
+  EXPECT_THROW((void)nlohmann::json::parse(R"({"value":300})").get<BinaryTree<std::uint8_t>>(),
+               binary_tree::FormatError);
+  EXPECT_THROW((void)nlohmann::json::parse(R"({"left":null})").get<Tree>(),
+               binary_tree::FormatError);
+  EXPECT_THROW((void)nlohmann::json::parse(R"([1])").get<Tree>(), binary_tree::FormatError);
+}
+
+TEST(JsonTest, KeyOrdersAndMissingChildren) {
+  const Tree example = FromText<std::int32_t>("(1 (2 () (4)) (3))");
+  EXPECT_EQ(FromJson<std::int32_t>(R"({"value":1,"left":{"value":2,"right":{"value":4}},)"
+                                   R"("right":{"right":null,"left":null,"value":3}})"),
+            example);
+  EXPECT_EQ(FromJson<std::int32_t>(R"( {"right":{"value":3},"value":1,)"
+                                   R"("left":{"value":2,"left":null,"right":{"value":4}}})"),
+            example);
+  std::istringstream two(R"({"value":1}{"value":2} null)");
+  EXPECT_EQ(ReadJson<std::int32_t>(two).root->value, 1);
+  EXPECT_EQ(ReadJson<std::int32_t>(two).root->value, 2);
+  EXPECT_TRUE(ReadJson<std::int32_t>(two).empty());
+}
+
+// In the usual key order: a node object out of order is gathered as a DOM,
+// and nlohmann's destructor of a DOM allocates (it ends the program when
+// that fails), so only the streamed path is tried here.
+TEST(JsonTest, AllocationFailureLeaksNothing) {
+  text_forms::ExpectNoLeakOnAllocationFailure(
+      R"({"value":1,"left":{"value":2},"right":{"value":3,"right":null}})", 3,
+      [](std::istream& in) { return ReadJson<std::int32_t>(in); });
+}
+
+TEST(JsonTest, HostileInput) {
+  // A million nested arrays or objects: errors, not a crash.
+  std::istringstream arrays(R"({"value":)" + std::string(1'000'000, '['));
+  EXPECT_THROW((void)ReadJson<std::int32_t>(arrays), TextFormatError);
+  std::string objects;
+  for (int i = 0; i < 100'000; ++i) objects += R"({"left":)";
+  std::istringstream nested(objects);
+  EXPECT_THROW((void)ReadJson<std::int32_t>(nested), TextFormatError);
+  std::istringstream nul(std::string("{\"value\":1,\0", 12));
+  EXPECT_THROW((void)ReadJson<std::int32_t>(nul), TextFormatError);
+  std::istringstream utf8("{\"value\":\"\xff\"}");
+  EXPECT_THROW((void)ReadJson<std::string>(utf8), TextFormatError);
+}
+
+}  // namespace

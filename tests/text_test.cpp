@@ -1,0 +1,497 @@
+// The bracket form (WriteText, ReadText, operator<<), FirstDifference and
+// the GoogleTest printing: exact strings, round trips over every shape and
+// value kind, malformed input with offsets, lines and columns, streams, and
+// allocation failures while reading.
+#include <binary_tree/binary_tree.h>
+#include <binary_tree/level_order_text.h>
+#include <binary_tree/text.h>
+#if BINARY_TREE_TEST_JSON
+#include <binary_tree/json.h>
+#endif
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "alloc_hook.h"
+#include "shapes_for.h"
+#include "test_allocators.h"
+#include "text_forms.h"
+#include "tree_shapes.h"
+
+namespace {
+
+using binary_tree::BinaryTree;
+using binary_tree::FirstDifference;
+using binary_tree::ReadLevelOrder;
+using binary_tree::ReadText;
+using binary_tree::TextFormatError;
+using binary_tree::WriteLevelOrder;
+using binary_tree::WriteText;
+using text_forms::FromLevels;
+using text_forms::FromText;
+using text_forms::LevelsOf;
+using text_forms::TextOf;
+using tree_shapes::Shape;
+using Tree = tree_shapes::Tree;
+
+// The tree with root 1, children 2 and 3, and 4 as 2's right child.
+Tree Example() {
+  Tree tree;
+  EXPECT_TRUE(tree.CreateRoot(1));
+  auto* const two = tree.EmplaceLeft(tree.root, 2);
+  EXPECT_NE(two, nullptr);
+  EXPECT_NE(tree.EmplaceRight(two, 4), nullptr);
+  EXPECT_NE(tree.EmplaceRight(tree.root, 3), nullptr);
+  return tree;
+}
+
+TEST(BracketFormTest, ExactStrings) {
+  EXPECT_EQ(TextOf(Example()), "(1 (2 () (4)) (3))");
+  EXPECT_EQ(TextOf(Tree()), "()");
+  Tree left_only;
+  ASSERT_TRUE(left_only.CreateRoot(7));
+  ASSERT_NE(left_only.EmplaceLeft(left_only.root, -8), nullptr);
+  EXPECT_EQ(TextOf(left_only), "(7 (-8) ())");
+  EXPECT_EQ(FromText<std::int32_t>("(1 (2 () (4)) (3))"), Example());
+  EXPECT_TRUE(FromText<std::int32_t>("()").empty());
+  std::ostringstream subtree;
+  const Tree example = Example();
+  subtree << binary_tree::Subtree(example.root->left) << ' ' << binary_tree::Subtree<int>(nullptr);
+  EXPECT_EQ(subtree.str(), "(2 () (4)) ()");
+}
+
+TEST(BracketFormTest, ReadTreeHasCurrentOnRootAndItsCount) {
+  const Tree tree = FromText<std::int32_t>("(1 (2 () (4)) (3))");
+  EXPECT_EQ(tree.current, tree.root);
+  EXPECT_EQ(tree.count, 4);
+  EXPECT_TRUE(tree.Verify());
+}
+
+// Every shape, and random trees of several sizes and seeds: written, read,
+// equal, and written again to the same text.
+TEST(BracketFormTest, RoundTripsOverShapesAndRandomTrees) {
+  for (const Shape shape : shapes_for::kAllShapes) {
+    for (const unsigned seed : {1U, 2U, 3U}) {
+      Tree tree;
+      tree_shapes::Build(tree, shape, 300, seed);
+      const std::string text = TextOf(tree);
+      const Tree read = FromText<std::int32_t>(text);
+      EXPECT_EQ(read, tree) << tree_shapes::Name(shape);
+      EXPECT_EQ(read.count, tree.count);
+      EXPECT_TRUE(read.Verify());
+      EXPECT_EQ(TextOf(read), text);
+      const std::string levels = LevelsOf(tree);
+      const Tree from_levels = FromLevels<std::int32_t>(levels);
+      EXPECT_EQ(from_levels, tree) << tree_shapes::Name(shape);
+      EXPECT_EQ(from_levels.count, tree.count);
+      EXPECT_TRUE(from_levels.Verify());
+      EXPECT_EQ(LevelsOf(from_levels), levels);
+    }
+  }
+}
+
+template <typename T>
+void ExpectRoundTrip(const std::vector<T>& values) {
+  BinaryTree<T> tree;
+  tree_shapes::BuildWith(tree, Shape::kRandom, static_cast<std::int32_t>(values.size()),
+                         [&](std::int32_t i) { return values[static_cast<std::size_t>(i)]; });
+  const std::string text = TextOf(tree);
+  const BinaryTree<T> read = FromText<T>(text);
+  EXPECT_EQ(read, tree) << text;
+  EXPECT_EQ(TextOf(read), text);
+  const std::string levels = LevelsOf(tree);
+  const BinaryTree<T> from_levels = FromLevels<T>(levels);
+  EXPECT_EQ(from_levels, tree) << levels;
+  EXPECT_EQ(LevelsOf(from_levels), levels);
+}
+
+TEST(BracketFormTest, RoundTripsOverValueKinds) {
+  ExpectRoundTrip<std::int64_t>(
+      {std::numeric_limits<std::int64_t>::min(), -1, 0, std::numeric_limits<std::int64_t>::max()});
+  ExpectRoundTrip<std::uint64_t>({0, 1, std::numeric_limits<std::uint64_t>::max()});
+  ExpectRoundTrip<std::int8_t>({-128, 0, 40, 41, 127});  // 40, 41: '(' and ')' as bytes
+  ExpectRoundTrip<char>({'(', ')', ' ', '\0', 'n'});
+  ExpectRoundTrip<bool>({true, false, true});
+  ExpectRoundTrip<double>({0.1, -1e300, 5e-324, 1.0 / 3});
+  ExpectRoundTrip<float>({0.1F, 3.4e38F});
+  ExpectRoundTrip<std::string>({"", "a b", "(x) ()", "quote \" back \\", "line\nfeed\ttab\r",
+                                std::string("nul\0byte", 8), "\xff\xfe bad",
+                                "caf\xc3\xa9 \xe2\x82\xac", "\xc2\x85 C1"});
+}
+
+TEST(BracketFormTest, StringsAreQuotedAndEscaped) {
+  BinaryTree<std::string> tree;
+  ASSERT_TRUE(tree.CreateRoot(std::string("a\"b\\c\nd\x01\xff\xc3\xa9", 11)));
+  EXPECT_EQ(TextOf(tree), "(\"a\\\"b\\\\c\\nd\\x01\\xFF\xc3\xa9\")");
+}
+
+TEST(BracketFormTest, LabelAndParseFunctions) {
+  struct Token {
+    char symbol;
+    bool operator==(const Token& other) const { return symbol == other.symbol; }
+  };
+  BinaryTree<Token> tree;
+  ASSERT_TRUE(tree.CreateRoot(Token{'+'}));
+  ASSERT_NE(tree.EmplaceRight(tree.root, Token{'x'}), nullptr);
+  std::ostringstream out;
+  WriteText(out, tree, [](std::ostream& text, const Token& token) { text << token.symbol; });
+  EXPECT_EQ(out.str(), "(+ () (x))");
+  std::istringstream in(out.str());
+  const auto read = ReadText<Token>(in, [](std::istream& text) -> std::optional<Token> {
+    const int c = text.get();
+    if (c == std::char_traits<char>::eof()) return std::nullopt;
+    return Token{static_cast<char>(c)};
+  });
+  EXPECT_EQ(read, tree);
+
+  // A label that fails its stream fails the writing.
+  std::ostringstream failed;
+  WriteText(failed, tree,
+            [](std::ostream& text, const Token&) { text.setstate(std::ios::failbit); });
+  EXPECT_TRUE(failed.fail());
+  EXPECT_FALSE(failed.bad());
+}
+
+TEST(BracketFormTest, ReadsExactlyOneTreeAndLeavesTheRest) {
+  std::istringstream in("(1 (2) ())(3)\n(4 () (5)) tail");
+  EXPECT_EQ(TextOf(ReadText<std::int32_t>(in)), "(1 (2) ())");
+  EXPECT_EQ(TextOf(ReadText<std::int32_t>(in)), "(3)");
+  EXPECT_EQ(in.get(), '\n');
+  EXPECT_EQ(TextOf(ReadText<std::int32_t>(in)), "(4 () (5))");
+  std::string rest;
+  std::getline(in, rest);
+  EXPECT_EQ(rest, " tail");
+}
+
+TEST(BracketFormTest, AllocatorOverload) {
+  test_allocators::Ledger ledger;
+  using Alloc = test_allocators::CountingAllocator<std::int32_t, test_allocators::PropagateNone>;
+  std::istringstream in("(1 (2 () (4)) (3))");
+  const auto tree = ReadText<std::int32_t, Alloc>(in, Alloc(ledger));
+  EXPECT_EQ(tree.count, 4);
+  EXPECT_EQ(ledger.Live(), 4);
+  std::istringstream bad("(1 (2 () (4)) (x))");
+  EXPECT_THROW((void)ReadText<std::int32_t>(bad, Alloc(ledger)), TextFormatError);
+  EXPECT_EQ(ledger.Live(), 4);
+}
+
+TEST(BracketFormTest, AllocationFailureLeaksNothing) {
+  text_forms::ExpectNoLeakOnAllocationFailure(
+      "(1 (2 () (4)) (3 (5) ()))", 5, [](std::istream& in) { return ReadText<std::int32_t>(in); });
+}
+
+TEST(BracketFormTest, StreamStates) {
+  std::ostringstream bad;
+  bad.setstate(std::ios::failbit);
+  WriteText(bad, Example());
+  EXPECT_EQ(bad.str(), "");
+  std::istringstream not_ready("(1)");
+  not_ready.setstate(std::ios::failbit);
+  EXPECT_THROW((void)ReadText<std::int32_t>(not_ready), binary_tree::FormatError);
+  // A stream buffer that refuses output: badbit.
+  struct Refusing : std::streambuf {
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+  } refusing;
+  std::ostream nowhere(&refusing);
+  WriteText(nowhere, Example());
+  EXPECT_TRUE(nowhere.bad());
+  // One that throws: badbit, and the exception only when the mask asks.
+  struct Throwing : std::streambuf {
+    std::streamsize xsputn(const char*, std::streamsize) override {
+      throw std::runtime_error("full");
+    }
+  } throwing;
+  std::ostream quiet(&throwing);
+  WriteText(quiet, Example());
+  EXPECT_TRUE(quiet.bad());
+  std::ostream loud(&throwing);
+  loud.exceptions(std::ios::badbit);
+  EXPECT_THROW(WriteText(loud, Example()), std::runtime_error);
+  EXPECT_TRUE(loud.bad());
+}
+
+// ---- The level-order list ------------------------------------------------------------------
+
+TEST(LevelOrderTextTest, ExactStrings) {
+  EXPECT_EQ(LevelsOf(Example()), "[1,2,3,null,4]");
+  EXPECT_EQ(LevelsOf(Tree()), "[]");
+  EXPECT_EQ(FromLevels<std::int32_t>("[1,2,3,null,4]"), Example());
+  EXPECT_TRUE(FromLevels<std::int32_t>("[]").empty());
+  EXPECT_TRUE(FromLevels<std::int32_t>("[ ]").empty());
+  // Trailing nulls and white space are read, and not written.
+  EXPECT_EQ(FromLevels<std::int32_t>("[1, 2, 3, null, 4, null, null]\n"), Example());
+  EXPECT_EQ(LevelsOf(FromText<std::int32_t>("(1 () (2 (3) ()))")), "[1,null,2,3]");
+  const Tree example = Example();
+  std::ostringstream subtree;
+  WriteLevelOrder(subtree, example.root->left);
+  EXPECT_EQ(subtree.str(), "[2,null,4]");
+  const Tree read = FromLevels<std::int32_t>("[5,6]");
+  EXPECT_EQ(read.current, read.root);
+  EXPECT_TRUE(read.Verify());
+}
+
+TEST(LevelOrderTextTest, ReadsExactlyOneListAndLeavesTheRest) {
+  std::istringstream in("[1,2][3] [4,null,5]rest");
+  EXPECT_EQ(LevelsOf(ReadLevelOrder<std::int32_t>(in)), "[1,2]");
+  EXPECT_EQ(LevelsOf(ReadLevelOrder<std::int32_t>(in)), "[3]");
+  EXPECT_EQ(in.get(), ' ');
+  EXPECT_EQ(LevelsOf(ReadLevelOrder<std::int32_t>(in)), "[4,null,5]");
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, "rest");
+}
+
+// A stream of commas and nulls that claims billions of nodes: refused at
+// the first item past the open child slots, with nothing allocated for the
+// claim.
+TEST(LevelOrderTextTest, HostileListsCostOnlyWhatWasRead) {
+  std::string nulls = "[1";
+  for (int i = 0; i < 1000; ++i) nulls += ",null";
+  std::istringstream in(nulls);
+  const std::int64_t made = alloc_hook::Made();
+  EXPECT_THROW((void)ReadLevelOrder<std::int32_t>(in), TextFormatError);
+  EXPECT_LT(alloc_hook::Made() - made, 16);
+
+  std::istringstream commas(std::string("[1") + std::string(1'000'000, ','));
+  EXPECT_THROW((void)ReadLevelOrder<std::int32_t>(commas), TextFormatError);
+  EXPECT_EQ(commas.tellg(), -1);  // failed
+}
+
+TEST(LevelOrderTextTest, AllocationFailureLeaksNothing) {
+  text_forms::ExpectNoLeakOnAllocationFailure("[1,2,3,null,4,5,null,6]", 6, [](std::istream& in) {
+    return ReadLevelOrder<std::int32_t>(in);
+  });
+}
+
+// ---- operator<< and GoogleTest --------------------------------------------------------------
+
+TEST(PrintedTextTest, CutPastTheLimit) {
+  Tree tree;
+  tree_shapes::Build(tree, Shape::kRightChain, 1000);
+  std::ostringstream out;
+  out << tree;
+  std::ostringstream whole;
+  WriteText(whole, tree);
+  ASSERT_GT(whole.str().size(), binary_tree::kPrintedTextLimit);
+  EXPECT_EQ(out.str(), whole.str().substr(0, binary_tree::kPrintedTextLimit) + "...");
+
+  // At the limit exactly, nothing is cut.
+  Tree small = Example();
+  std::ostringstream short_out;
+  short_out << small;
+  EXPECT_EQ(short_out.str(), "(1 (2 () (4)) (3))");
+  EXPECT_EQ(testing::PrintToString(small), "(1 (2 () (4)) (3))");
+}
+
+TEST(PrintedTextTest, TextOfExactlyTheLimitIsNotCut) {
+  // A root whose value is a string of 196 bytes: `("` + 196 + `")` = 200.
+  BinaryTree<std::string> tree;
+  ASSERT_TRUE(tree.CreateRoot(std::string(196, 'a')));
+  std::ostringstream out;
+  out << tree;
+  EXPECT_EQ(out.str().size(), binary_tree::kPrintedTextLimit);
+  EXPECT_EQ(out.str().back(), ')');
+  tree.root->value += 'b';
+  std::ostringstream longer;
+  longer << tree;
+  EXPECT_EQ(longer.str().substr(binary_tree::kPrintedTextLimit), "...");
+}
+
+TEST(FirstDifferenceTest, Paths) {
+  const Tree a = Example();
+  EXPECT_EQ(FirstDifference(a, a), std::nullopt);
+  EXPECT_EQ(FirstDifference(Tree(), Tree()), std::nullopt);
+  const struct {
+    const char* b;
+    const char* difference;
+  } cases[] = {
+      {"(1 (2 () (5)) (3))", "root.left.right: 4 vs 5"},
+      {"(1 (2 () (4)) ())", "root.right: 3 vs missing"},
+      {"(1 (2 (0) (4)) (3))", "root.left.left: missing vs 0"},
+      {"(1 (2) (3))", "root.left.right: 4 vs missing"},
+      {"(9 (2) ())", "root: 1 vs 9"},
+      {"()", "root: 1 vs missing"},
+      {"(1 (2 () (4)) (3 () (6)))", "root.right.right: missing vs 6"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FirstDifference(a, FromText<std::int32_t>(c.b)), c.difference) << c.b;
+  }
+}
+
+TEST(FirstDifferenceTest, LongRunsAreFolded) {
+  Tree a;
+  tree_shapes::Build(a, Shape::kLeftChain, 10);
+  Tree b(a);
+  auto* node = b.root;
+  ASSERT_NE(node, nullptr);
+  while (node->left != nullptr) node = node->left;
+  node->value = -1;
+  EXPECT_EQ(FirstDifference(a, b), "root.left*9: 9 vs -1");
+  node->value = 9;
+  ASSERT_NE(b.EmplaceRight(node->parent, 5), nullptr);
+  EXPECT_EQ(FirstDifference(a, b), "root.left*8.right: missing vs 5");
+  ASSERT_TRUE(b.Remove(b.root->left->left->left));
+  EXPECT_EQ(FirstDifference(a, b), "root.left.left.left: 3 vs missing");
+}
+
+TEST(GoogleTestPrintingTest, FailedEqualityShowsBothTreesAndTheFirstDifference) {
+  const Tree a = Example();
+  const Tree b = FromText<std::int32_t>("(1 (2 () (5)) (3))");
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(a, b), "(1 (2 () (4)) (3))");
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(a, b), "(1 (2 () (5)) (3))");
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(a, b), "root.left.right: 4 vs 5");
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(a, b), "root.left.right: 5 vs 4");
+  Tree big;
+  tree_shapes::Build(big, Shape::kRightChain, 1000);
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(big, a), "...");
+}
+
+// ---- Malformed text -------------------------------------------------------------------------
+
+enum class Reader { kBracket, kLevelOrder, kJson };
+
+struct Malformed {
+  Reader reader;
+  bool ended;  // the input ran out: eofbit too
+  std::string text;
+  std::uint64_t offset;  // of the fault; for an accepted text, of what stays unread
+  std::uint64_t line;
+  std::uint64_t column;
+  const char* message;  // a part of what(); empty: accepted
+};
+
+// Reads one tree of int32 with `reader`; its count, or a throw.
+std::int32_t ReadWith(Reader reader, std::istream& in) {
+  switch (reader) {
+    case Reader::kBracket:
+      return ReadText<std::int32_t>(in).count;
+    case Reader::kLevelOrder:
+      return ReadLevelOrder<std::int32_t>(in).count;
+    case Reader::kJson:
+#if BINARY_TREE_TEST_JSON
+      return binary_tree::ReadJson<std::int32_t>(in).count;
+#else
+      break;
+#endif
+  }
+  return -1;
+}
+
+// Every reader's faults: the byte offset, line and column each reports, a
+// part of its message, and whether the input ran out.
+TEST(TextFormsTest, MalformedInputOffsetsLinesAndColumns) {
+  constexpr Reader kB = Reader::kBracket;
+  constexpr Reader kL = Reader::kLevelOrder;
+  constexpr Reader kJ = Reader::kJson;
+  const Malformed cases[] = {
+      {kB, true, "", 0, 1, 1, "ends where '(' to open the tree"},
+      {kB, false, "x", 0, 1, 1, "expected '(' to open the tree, found 'x'"},
+      {kB, false, " ()", 0, 1, 1, "found ' '"},
+      {kB, true, "(", 1, 1, 2, "ends where a value"},
+      {kB, false, "((", 1, 1, 2, "expected a value, found '('"},
+      {kB, true, "(1", 2, 1, 3, "ends where ')' or ' '"},
+      {kB, true, "(1 ", 3, 1, 4, "ends where '(' to open a child"},
+      {kB, true, "(1 (2)", 6, 1, 7, "ends where ' ' before the right child"},
+      {kB, false, "(1 () ())", 8, 1, 9, "a leaf is written (v)"},
+      {kB, false, "(1  (2) ())", 3, 1, 4, "found ' '"},
+      {kB, true, "(1 (2) ()", 9, 1, 10, "ends where ')' to close the node"},
+      {kB, false, "(1 (2) () )", 9, 1, 10, "expected ')' to close the node, found ' '"},
+      {kB, false, "(1 (2 (3) ()) (4)))", 18, 1, 19, ""},
+      {kB, false, "(99999999999)", 1, 1, 2, "the value here is not readable"},
+      {kB, false, "(-2147483649)", 1, 1, 2, "not readable"},
+      {kB, false, "(01)", 1, 1, 2, "not readable"},
+      {kB, false, "(-0)", 1, 1, 2, "not readable"},
+      {kB, false, "(+1)", 1, 1, 2, "expected a value, found '+'"},
+      {kB, false, "(1\n(2))", 2, 1, 3, "found byte 0x0A"},
+      {kB, false, "(1 (2\n", 5, 1, 6, "expected ')' or ' ' after the value, found byte 0x0A"},
+      {kB, false, std::string("(1 (\0))", 7), 4, 1, 5, "expected a value, found byte 0x00"},
+      {kL, true, "", 0, 1, 1, "ends where '[' to open the list"},
+      {kL, false, "1,2]", 0, 1, 1, "expected '[' to open the list, found '1'"},
+      {kL, true, "[", 1, 1, 2, "ends where a value"},
+      {kL, false, "[null]", 1, 1, 2, "the root is null; the empty tree is []"},
+      {kL, true, "[1,", 3, 1, 4, "ends where a value"},
+      {kL, false, "[1 2]", 3, 1, 4, "expected ',' or ']', found '2'"},
+      {kL, false, "[1,,2]", 3, 1, 4, "expected a value, found ','"},
+      {kL, false, "[1,nul]", 6, 1, 7, "expected a value or null, found ']'"},
+      {kL, false, "[1,null,null,3]", 13, 1, 14,
+       "more items than the nodes before them have child slots"},
+      {kL, false, "[1,\n 2,\n  x]", 10, 3, 3, "expected a value, found 'x'"},
+      {kL, false, "[1,2,3]]", 7, 1, 8, ""},
+      {kL, false, "[ 1 , null ,2 ]x", 15, 1, 16, ""},
+      {kL, false, "[4294967296]", 1, 1, 2, "not readable"},
+      {kL, true, "[1,2\r\n,3", 8, 2, 3, "ends where ',' or ']'"},
+      {kJ, true, "", 0, 1, 1, "malformed JSON"},
+      {kJ, false, "[1]", 1, 1, 2, "an array where a tree node"},
+      {kJ, false, "{\"value\":1,\n\"x\":2}", 15, 2, 4, "the unknown key \"x\""},
+      {kJ, false, "{\"value\":1,\"value\":2}", 18, 1, 19, "repeated or out of the order"},
+      {kJ, false, "{\"value\":1,\"right\":null,\"right\":null}", 31, 1, 32, "\"right\" repeated"},
+      {kJ, false, "{\"value\":1,\"right\":null,\"left\":null}", 30, 1, 31, "\"left\" repeated"},
+      {kJ, false, "{\"left\":null}", 13, 1, 14, "has no \"value\""},
+      {kJ, false, "{}", 2, 1, 3, "a tree node without \"value\""},
+      {kJ, false, "{\"value\":1,\"left\":5}", 20, 1, 21, "neither an object nor null"},
+      {kJ, false, "{\"value\":99999999999}", 21, 1, 22, "does not convert"},
+      {kJ, true, "{\"value\":1", 10, 1, 11, "malformed JSON"},
+      {kJ, false, "{\"value\":1}}", 11, 1, 12, ""},
+      {kJ, true, "nul", 3, 1, 4, "malformed JSON"},
+  };
+  for (const auto& c : cases) {
+#if !BINARY_TREE_TEST_JSON
+    if (c.reader == Reader::kJson) continue;
+#endif
+    std::istringstream in(c.text);
+    if (std::string(c.message).empty()) {
+      EXPECT_GT(ReadWith(c.reader, in), 0) << c.text;
+      EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(c.offset)) << c.text;
+      continue;
+    }
+    try {
+      (void)ReadWith(c.reader, in);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const TextFormatError& error) {
+      EXPECT_EQ(error.offset(), c.offset) << c.text;
+      EXPECT_EQ(error.line(), c.line) << c.text;
+      EXPECT_EQ(error.column(), c.column) << c.text;
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+          << c.text << ": " << error.what();
+      EXPECT_NE(std::string(error.what()).find("at byte " + std::to_string(c.offset)),
+                std::string::npos);
+      EXPECT_TRUE(in.fail()) << c.text;
+      EXPECT_EQ(in.eof(), c.ended) << c.text;
+    }
+  }
+}
+
+TEST(BracketFormTest, StringValuesRefuseRawControlsAndInvalidUtf8) {
+  const char* const refused[] = {"(\"a\nb\")",         "(\"\xff\")",     "(\"\xc3\")",
+                                 "(\"\xed\xa0\x80\")", "(\"\xc2\x85\")", "(\"\\q\")",
+                                 "(\"\\x4\")",         "(\"open)",       "(unquoted)"};
+  for (const char* text : refused) {
+    std::istringstream in(text);
+    EXPECT_THROW((void)ReadText<std::string>(in), TextFormatError) << text;
+  }
+  EXPECT_EQ(FromText<std::string>("(\"\\x00\\xFF\\n\")").root->value, std::string("\0\xff\n", 3));
+}
+
+// A million nested '(' and a million-deep valid chain: errors and trees,
+// each with memory only for what was read.
+TEST(BracketFormTest, HostileNesting) {
+  std::istringstream open(std::string(1'000'000, '('));
+  EXPECT_THROW((void)ReadText<std::int32_t>(open), TextFormatError);
+  std::string chain;
+  for (int i = 0; i < 100'000; ++i) chain += "(1 ";
+  std::istringstream unclosed(chain);
+  const std::int64_t live = alloc_hook::Live();
+  EXPECT_THROW((void)ReadText<std::int32_t>(unclosed), TextFormatError);
+  EXPECT_EQ(alloc_hook::Live(), live);
+}
+
+}  // namespace
