@@ -3504,41 +3504,6 @@ BINARY_TREE_NAMESPACE_END
 #include <utility>
 
 
-// ---- binary_tree/serialize.h (needs exceptions)
-#if BINARY_TREE_EXCEPTIONS_ON
-// Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
-// Write and Read, and the byte encodings they share (Read's FormatError is
-// in errors.h). The format is one byte string per tree, the same on every
-// platform; README.md ("Saving and loading a tree") gives it byte by byte.
-//
-// Read trusts nothing it reads: malformed bytes throw FormatError with the
-// offset where the fault was found, and the stream is left failed; memory
-// grows only as bytes arrive (a header that claims two billion nodes costs
-// nothing until the bytes are there); the call stack stays constant at any
-// depth. Read takes exactly the tree's bytes, never reading ahead, so a file
-// may hold more after a tree.
-#ifndef BINARY_TREE_SERIALIZE_H_
-#define BINARY_TREE_SERIALIZE_H_
-
-#include <algorithm>
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <ios>
-#include <istream>
-#include <limits>
-#include <memory>
-#include <optional>
-#include <ostream>
-#include <stdexcept>
-#include <streambuf>
-#include <string>
-#include <type_traits>
-#include <utility>
-#include <vector>
-
-
 // ---- binary_tree/detail/byte_sink.h
 // The byte sink of every writer that hands its output to a stream buffer
 // (Write in serialize.h, WriteDot in dot.h): bytes gather in a block of its
@@ -3612,6 +3577,41 @@ BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_DETAIL_BYTE_SINK_H_
 // ---- end of binary_tree/detail/byte_sink.h
+
+// ---- binary_tree/serialize.h (needs exceptions)
+#if BINARY_TREE_EXCEPTIONS_ON
+// Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
+// Write and Read, and the byte encodings they share (Read's FormatError is
+// in errors.h). The format is one byte string per tree, the same on every
+// platform; README.md ("Saving and loading a tree") gives it byte by byte.
+//
+// Read trusts nothing it reads: malformed bytes throw FormatError with the
+// offset where the fault was found, and the stream is left failed; memory
+// grows only as bytes arrive (a header that claims two billion nodes costs
+// nothing until the bytes are there); the call stack stays constant at any
+// depth. Read takes exactly the tree's bytes, never reading ahead, so a file
+// may hold more after a tree.
+#ifndef BINARY_TREE_SERIALIZE_H_
+#define BINARY_TREE_SERIALIZE_H_
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 
 // ---- binary_tree/errors.h (needs exceptions)
 #if BINARY_TREE_EXCEPTIONS_ON
@@ -4985,14 +4985,15 @@ T ParseValue(TextSource& source, ValueStream& values, Parse& parse) {
   return std::move(*value);
 }
 
-// Bytes on their way to a stream buffer, in blocks, up to a limit: once
-// `limit` bytes have been offered, the rest is dropped and cut() turns true.
-// failed() turns true for good once the buffer takes less than it was given.
+// Bytes on their way to a stream buffer through the one byte sink
+// (byte_sink.h), up to a limit: once `limit` bytes have been offered, the
+// rest is dropped and cut() turns true. failed() turns true for good once
+// the buffer takes less than it was given, or throws.
 class TextSink {
  public:
   explicit TextSink(std::streambuf* to,
                     std::uint64_t limit = std::numeric_limits<std::uint64_t>::max()) noexcept
-      : to_(to), room_(limit) {}
+      : bytes_(to), room_(limit) {}
   TextSink(const TextSink&) = delete;
   TextSink& operator=(const TextSink&) = delete;
   ~TextSink() = default;
@@ -5003,14 +5004,7 @@ class TextSink {
       cut_ = true;
     }
     room_ -= size;
-    while (size > 0 && !failed_) {
-      if (used_ == sizeof block_) Flush();
-      const std::size_t chunk = std::min(size, sizeof block_ - used_);
-      std::memcpy(block_ + used_, text, chunk);
-      used_ += chunk;
-      text += chunk;
-      size -= chunk;
-    }
+    bytes_.Put(text, size);
   }
   void Write(const char* text) { Write(text, std::strlen(text)); }
   void Write(const std::string& text) { Write(text.data(), text.size()); }
@@ -5022,26 +5016,15 @@ class TextSink {
     Write(text);
   }
 
-  bool Flush() {
-    if (!failed_ && used_ > 0) {
-      const auto size = static_cast<std::streamsize>(used_);
-      failed_ = true;  // until the buffer has taken it all, without throwing
-      failed_ = to_->sputn(block_, size) != size;
-    }
-    used_ = 0;
-    return !failed_;
-  }
-  bool failed() const noexcept { return failed_; }
+  bool Flush() { return bytes_.Flush(); }
+  bool failed() const noexcept { return bytes_.failed(); }
   bool cut() const noexcept { return cut_; }
   // Whether writing on is of no use.
-  bool stopped() const noexcept { return failed_ || cut_; }
+  bool stopped() const noexcept { return failed() || cut_; }
 
  private:
-  std::streambuf* to_;  // not owned
+  ByteSink<1024> bytes_;
   std::uint64_t room_;
-  char block_[1024];
-  std::size_t used_ = 0;
-  bool failed_ = false;
   bool cut_ = false;
 };
 
