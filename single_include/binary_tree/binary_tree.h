@@ -616,7 +616,9 @@ template <typename N, typename Arrived = RightWaits>
 N* ClimbToPendingRight(N* node, Arrived&& arrived = {}) noexcept {
   N* const up = Climb(node, nullptr, arrived);
   Expects(up != nullptr, "walker climbed out of its tree");
-  return up->right;
+  // None only on links broken under the walk (a debug check above): the
+  // walk then ends there.
+  return up == nullptr ? nullptr : up->right;
 }
 template <typename N>
 N* ClimbToLeftParent(N* node) noexcept {
@@ -666,6 +668,7 @@ bool PreOrderWalk(Position at, Visit&& visit) {
       at = pending.Pop();
     } else if (pending.dropped()) {
       at = at.Climb();
+      if (at.node == nullptr) return true;
       pending.Found();
     } else {
       return true;
@@ -715,6 +718,7 @@ bool InOrderVisit(N* top, Visit&& visit) {
         node = pending.Pop();
       } else if (pending.dropped()) {
         node = ClimbToLeftParent(node);
+        if (node == nullptr) return true;
         pending.Found();
       } else {
         return true;
