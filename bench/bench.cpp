@@ -486,14 +486,15 @@ void Walks(benchmark::State& state, Case c) {
   std::int64_t sum = 0;
   auto visit = [&sum](const Node& node) { sum += node.value; };
   double total = 0;
-  if (std::is_same_v<Setup, bench::DefaultHeap>) bench::PrepareHeap(ArenaBytes(c.n, 3));
+  if (std::is_same_v<Setup, bench::DefaultHeap>) bench::PrepareHeap(ArenaBytes(c.n, 4));
+  std::vector<Node*> in_post_order;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     ResetHeap();
-    // One tree for each way of releasing (two without recursion), and `a`
-    // and `b` for the reads are the first two.
-    Setup setup(ArenaBytes(c.n, 3));
-    std::optional<Tree> trees[3];
-    for (int k = 0; k < (recursion ? 3 : 2); ++k) {
+    // One tree for each way of releasing (three without recursion), and
+    // `a` and `b` for the reads are the first two.
+    Setup setup(ArenaBytes(c.n, 4));
+    std::optional<Tree> trees[4];
+    for (int k = 0; k < (recursion ? 4 : 3); ++k) {
       trees[k].emplace(setup.template Get<std::int32_t>());
       BuildTree(*trees[k], plan, handles);
     }
@@ -609,7 +610,9 @@ void Walks(benchmark::State& state, Case c) {
     }
 
     // Each tree released one way, in turns.
-    std::vector<std::string> releases = {"release", "release_old"};
+    // release_array: the same nodes freed in the same order from an array
+    // (gathered untimed), the floor where the processor can run ahead.
+    std::vector<std::string> releases = {"release", "release_old", "release_array"};
     if (recursion) releases.emplace_back("release_rec");
     std::rotate(releases.begin(),
                 releases.begin() + static_cast<std::ptrdiff_t>(round++ % releases.size()),
@@ -625,6 +628,12 @@ void Walks(benchmark::State& state, Case c) {
           Node* const top = tree.root;
           tree.root = nullptr;
           bench::baseline::ReleaseSubtree(top, tree.count, free_node);
+        });
+      } else if (name == "release_array") {
+        in_post_order.clear();
+        for (Node& node : binary_tree::PostOrder(tree)) in_post_order.push_back(&node);
+        time(name, [&] {
+          for (Node* node : in_post_order) tree.DeleteNode(node);
         });
       } else {
         time(name, [&] { bench::recursive::Release(tree.root, free_node); });

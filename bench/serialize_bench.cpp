@@ -120,6 +120,121 @@ void WriteFloor(benchmark::State& state, Shape shape, std::int32_t n) {
   }
 }
 
+// The hand-written dump the targets name: a pre-order walk with an explicit
+// stack of pending right children (made beforehand), shape bytes stored
+// whole and values as they stand, into buffers made beforehand, then the
+// same bytes through the same stream buffer as Write.
+void WriteHand(benchmark::State& state, Shape shape, std::int32_t n) {
+  const Source& source = SourceFor(shape, n);
+  Block block(source.bytes.size());
+  std::vector<unsigned char> bits(static_cast<std::size_t>(n + 3) / 4);
+  std::vector<std::int32_t> values(static_cast<std::size_t>(n));
+  std::vector<const Node*> stack(static_cast<std::size_t>(n));
+  const std::string header = source.bytes.substr(0, 11);
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    block.StartOutput();
+    const auto start = Clock::now();
+    std::size_t i = 0;
+    std::size_t pending = 0;
+    std::uint32_t mark = 0xFFFFFFFF;
+    unsigned byte = 0;
+    const Node* node = source.tree.root;
+    while (node != nullptr) {
+      const Node* const left = node->left;
+      const Node* const right = node->right;
+      byte |= ((left != nullptr ? 1U : 0U) | (right != nullptr ? 2U : 0U)) << (2 * (i % 4));
+      if (i % 4 == 3) {
+        bits[i / 4] = static_cast<unsigned char>(byte);
+        byte = 0;
+      }
+      values[i] = node->value;
+      if (node == source.tree.current) mark = static_cast<std::uint32_t>(i);
+      ++i;
+      if (left != nullptr) {
+        if (right != nullptr) stack[pending++] = right;
+        node = left;
+      } else if (right != nullptr) {
+        node = right;
+      } else {
+        node = pending == 0 ? nullptr : stack[--pending];
+      }
+    }
+    if (i % 4 != 0) bits[i / 4] = static_cast<unsigned char>(byte);
+    unsigned char trailer[7] = {0, 0, 0, 0, 0, 0, 0};
+    std::memcpy(trailer, &mark, 4);
+    block.sputn(header.data(), static_cast<std::streamsize>(header.size()));
+    block.sputn(reinterpret_cast<const char*>(bits.data()),
+                static_cast<std::streamsize>(bits.size()));
+    block.sputn(reinterpret_cast<const char*>(values.data()),
+                static_cast<std::streamsize>(values.size() * 4));
+    block.sputn(reinterpret_cast<const char*>(trailer), sizeof trailer);
+    state.SetIterationTime(Seconds(start));
+    if (std::memcmp(block.data(), source.bytes.data(), source.bytes.size()) != 0) {
+      state.SkipWithError("the hand-written dump wrote other bytes");
+    }
+  }
+}
+
+// The hand-written loader of the same bytes through the same stream buffer:
+// header, shape and values taken whole into buffers, nodes made and linked
+// in pre-order with an explicit stack, `current` set as its node is made;
+// no checks.
+void ReadHand(benchmark::State& state, Shape shape, std::int32_t n) {
+  const Source& source = SourceFor(shape, n);
+  Block block(source.bytes.size());
+  std::memcpy(block.data(), source.bytes.data(), source.bytes.size());
+  std::vector<unsigned char> bits(static_cast<std::size_t>(n + 3) / 4);
+  std::vector<std::int32_t> values(static_cast<std::size_t>(n));
+  std::vector<Node*> stack(static_cast<std::size_t>(n));
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    bench::ResetHeap();
+    block.StartInput(source.bytes.size());
+    std::optional<Tree> read;
+    const auto start = Clock::now();
+    read.emplace();
+    Tree& tree = *read;
+    char header[11];
+    block.sgetn(header, sizeof header);
+    std::uint32_t count = 0;
+    std::memcpy(&count, header + 7, 4);
+    block.sgetn(reinterpret_cast<char*>(bits.data()),
+                static_cast<std::streamsize>((count + 3) / 4));
+    block.sgetn(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(count) * 4);
+    std::uint32_t mark = 0;
+    block.sgetn(reinterpret_cast<char*>(&mark), 4);
+    std::size_t pending = 0;
+    Node* parent = nullptr;
+    bool left_slot = true;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      Node* const node = tree.NewNode(values[i]);
+      if (parent == nullptr) {
+        tree.root = node;
+      } else {
+        node->parent = parent;
+        (left_slot ? parent->left : parent->right) = node;
+      }
+      if (i == mark) tree.current = node;
+      const unsigned pair = (bits[i / 4] >> (2 * (i % 4))) & 3U;
+      if ((pair & 1U) != 0) {
+        if ((pair & 2U) != 0) stack[pending++] = node;
+        parent = node;
+        left_slot = true;
+      } else if ((pair & 2U) != 0) {
+        parent = node;
+        left_slot = false;
+      } else if (pending != 0) {
+        parent = stack[--pending];
+        left_slot = false;
+      }
+    }
+    tree.count = static_cast<decltype(tree.count)>(count);
+    char lists[3];
+    block.sgetn(lists, 3);
+    state.SetIterationTime(Seconds(start));
+    if (read->count != n) state.SkipWithError("read another size");
+  }
+}
+
 void ReadTree(benchmark::State& state, Shape shape, std::int32_t n) {
   const Source& source = SourceFor(shape, n);
   Block block(source.bytes.size());
@@ -170,7 +285,8 @@ void Register() {
   const std::pair<Shape, const char*> shapes[] = {
       {Shape::kComplete, "complete"}, {Shape::kRandom, "random"}, {Shape::kLeftChain, "chain"}};
   const std::pair<const char*, Function> kinds[] = {
-      {"write", WriteTree}, {"write_floor", WriteFloor}, {"read", ReadTree}, {"copy", CopyTree}};
+      {"write", WriteTree}, {"write_floor", WriteFloor}, {"write_hand", WriteHand},
+      {"read", ReadTree},   {"read_hand", ReadHand},     {"copy", CopyTree}};
   for (const std::int32_t n : {1'000'000, 10'000'000}) {
     for (const auto& [shape, shape_name] : shapes) {
       for (const auto& [kind, run] : kinds) {

@@ -120,11 +120,13 @@ function target(what, a, x, y, limit, list, base, m, s, k, sh, r, cells, met, n,
 # One line of the targets of the whole-tree loops: x/y on every allocator,
 # at 1M and 10M nodes, over the shapes listed; met when every ratio is at
 # most `limit`. Shows the worst ratio of each allocator and size.
-function goal(what, x, y, limit, list, m, i, a, s, k, sh, n, r, cells, met, worst, seen) {
+function goal(what, x, y, limit, list, only, m, i, a, s, k, sh, n, r, cells, met, worst, seen) {
   m = split(list, these, " ")
   met = 1; cells = ""; seen = 0
   for (i = 1; i <= na; i++) {
     a = allocs[i]
+    # `only`: one allocator's figures (the others' are no target).
+    if (only != "" && a != only) continue
     cells = cells " " a " "
     for (k = 3; k <= 4; k++) {
       n = sizes[k]; worst = ""
@@ -248,6 +250,11 @@ function walks(j, cols, peered, search, before) {
   print "| target | at most | result | std 1M/10M; mono; pool |"
   print "|---|---:|---|---|"
   goal("search tree: release / recursive release", "w_release", "w_release_rec", 1.1, search)
+  goal("complete tree: release / recursive release", "w_release", "w_release_rec", 1.1, "Complete")
+  # The array floor: the same nodes freed in the same order from an array,
+  # where nothing waits on a link (on a monotonic resource it is a bare
+  # loop, so the target is the default heap's).
+  goal("search tree, default heap: release / release from an array", "w_release", "w_release_array", 1.5, search, "std")
   goal("search tree: `==` / recursive `==`", "w_eq", "w_eq_rec", 1.1, search)
   goal("search tree: ForEach pre-order / recursive", "w_pre_each", "w_pre_rec", 1.1, search)
   goal("search tree: ForEach in-order / recursive", "w_in_each", "w_in_rec", 1.1, search)

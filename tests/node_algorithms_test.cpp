@@ -139,6 +139,7 @@ TEST(LinkTest, RotationsKeepTheInOrderSequenceAndEveryLink) {
 template <typename Size>
 class RecordSizeTest : public testing::Test {};
 using RecordSizes = testing::Types<std::integral_constant<int, 1>, std::integral_constant<int, 2>,
+                                   std::integral_constant<int, 8>,
                                    std::integral_constant<int, detail::kWayBackSize>>;
 struct RecordSizeNames {
   template <typename Size>
@@ -201,6 +202,77 @@ TEST(DisposeTest, ReleasesChildrenFirstEachUnlinkedFromItsParent) {
     detail::DisposeSubtree(top, dispose);
     EXPECT_EQ(released, expected);
     EXPECT_EQ(problems, "");
+  }
+}
+
+// Releases `top`'s subtree through DisposeSubtree with a record of kSize
+// entries, checking each node as it goes: the post-order, no children left,
+// its parent not yet released and no longer linking to it. Each node is
+// deleted as it is released, so a read of a released one shows under the
+// sanitizers.
+template <int kSize>
+void ExpectDisposedInPostOrder(Nodes& nodes, Node* top, const std::string& what) {
+  std::vector<Node*> expected;
+  PostOrderNodes(top, expected);
+  std::vector<Node*> released;
+  std::string problems;
+  std::set<const Node*> gone;
+  detail::DisposeSubtree<kSize>(top, [&](Node* node) {
+    if (node->left != nullptr || node->right != nullptr) problems += " children";
+    const Node* parent = node->parent;
+    if (node != top && (parent == nullptr || gone.count(parent) != 0)) problems += " parent";
+    if (parent != nullptr && (parent->left == node || parent->right == node)) problems += " linked";
+    released.push_back(node);
+    gone.insert(node);
+    nodes.Forget(node);
+    delete node;
+  });
+  EXPECT_EQ(released, expected) << what;
+  EXPECT_EQ(problems, "") << what;
+}
+
+// The record overflows on paths of kSize - 1, kSize and kSize + 1 links
+// below the top, on chains and on combs (a spine whose every node has a
+// leaf on its other side, so each pushes an entry that waits), and within a
+// subtree whose top still has a parent.
+TYPED_TEST(RecordSizeTest, DisposeKeepsItsOrderWhereTheRecordOverflows) {
+  constexpr int kSize = TypeParam::value;
+  for (const int depth : {kSize - 1, kSize, kSize + 1, 2 * kSize + 3}) {
+    if (depth < 0) continue;
+    for (const bool comb : {false, true}) {
+      for (const bool left : {true, false}) {
+        const std::string what = std::string(comb ? "comb " : "chain ") +
+                                 (left ? "left " : "right ") + std::to_string(depth);
+        Nodes nodes;
+        std::int32_t value = 0;
+        Node* const top = nodes.Add(nullptr, true, value++);
+        Node* at = top;
+        for (int i = 0; i < depth; ++i) {
+          if (comb) nodes.Add(at, !left, value++);
+          at = nodes.Add(at, left, value++);
+        }
+        ExpectDisposedInPostOrder<kSize>(nodes, top, what);
+      }
+    }
+  }
+  {
+    Nodes nodes;
+    ExpectDisposedInPostOrder<kSize>(nodes, DeepSample(nodes), "deep sample");
+  }
+  {
+    // The left subtree of a parent that stays: the release stops at its top.
+    Nodes nodes;
+    Node* const parent = nodes.Add(nullptr, true, -1);
+    Node* const top = nodes.Add(parent, true, 0);
+    Node* at = top;
+    for (int i = 0; i < kSize + 2; ++i) {
+      nodes.Add(at, false, 100 + i);
+      at = nodes.Add(at, true, i + 1);
+    }
+    parent->left = nullptr;
+    ExpectDisposedInPostOrder<kSize>(nodes, top, "below a parent");
+    EXPECT_EQ(parent->left, nullptr);
+    EXPECT_EQ(parent->right, nullptr);
   }
 }
 

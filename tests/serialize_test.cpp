@@ -220,6 +220,67 @@ TEST_P(SerializeShapeTest, ReadGivesBackTreeCurrentAndListsAndStopsAfterIt) {
   }
 }
 
+// The shape bytes as the format defines them, from the iterators' own walk.
+std::string ShapeBytesOf(const Tree& tree) {
+  std::string bits((static_cast<std::size_t>(tree.count) + 3) / 4, '\0');
+  std::size_t i = 0;
+  for (const auto& node : PreOrder(tree)) {
+    const unsigned pair = (node.left != nullptr ? 1U : 0U) | (node.right != nullptr ? 2U : 0U);
+    bits[i / 4] =
+        static_cast<char>(static_cast<unsigned char>(bits[i / 4]) | pair << (2 * (i % 4)));
+    ++i;
+  }
+  return bits;
+}
+
+// Sizes on each side of the shape bytes' four-node boundaries and of the
+// blocks Read takes values in (4096 bytes, then doubling: 1024, 2048 and
+// 4096 four-byte values).
+TEST_P(SerializeShapeTest, ShapeByteAndValueBlockBoundariesRoundTrip) {
+  for (const std::int32_t n : {1,    2,    3,    4,    5,    6,    7,    8,    9,    1023, 1024,
+                               1025, 2047, 2048, 2049, 3071, 3072, 3073, 4095, 4096, 4097}) {
+    Tree tree;
+    tree_shapes::Build(tree, GetParam(), n, static_cast<unsigned>(n));
+    if (tree.count == 0) continue;
+    const std::string bytes = Bytes(tree);
+    EXPECT_EQ(bytes.substr(11, (static_cast<std::size_t>(tree.count) + 3) / 4), ShapeBytesOf(tree))
+        << n;
+    std::istringstream in(bytes + "after");
+    const Tree read = Read<std::int32_t>(in);
+    ExpectSameState(read, tree);
+    EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(bytes.size())) << n;
+    EXPECT_EQ(Bytes(read), bytes) << n;
+  }
+}
+
+// `current` comes back at each position, and at none; with values of its
+// own and through a reader.
+TEST_P(SerializeShapeTest, CurrentComesBackAtEveryPosition) {
+  Tree tree;
+  tree_shapes::Build(tree, GetParam(), 37);
+  std::vector<Tree::Node*> positions{nullptr};
+  for (auto& node : PreOrder(tree)) positions.push_back(&node);
+  for (Tree::Node* at : positions) {
+    tree.current = at;
+    const std::int64_t index = IndexOf(tree, at);
+    std::istringstream in(Bytes(tree));
+    const Tree read = Read<std::int32_t>(in);
+    EXPECT_EQ(IndexOf(read, read.current), index);
+    EXPECT_EQ(read.current == nullptr, at == nullptr);
+    std::ostringstream out;
+    Write(out, tree, [](std::ostream& o, std::int32_t v) { o << v << ' '; });
+    std::istringstream again(out.str());
+    const Tree through =
+        Read<std::int32_t>(again, [](std::istream& i) -> std::optional<std::int32_t> {
+          std::int32_t v = 0;
+          if (!(i >> v)) return std::nullopt;
+          i.get();
+          return v;
+        });
+    EXPECT_EQ(IndexOf(through, through.current), index);
+  }
+}
+
 TEST_P(SerializeShapeTest, StringsThroughWriterAndReader) {
   BinaryTree<std::string> tree;
   tree_shapes::BuildWith(tree, GetParam(), 300, [](std::int32_t i) {
@@ -527,6 +588,41 @@ TEST(MalformedTest, EveryTruncationThrowsAtItsEnd) {
     }
     EXPECT_TRUE(in.fail() && in.eof());
     EXPECT_EQ(alloc_hook::Live(), live);
+  }
+}
+
+// Bools are checked byte by byte as their nodes are made: a bad one is
+// reported at its offset in either value block, before the input ending
+// in a later block, and after the input ending in its own.
+TEST(MalformedTest, ABadBoolIsFoundInEveryValueBlock) {
+  BinaryTree<bool> tree;
+  tree_shapes::BuildWith(tree, Shape::kRightChain, 6000, [](std::int32_t i) { return i % 3 == 0; });
+  std::ostringstream out;
+  Write(out, tree);
+  const std::string bytes = out.str();
+  const std::size_t values = 11 + (6000 + 3) / 4;
+  for (const std::size_t index :
+       {std::size_t{0}, std::size_t{4095}, std::size_t{4096}, std::size_t{5999}}) {
+    const std::string bad = WithByte(bytes, values + index, 2);
+    for (const bool whole : {true, false}) {
+      // Cut short in the second block, after the bad byte or before it.
+      const std::size_t size = whole ? bad.size() : values + 4096 + (index < 4096 ? 10 : 0);
+      std::istringstream in(bad.substr(0, size));
+      try {
+        (void)Read<bool>(in);
+        ADD_FAILURE() << index;
+      } catch (const FormatError& e) {
+        if (whole || index < 4096) {
+          EXPECT_EQ(e.offset(), values + index) << index << " " << e.what();
+          EXPECT_NE(std::string(e.what()).find("(a bool) is 2"), std::string::npos) << e.what();
+        } else {
+          EXPECT_EQ(e.offset(), size) << index;
+          EXPECT_NE(std::string(e.what()).find("the input ends inside the node values"),
+                    std::string::npos)
+              << e.what();
+        }
+      }
+    }
   }
 }
 
@@ -1082,7 +1178,6 @@ TEST(SavedFileTest, AWidthOfAnotherPlatformIsAClearError) {
 }
 
 // ---- Depth ------------------------------------------------------------------------------------
-
 
 class DeepSerializeTest : public testing::TestWithParam<Shape> {};
 

@@ -63,6 +63,7 @@
 #ifndef BINARY_TREE_DOT_H_
 #define BINARY_TREE_DOT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -73,6 +74,7 @@
 #include <utility>
 
 #include "binary_tree/binary_tree.h"
+#include "binary_tree/detail/byte_sink.h"
 #include "binary_tree/detail/walker.h"
 #include "binary_tree/tree_node.h"
 
@@ -84,65 +86,21 @@ BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 
-/// Gathers the bytes of one WriteDot call and hands them to the target
-/// stream buffer in chunks. Once the target has refused a chunk, everything
-/// further is dropped and failed() stays true.
-class DotSink {
- public:
-  explicit DotSink(std::streambuf* target) noexcept : target_(target) {}
-  DotSink(const DotSink&) = delete;
-  DotSink& operator=(const DotSink&) = delete;
-  ~DotSink() = default;
+// The sink of one WriteDot call (byte_sink.h).
+using DotSink = ByteSink<512>;
 
-  void Write(const char* text, std::size_t size) {
-    while (size > 0 && !failed_) {
-      if (used_ == sizeof buffer_) Flush();
-      std::size_t chunk = sizeof buffer_ - used_;
-      if (chunk > size) chunk = size;
-      std::memcpy(buffer_ + used_, text, chunk);
-      used_ += chunk;
-      text += chunk;
-      size -= chunk;
-    }
-  }
-  void Write(const char* text) { Write(text, std::strlen(text)); }
-  void Put(char c) { Write(&c, 1); }
-
-  /// `prefix` and `address` in hex: a node's name.
-  void Name(char prefix, const void* address) {
-    char name[1 + 2 * sizeof(std::uintptr_t)];
-    std::size_t size = sizeof name;
-    auto bits = reinterpret_cast<std::uintptr_t>(address);
-    do {
-      name[--size] = "0123456789abcdef"[bits & 0xFU];
-      bits >>= 4U;
-    } while (bits != 0);
-    name[--size] = prefix;
-    Write(name + size, sizeof name - size);
-  }
-
-  /// Hands what is gathered to the target; false once it has refused any.
-  /// A target that has thrown counts as refusing: the label stream may
-  /// swallow the exception (its mask without badbit), and the target must
-  /// then be offered nothing more.
-  bool Flush() {
-    if (!failed_ && used_ > 0) {
-      const auto size = static_cast<std::streamsize>(used_);
-      failed_ = true;
-      failed_ = target_->sputn(buffer_, size) != size;
-    }
-    used_ = 0;
-    return !failed_;
-  }
-
-  bool failed() const noexcept { return failed_; }
-
- private:
-  std::streambuf* target_;  ///< not owned
-  char buffer_[512];
-  std::size_t used_ = 0;
-  bool failed_ = false;
-};
+// `prefix` and `address` in hex: a node's name.
+inline void PutName(DotSink& sink, char prefix, const void* address) {
+  char name[1 + 2 * sizeof(std::uintptr_t)];
+  std::size_t size = sizeof name;
+  auto bits = reinterpret_cast<std::uintptr_t>(address);
+  do {
+    name[--size] = "0123456789abcdef"[bits & 0xFU];
+    bits >>= 4U;
+  } while (bits != 0);
+  name[--size] = prefix;
+  sink.Put(name + size, sizeof name - size);
+}
 
 /// The stream buffer under the label stream: it escapes every byte written to
 /// it (see the rules at the top) into a DotSink. It has a put area of its
@@ -324,12 +282,14 @@ class DotLabelBuf : public std::streambuf {
     // Emptied before anything is written: a stream buffer that throws
     // below must not leave a full sequence pending, which the next byte
     // would overrun.
-    const int size = pending_size_;
+    // (Bounded for the compiler, which cannot see that a sequence holds at
+    // most four bytes.)
+    const std::size_t size = std::min(static_cast<std::size_t>(pending_size_), sizeof pending_);
     pending_size_ = 0;
     Text();
     char character[sizeof pending_];
-    for (int i = 0; i < size; ++i) character[i] = static_cast<char>(pending_[i]);
-    Out(character, static_cast<std::size_t>(size));
+    std::memcpy(character, pending_, size);
+    Out(character, size);
   }
 
   void EscapePending() {
@@ -355,11 +315,11 @@ class DotLabelBuf : public std::streambuf {
 
   void Out(const char* text, std::size_t size) {
     if (piece_ + size > kPieceBytes) {
-      sink_.Write("\" + \"");
+      sink_.Put("\" + \"");
       piece_ = 0;
     }
     piece_ += size;
-    sink_.Write(text, size);
+    sink_.Put(text, size);
   }
   void Out(const char* text) { Out(text, std::strlen(text)); }
 
@@ -393,30 +353,30 @@ std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node
   text.fill(out.fill());
   text.imbue(out.getloc());
 
-  sink.Write("digraph BinaryTree {\n  ordering=out;\n");
+  sink.Put("digraph BinaryTree {\n  ordering=out;\n");
   std::ios_base::iostate stopped = std::ios_base::goodbit;
   const bool written = PreOrderVisit(top, [&](const Node& at) {
     const Node* const node = &at;
     const auto edge = [&](const Node* child) {
-      sink.Write("  ");
-      sink.Name('n', node);
-      sink.Write(" -> ");
-      sink.Name('n', child);
-      sink.Write(";\n");
+      sink.Put("  ");
+      PutName(sink, 'n', node);
+      sink.Put(" -> ");
+      PutName(sink, 'n', child);
+      sink.Put(";\n");
     };
     const auto spacer = [&] {
-      sink.Write("  ");
-      sink.Name('m', node);
-      sink.Write(" [style=invis, label=\"\", width=0.1, height=0.1];\n  ");
-      sink.Name('n', node);
-      sink.Write(" -> ");
-      sink.Name('m', node);
-      sink.Write(" [style=invis, weight=100];\n");
+      sink.Put("  ");
+      PutName(sink, 'm', node);
+      sink.Put(" [style=invis, label=\"\", width=0.1, height=0.1];\n  ");
+      PutName(sink, 'n', node);
+      sink.Put(" -> ");
+      PutName(sink, 'm', node);
+      sink.Put(" [style=invis, weight=100];\n");
     };
 
-    sink.Write("  ");
-    sink.Name('n', node);
-    sink.Write(" [label=\"");
+    sink.Put("  ");
+    PutName(sink, 'n', node);
+    sink.Put(" [label=\"");
     label(text, node->value);
     label_buf.EndLabel();
     if (!text) {
@@ -425,7 +385,7 @@ std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node
                               : text.rdstate() & (std::ios_base::failbit | std::ios_base::badbit);
       return false;
     }
-    sink.Write(node == mark ? "\", style=filled];\n" : "\"];\n");
+    sink.Put(node == mark ? "\", style=filled];\n" : "\"];\n");
     if (node->left != nullptr || node->right != nullptr) {
       if (node->left != nullptr) edge(node->left);
       spacer();
@@ -438,7 +398,7 @@ std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node
     return true;
   });
   if (!written) return stopped;
-  sink.Write("}\n");
+  sink.Put("}\n");
   return sink.Flush() ? std::ios_base::goodbit : std::ios_base::badbit;
 }
 

@@ -14,6 +14,7 @@
 #define BINARY_TREE_SERIALIZE_H_
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,8 +32,9 @@
 #include <vector>
 
 #include "binary_tree/binary_tree.h"
+#include "binary_tree/detail/byte_sink.h"
 #include "binary_tree/detail/config.h"
-#include "binary_tree/detail/walk_steps.h"
+#include "binary_tree/detail/walker.h"
 #include "binary_tree/errors.h"
 #include "binary_tree/linked_list.h"
 #include "binary_tree/tree_node.h"
@@ -141,7 +143,15 @@ using BitsOfWidth = std::conditional_t<
     std::conditional_t<kBytes == 2, std::uint16_t,
                        std::conditional_t<kBytes == 4, std::uint32_t, std::uint64_t>>>;
 
-/// `value`'s bits, lowest byte first, whatever the host's byte order.
+// Whether the host stores the lowest byte first, as the format does: then
+// a value's bits are its bytes as they stand.
+#if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
+inline constexpr bool kLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+#else
+inline constexpr bool kLittleEndianHost = false;
+#endif
+
+// `value`'s bits, lowest byte first, whatever the host's byte order.
 template <typename T>
 void Store(unsigned char* to, T value) noexcept {
   using Bits = BitsOfWidth<sizeof(T)>;
@@ -152,8 +162,12 @@ void Store(unsigned char* to, T value) noexcept {
   } else {
     std::memcpy(&bits, &value, sizeof bits);
   }
-  for (std::size_t i = 0; i < sizeof bits; ++i) {
-    to[i] = static_cast<unsigned char>(bits >> (8 * i));
+  if constexpr (kLittleEndianHost) {
+    std::memcpy(to, &bits, sizeof bits);  // one store of the whole value
+  } else {
+    for (std::size_t i = 0; i < sizeof bits; ++i) {
+      to[i] = static_cast<unsigned char>(bits >> (8 * i));
+    }
   }
 }
 
@@ -162,8 +176,12 @@ template <typename T>
 T Load(const unsigned char* from) noexcept {
   using Bits = BitsOfWidth<sizeof(T)>;
   Bits bits = 0;
-  for (std::size_t i = 0; i < sizeof bits; ++i) {
-    bits = static_cast<Bits>(bits | static_cast<Bits>(static_cast<Bits>(from[i]) << (8 * i)));
+  if constexpr (kLittleEndianHost) {
+    std::memcpy(&bits, from, sizeof bits);  // one load of the whole value
+  } else {
+    for (std::size_t i = 0; i < sizeof bits; ++i) {
+      bits = static_cast<Bits>(bits | static_cast<Bits>(static_cast<Bits>(from[i]) << (8 * i)));
+    }
   }
   if constexpr (std::is_same_v<T, bool>) {
     return bits != 0;
@@ -179,49 +197,14 @@ inline std::uint32_t LoadU32(const unsigned char* from) noexcept {
   return Load<std::uint32_t>(from);
 }
 
-/// Bytes on their way to a stream buffer, in blocks. Owns nothing but its
-/// block; `ok` turns false for good once the buffer takes less than it was
-/// given.
-class Sink {
- public:
-  explicit Sink(std::streambuf* to) noexcept : to_(to) {}
+// The sink of one Write call (byte_sink.h), and the fields it puts.
+using Sink = ByteSink<4096>;
 
-  void Put(const unsigned char* bytes, std::size_t n) {
-    if (n > sizeof block_ - used_) {
-      Flush();
-      if (n > sizeof block_) {
-        PutDirect(bytes, n);
-        return;
-      }
-    }
-    std::memcpy(block_ + used_, bytes, n);
-    used_ += n;
-  }
-  void PutByte(unsigned char byte) { Put(&byte, 1); }
-  void PutU32(std::uint32_t value) {
-    unsigned char bytes[4];
-    StoreU32(bytes, value);
-    Put(bytes, 4);
-  }
-
-  void Flush() {
-    PutDirect(block_, used_);
-    used_ = 0;
-  }
-  bool ok() const noexcept { return ok_; }
-
- private:
-  void PutDirect(const unsigned char* bytes, std::size_t n) {
-    if (!ok_ || n == 0) return;
-    const auto wanted = static_cast<std::streamsize>(n);
-    if (to_->sputn(reinterpret_cast<const char*>(bytes), wanted) != wanted) ok_ = false;
-  }
-
-  std::streambuf* to_;  ///< not owned
-  unsigned char block_[4096];
-  std::size_t used_ = 0;
-  bool ok_ = true;
-};
+inline void PutU32(Sink& sink, std::uint32_t value) {
+  unsigned char bytes[4];
+  StoreU32(bytes, value);
+  sink.Put(bytes, 4);
+}
 
 /// The stream buffer Read takes its bytes through: it passes on exactly what
 /// is asked of the stream's own buffer, reads nothing ahead, and counts the
@@ -347,7 +330,10 @@ class Shape {
     bits_ = std::make_unique<unsigned char[]>(capacity / 4 + 1);
     if constexpr (kGatherValues) values_.reset(new unsigned char[capacity * kWidth]);
     std::uint32_t n = 0;
-    for (const Node* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+    unsigned pairs = 0;  // the shape byte being filled, from the low bits up
+    // One walk, with a record of the way back (walker.h); each shape byte
+    // is stored whole once its four nodes are in.
+    const bool fits = PreOrderVisit(top, [&](const Node& node) {
       // A hand-linked tree may hold more nodes than any count can.
       if (n == static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return false;
       if (n == capacity) {
@@ -355,13 +341,19 @@ class Shape {
         if constexpr (kGatherValues) Grow(values_, capacity * kWidth, 2 * capacity * kWidth);
         capacity *= 2;
       }
-      const unsigned pair = (node->left != nullptr ? 1U : 0U) | (node->right != nullptr ? 2U : 0U);
-      unsigned char& bits = bits_[n / 4];
-      bits = static_cast<unsigned char>(bits | (pair << (2 * (n % 4))));
-      if constexpr (kGatherValues) Store<T>(values_.get() + n * kWidth, node->value);
-      if (node == mark_node) mark = n;
+      const unsigned pair = (node.left != nullptr ? 1U : 0U) | (node.right != nullptr ? 2U : 0U);
+      pairs |= pair << (2 * (n % 4));
+      if (n % 4 == 3) {
+        bits_[n / 4] = static_cast<unsigned char>(pairs);
+        pairs = 0;
+      }
+      if constexpr (kGatherValues) Store<T>(values_.get() + n * kWidth, node.value);
+      if (&node == mark_node) mark = n;
       ++n;
-    }
+      return true;
+    });
+    if (!fits) return false;
+    if (n % 4 != 0) bits_[n / 4] = static_cast<unsigned char>(pairs);
     count = n;
     return true;
   }
@@ -389,13 +381,13 @@ inline void PutList(Sink& sink, const LinkedList* list) {
     if (entry == list->current) mark = items;
     ++items;
   }
-  sink.PutU32(static_cast<std::uint32_t>(list->extra1));
-  sink.PutU32(static_cast<std::uint32_t>(list->extra2));
-  sink.PutU32(items);
+  PutU32(sink, static_cast<std::uint32_t>(list->extra1));
+  PutU32(sink, static_cast<std::uint32_t>(list->extra2));
+  PutU32(sink, items);
   for (const ListEntry* entry = list->head; entry != nullptr; entry = entry->next) {
-    sink.PutU32(static_cast<std::uint32_t>(entry->item));
+    PutU32(sink, static_cast<std::uint32_t>(entry->item));
   }
-  sink.PutU32(mark);
+  PutU32(sink, mark);
 }
 
 /// Writes the whole format for the subtree below `top` (none: an empty tree),
@@ -427,24 +419,27 @@ std::ostream& WriteFormat(std::ostream& out, const Node* top, const Node* mark,
       sink.PutByte(kWritten);
       sink.PutByte(0);
     }
-    sink.PutU32(shape.count);
+    PutU32(sink, shape.count);
     sink.Put(shape.bits(), shape.bit_bytes());
     if constexpr (kArithmetic) {
       sink.Put(shape.values(), static_cast<std::size_t>(shape.count) * sizeof(T));
     } else {
       // A writer's values go to the stream itself, after the bytes held so
       // far.
-      for (const Node* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+      bool written = true;
+      PreOrderVisit(top, [&](const Node& node) {
         sink.Flush();
-        if (!sink.ok()) break;
-        (*writer)(out, node->value);
-        if (!out.good()) return out;
-      }
+        if (sink.failed()) return false;
+        (*writer)(out, node.value);
+        written = out.good();
+        return written;
+      });
+      if (!written) return out;
     }
-    sink.PutU32(shape.mark);
+    PutU32(sink, shape.mark);
     for (const LinkedList* list : lists) PutList(sink, list);
     sink.Flush();
-    if (!sink.ok()) out.setstate(std::ios::badbit);
+    if (sink.failed()) out.setstate(std::ios::badbit);
   } catch (...) {
     SetStateQuietly(out, std::ios::badbit);
     if ((out.exceptions() & std::ios::badbit) != 0) throw;
@@ -454,9 +449,32 @@ std::ostream& WriteFormat(std::ostream& out, const Node* top, const Node* mark,
 
 // ---- Reading ---------------------------------------------------------------
 
-/// The shape bits of `count` nodes, taken in blocks that grow only as the
-/// input delivers them, each checked as it arrives: they must describe one
-/// tree of exactly `count` nodes, with the bits after the last node zero.
+// What one shape byte (four nodes) does to the count of open child slots:
+// its change, and the lowest the count falls to after any of its nodes,
+// both relative to the count before it.
+struct ShapeByte {
+  signed char change;
+  signed char lowest;
+};
+constexpr std::array<ShapeByte, 256> ShapeBytes() {
+  std::array<ShapeByte, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    int open = 0;
+    int lowest = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+      const unsigned pair = (byte >> (2 * k)) & 3U;
+      open += -1 + static_cast<int>(pair & 1U) + static_cast<int>(pair >> 1);
+      if (k == 0 || open < lowest) lowest = open;
+    }
+    table[byte] = {static_cast<signed char>(open), static_cast<signed char>(lowest)};
+  }
+  return table;
+}
+inline constexpr std::array<ShapeByte, 256> kShapeBytes = ShapeBytes();
+
+// The shape bits of `count` nodes, taken in blocks that grow only as the
+// input delivers them, each checked as it arrives: they must describe one
+// tree of exactly `count` nodes, with the bits after the last node zero.
 inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_t count) {
   const std::size_t total = (static_cast<std::size_t>(count) + 3) / 4;
   const std::uint64_t start = source.offset();
@@ -472,6 +490,17 @@ inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_
     const std::size_t got = source.TakeSome(bits.data() + had, take);
     for (const std::uint32_t end = std::min<std::uint64_t>(count, 4 * (had + got)); node < end;
          ++node) {
+      // A whole byte at a time while no slot count can reach zero in it
+      // (and the last node is not in it); node by node otherwise, to name
+      // the node where the tree ends.
+      if (node % 4 == 0 && node + 4 <= end && node + 4 < count) {
+        const ShapeByte step = kShapeBytes[bits[node / 4]];
+        if (static_cast<std::int64_t>(open) + step.lowest > 0) {
+          open = static_cast<std::uint64_t>(static_cast<std::int64_t>(open) + step.change);
+          node += 3;  // and the loop's step
+          continue;
+        }
+      }
       const unsigned pair = (bits[node / 4] >> (2 * (node % 4))) & 3U;
       open = open - 1 + (pair & 1U) + (pair >> 1);
       if (open == 0 && node + 1 < count) {
@@ -494,40 +523,66 @@ inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_
   return bits;
 }
 
-/// Values one by one from blocks of the input, for arithmetic T: only the
-/// values' own bytes are ever taken.
+// The values of arithmetic T, taken in blocks that grow only as the input
+// delivers them (as the shape bits are), and the current position's index
+// just after them: so the tree is built from memory, and `current` is known
+// as its node is made. Only the tree's own bytes are ever taken. A bool's
+// byte is checked as its node is made, unless the input ends first in a
+// later block (the order in which faults are reported).
 template <typename T>
 class ArithmeticValues {
  public:
-  ArithmeticValues(CountingSource& source, std::uint32_t count) noexcept
-      : source_(source), left_(static_cast<std::uint64_t>(count) * sizeof(T)) {}
+  static constexpr bool kMarkAhead = true;
 
-  T Next(std::uint32_t index) {
-    if (at_ == held_) {
-      const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(left_, sizeof block_));
-      source_.Take(block_, take, "the node values");
-      left_ -= take;
-      held_ = take;
-      at_ = 0;
-    }
-    const unsigned char* bytes = block_ + at_;
-    at_ += sizeof(T);
-    if constexpr (std::is_same_v<T, bool>) {
-      if (bytes[0] > 1) {
-        throw FormatError("value " + std::to_string(index) + " (a bool) is " +
-                              std::to_string(bytes[0]) + ", neither 0 nor 1",
-                          source_.offset() - (held_ - at_) - 1);
+  ArithmeticValues(CountingSource& source, std::uint32_t count)
+      : source_(source), start_(source.offset()) {
+    const std::size_t total = static_cast<std::size_t>(count) * sizeof(T);
+    while (bytes_.size() < total) {
+      const std::size_t had = bytes_.size();
+      const std::size_t take = std::min(std::max<std::size_t>(had, 4096), total - had);
+      bytes_.resize(had + take);
+      const std::size_t got = source.TakeSome(bytes_.data() + had, take);
+      if (got != take) {
+        if constexpr (std::is_same_v<T, bool>) {
+          for (std::uint32_t i = 0; i < had + got - (had + got) % 4096; ++i) Check(i);
+        }
+        source.Ended("the node values");
       }
     }
-    return Load<T>(bytes);
+    mark_bytes_ = source.TakeSome(mark_, sizeof mark_);
+  }
+
+  T Next(std::uint32_t index) {
+    if constexpr (std::is_same_v<T, bool>) Check(index);
+    return Load<T>(bytes_.data() + static_cast<std::size_t>(index) * sizeof(T));
+  }
+
+  // The current position's index when all its bytes are there (kNone
+  // otherwise, or when it names none): which node to make `current`.
+  std::uint32_t mark_if_whole() const noexcept {
+    return mark_bytes_ == sizeof mark_ ? LoadU32(mark_) : kNone;
+  }
+  // The index itself, once the tree is built: the input may end inside it.
+  std::uint32_t TakeMark() {
+    if (mark_bytes_ != sizeof mark_) source_.Ended("the current position");
+    return LoadU32(mark_);
   }
 
  private:
-  CountingSource& source_;  ///< not owned
-  std::uint64_t left_;      ///< value bytes not yet taken
-  unsigned char block_[4096 - 4096 % sizeof(T)];
-  std::size_t held_ = 0;
-  std::size_t at_ = 0;
+  void Check(std::uint32_t index) const {
+    const unsigned char byte = bytes_[index];
+    if (byte > 1) {
+      throw FormatError("value " + std::to_string(index) + " (a bool) is " + std::to_string(byte) +
+                            ", neither 0 nor 1",
+                        start_ + index);
+    }
+  }
+
+  CountingSource& source_;  // not owned
+  std::uint64_t start_;     // the offset of the first value
+  std::vector<unsigned char> bytes_;
+  unsigned char mark_[4] = {};
+  std::size_t mark_bytes_ = 0;
 };
 
 /// Values from a reader, each on a stream over the same counted bytes, with
@@ -538,6 +593,8 @@ class ArithmeticValues {
 template <typename T, typename Reader>
 class ReaderValues {
  public:
+  static constexpr bool kMarkAhead = false;
+
   ReaderValues(CountingSource& source, const std::istream& in, Reader& reader)
       : source_(source), stream_(&source), reader_(reader) {
     stream_.flags(in.flags());
@@ -564,9 +621,14 @@ class ReaderValues {
 /// `top`.
 template <typename Node>
 Node* NodeAt(Node* top, std::uint32_t index) noexcept {
-  Node* node = top;
-  for (std::uint32_t i = 0; i < index; ++i) node = PreOrderSteps::Next(node, top);
-  return node;
+  Node* found = nullptr;
+  std::uint32_t i = 0;
+  PreOrderVisit(top, [&](Node& node) {
+    if (i++ != index) return true;
+    found = &node;
+    return false;
+  });
+  return found;
 }
 
 /// Links a tree of `count` nodes from `bits` into the empty `tree`, each node
@@ -576,7 +638,7 @@ Node* NodeAt(Node* top, std::uint32_t index) noexcept {
 /// subtree; it lives on the heap, so the call stack stays constant.
 template <typename Tree, typename Values>
 void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
-               Values& values) {
+               Values& values, std::uint32_t mark) {
   using Node = typename Tree::Node;
   std::vector<Node*> pending;
   Node* parent = nullptr;
@@ -590,6 +652,7 @@ void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t
       parent->*slot = node;
     }
     ++tree.count;
+    if (i == mark) tree.current = node;
     const unsigned pair = (bits[i / 4] >> (2 * (i % 4))) & 3U;
     if ((pair & 1U) != 0) {
       if ((pair & 2U) != 0) pending.push_back(node);
@@ -606,15 +669,20 @@ void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t
   }
 }
 
-inline std::uint32_t TakeIndex(CountingSource& source, std::uint32_t size, const char* what,
-                               const char* section) {
-  const std::uint64_t at = source.offset();
-  const std::uint32_t index = source.TakeU32(section);
+// `index`, taken at `at`, names one of `size` items or none.
+inline void CheckIndex(std::uint32_t index, std::uint32_t size, const char* what,
+                       std::uint64_t at) {
   if (index != kNone && index >= size) {
     throw FormatError(std::string(what) + " " + std::to_string(index) + " is out of range for " +
                           std::to_string(size),
                       at);
   }
+}
+inline std::uint32_t TakeIndex(CountingSource& source, std::uint32_t size, const char* what,
+                               const char* section) {
+  const std::uint64_t at = source.offset();
+  const std::uint32_t index = source.TakeU32(section);
+  CheckIndex(index, size, what, at);
   return index;
 }
 
@@ -709,12 +777,20 @@ Tree ReadFormat(std::istream& in, const typename Tree::allocator_type& allocator
     Tree tree(allocator);
     {
       auto values = make_values(source, count);
-      BuildTree(tree, bits, count, values);
+      if constexpr (decltype(values)::kMarkAhead) {
+        BuildTree(tree, bits, count, values, values.mark_if_whole());
+        CheckIndex(values.TakeMark(), count, "current position", source.offset() - 4);
+      } else {
+        // A reader's values end where it stops, so the index comes after
+        // the tree is built, and its node is found by a walk.
+        BuildTree(tree, bits, count, values, kNone);
+        const std::uint32_t mark =
+            TakeIndex(source, count, "current position", "the current position");
+        if (mark != kNone) tree.current = NodeAt(tree.root, mark);
+      }
     }
     using Summary = typename Tree::summary_policy;
     if constexpr (!std::is_same_v<Summary, NoSummary>) ResummarizeSubtree<Summary>(tree.root);
-    const std::uint32_t mark = TakeIndex(source, count, "current position", "the current position");
-    if (mark != kNone) tree.current = NodeAt(tree.root, mark);
 
     std::unique_ptr<LinkedList> lists[3];
     for (int i = 0; i < 3; ++i) lists[i] = TakeList(source, i);
@@ -790,13 +866,14 @@ std::ostream& Write(std::ostream& out, const N* top, Writer&& writer) {
 }
 ///@}
 
-///@{
-/// Reads one tree that Write wrote, of arithmetic T, with nodes from
-/// `allocator`, and leaves the stream just after its bytes. Throws
-/// FormatError on malformed input, leaving the stream failed and nothing
-/// allocated; what allocating or making a value throws passes out as it is,
-/// and so does what the stream's buffer throws, with badbit set on the
-/// stream, whatever its exceptions() mask.
+// Reads one tree that Write wrote, of arithmetic T, with nodes from
+// `allocator`, and leaves the stream just after its bytes. The values'
+// bytes are held while the nodes are made (sizeof(T) a node, as they
+// arrive), so that `current` is known as its node is made. Throws
+// FormatError on malformed input, leaving the stream failed and nothing
+// allocated; what allocating or making a value throws passes out as it is,
+// and so does what the stream's buffer throws, with badbit set on the
+// stream, whatever its exceptions() mask.
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
 [[nodiscard]] BinaryTree<T, A> Read(std::istream& in, const A& allocator) {

@@ -388,6 +388,168 @@ BINARY_TREE_NAMESPACE_END
 #include <cstdint>
 
 
+// ---- binary_tree/detail/walk_steps.h
+// The steps of the stackless pre-order, in-order and post-order walks over
+// TreeNode parent links, shared by the walks, the measures and the
+// container's own whole-tree operations.
+#ifndef BINARY_TREE_DETAIL_WALK_STEPS_H_
+#define BINARY_TREE_DETAIL_WALK_STEPS_H_
+
+#include <type_traits>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// The one climb of every walk: from `node` up the parent links to the first
+// ancestor `up` for which `arrived(up, from)` holds, `from` being the child
+// it was reached from; none when the climb reaches `top` or a node without a
+// parent first (pass no `top` to climb as far as the links go).
+template <typename N, typename Arrived>
+N* Climb(N* node, const std::remove_const_t<N>* top, Arrived&& arrived) noexcept {
+  while (node != top) {
+    N* const up = node->parent;
+    if (up == nullptr) return nullptr;
+    if (arrived(*up, node)) return up;
+    node = up;
+  }
+  return nullptr;
+}
+
+// The ancestors the walks climb to. Pre-order: one whose left subtree was
+// just finished and whose right subtree waits.
+struct RightWaits {
+  template <typename N>
+  bool operator()(const N& up, const N* from) const noexcept {
+    return up.left == from && up.right != nullptr;
+  }
+};
+// In-order forwards: one whose left subtree was just finished.
+struct LeftDone {
+  template <typename N>
+  bool operator()(const N& up, const N* from) const noexcept {
+    return up.left == from;
+  }
+};
+// In-order backwards: one whose right subtree was just walked back.
+struct RightDone {
+  template <typename N>
+  bool operator()(const N& up, const N* from) const noexcept {
+    return up.right == from;
+  }
+};
+
+// Each order supplies the first node of the walk below `top` and the node
+// after `node`, both staying within the subtree of `top`: every climb ends
+// at `top`, or at a node with no parent, where the walk ends (the rule for
+// walks whose node was moved out from under their top is stated once, in
+// traversal.h). An order that can also walk backwards (in-order) supplies
+// Last and Prev too, and says so in kBackwards.
+struct PreOrderSteps {
+  template <typename N>
+  static N* First(N* top) noexcept {
+    return top;
+  }
+  template <typename N>
+  static N* Next(N* node, N* top) noexcept {
+    if (node->left != nullptr) return node->left;
+    if (node->right != nullptr) return node->right;
+    return SkipSubtree(node, top);
+  }
+  // The node after `node`'s whole subtree: what comes next once that
+  // subtree is gone.
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    N* const up = Climb(node, top, RightWaits{});
+    return up == nullptr ? nullptr : up->right;
+  }
+};
+
+struct InOrderSteps {
+  static constexpr bool kBackwards = true;
+  template <typename N>
+  static N* First(N* top) noexcept {
+    return top == nullptr ? nullptr : Leftmost(top);
+  }
+  template <typename N>
+  static N* Next(N* node, N* top) noexcept {
+    if (node->right != nullptr) return Leftmost(node->right);
+    return SkipSubtree(node, top);
+  }
+  template <typename N>
+  static N* Leftmost(N* node) noexcept {
+    while (node->left != nullptr) node = node->left;
+    return node;
+  }
+  // The walk backwards, mirrored: the last node below `top`, and the node
+  // before `node` (none before the first), by the same climbing rule.
+  template <typename N>
+  static N* Last(N* top) noexcept {
+    return top == nullptr ? nullptr : Rightmost(top);
+  }
+  template <typename N>
+  static N* Prev(N* node, N* top) noexcept {
+    if (node->left != nullptr) return Rightmost(node->left);
+    return Climb(node, top, RightDone{});
+  }
+  template <typename N>
+  static N* Rightmost(N* node) noexcept {
+    while (node->right != nullptr) node = node->right;
+    return node;
+  }
+  // The node after `node`'s whole subtree (its left subtree comes before
+  // `node`, its right subtree after).
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    return Climb(node, top, LeftDone{});
+  }
+};
+
+struct PostOrderSteps {
+  template <typename N>
+  static N* First(N* top) noexcept {
+    return top == nullptr ? nullptr : FirstBelow(top);
+  }
+  template <typename N>
+  static N* Next(N* node, N* top) noexcept {
+    N* up = node->parent;
+    if (node == top || up == nullptr) return nullptr;
+    if (up->left == node && up->right != nullptr) return FirstBelow(up->right);
+    return up;
+  }
+  // The leaf reached by going left whenever possible, right otherwise.
+  template <typename N>
+  static N* FirstBelow(N* node) noexcept {
+    for (;;) {
+      if (node->left != nullptr) {
+        node = node->left;
+      } else if (node->right != nullptr) {
+        node = node->right;
+      } else {
+        return node;
+      }
+    }
+  }
+  // The node after `node`'s whole subtree: `node` comes last in it, so the
+  // next step from `node` already leaves it.
+  template <typename N>
+  static N* SkipSubtree(N* node, N* top) noexcept {
+    return Next(node, top);
+  }
+};
+
+// Whether the order `Steps` walks backwards too (has Last and Prev).
+template <typename Steps, typename = void>
+inline constexpr bool kBackwards = false;
+template <typename Steps>
+inline constexpr bool kBackwards<Steps, std::enable_if_t<Steps::kBackwards>> = true;
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_WALK_STEPS_H_
+// ---- end of binary_tree/detail/walk_steps.h
+
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 
@@ -445,66 +607,91 @@ inline void Prefetch(const void* node) noexcept {
 #endif
 }
 
-// From `node` (the last node of a pre-order walk so far, whose subtree is
-// done), up to the right child of the nearest ancestor whose left subtree
-// holds `node`: the next node in pre-order. Counts the links climbed in
-// `*climbed` when asked. Only called while such an ancestor is known to be
-// pending, so it never climbs past the walk's top.
-template <typename N>
-N* ClimbToPendingRight(N* node, int* climbed = nullptr) noexcept {
-  for (;;) {
-    N* up = node->parent;
-    Expects(up != nullptr, "walker climbed out of its tree");
-    if (climbed != nullptr) ++*climbed;
-    if (up->left == node && up->right != nullptr) return up->right;
-    node = up;
-  }
+// The next node of a walk whose record ran dry while entries were dropped,
+// through Climb (walk_steps.h): from `node`, whose subtree is done, to the
+// right child of the nearest ancestor whose right subtree waits (pre-order)
+// or to the nearest ancestor whose left subtree is done (in-order). Such an
+// ancestor is known to be pending, so the climb never passes the walk's top.
+// `arrived` may also carry something along the way (a depth, a second node).
+template <typename N, typename Arrived = RightWaits>
+N* ClimbToPendingRight(N* node, Arrived&& arrived = {}) noexcept {
+  N* const up = Climb(node, nullptr, arrived);
+  Expects(up != nullptr, "walker climbed out of its tree");
+  // None only on links broken under the walk (a debug check above): the
+  // walk then ends there.
+  return up == nullptr ? nullptr : up->right;
 }
-
-// From `node`, up to the nearest ancestor whose left subtree holds it: the
-// next node in in-order. As above, only called while one is pending.
 template <typename N>
 N* ClimbToLeftParent(N* node) noexcept {
-  for (;;) {
-    N* up = node->parent;
-    Expects(up != nullptr, "walker climbed out of its tree");
-    if (up->left == node) return up;
-    node = up;
-  }
+  N* const up = Climb(node, nullptr, LeftDone{});
+  Expects(up != nullptr, "walker climbed out of its tree");
+  return up;
 }
 
-// Calls `visit(node)` on each node below `top` (none: no call) in
-// pre-order while it returns true. False when `visit` stopped the walk.
-// The record holds the right child of each two-child node whose left
-// subtree is being walked. `visit` may change values, not links.
-template <int kSize = kWayBackSize, typename N, typename Visit>
-bool PreOrderVisit(N* top, Visit&& visit) {
-  if (top == nullptr) return true;
-  WayBack<N*, kSize> pending;
-  N* node = top;
+// Which link led to the node a pre-order walk visits.
+enum class Side { kTop, kLeft, kRight };
+
+// The pre-order walk of every whole-tree loop that goes top down: copy,
+// compare, height, saving and the plain visits. `at` is the walk's position:
+// a node and whatever the walk carries with it (the copy's image, a depth, a
+// node of a second tree). Position must have a member `node` (whose links
+// choose the way), `Position Child(child_node) const` (the position one
+// link down, after `visit` has seen this one) and `Position Climb() const`
+// (the next pending position through the parent links, as
+// ClimbToPendingRight). `visit(at, side)` sees each position once, may
+// update what it carries, and returns false to stop the walk (the result is
+// then false). The record holds the right child's position of each
+// two-child node whose left subtree is being walked; `visit` may change
+// values, not links.
+template <int kSize, typename Position, typename Visit>
+bool PreOrderWalk(Position at, Visit&& visit) {
+  WayBack<Position, kSize> pending;
+  Side side = Side::kTop;
   for (;;) {
-    N* const left = node->left;
-    N* const right = node->right;
-    if (!visit(*node)) return false;
+    auto* const left = at.node->left;
+    auto* const right = at.node->right;
+    if (!visit(at, side)) return false;
     if (left != nullptr) {
       if (right != nullptr) {
         // Needed again only after the left subtree: its load starts now,
         // as a recursion's would when it reads the node.
         Prefetch(right);
-        pending.Push(right);
+        pending.Push(at.Child(right));
       }
-      node = left;
-    } else if (right != nullptr) {
-      node = right;
+      at = at.Child(left);
+      side = Side::kLeft;
+      continue;
+    }
+    side = Side::kRight;
+    if (right != nullptr) {
+      at = at.Child(right);
     } else if (!pending.empty()) {
-      node = pending.Pop();
+      at = pending.Pop();
     } else if (pending.dropped()) {
-      node = ClimbToPendingRight(node);
+      at = at.Climb();
+      if (at.node == nullptr) return true;
       pending.Found();
     } else {
       return true;
     }
   }
+}
+
+// The position of a walk that carries nothing but the node.
+template <typename N>
+struct AtNode {
+  N* node;
+  AtNode Child(N* child) const noexcept { return {child}; }
+  AtNode Climb() const noexcept { return {ClimbToPendingRight(node)}; }
+};
+
+// Calls `visit(node)` on each node below `top` (none: no call) in
+// pre-order while it returns true. False when `visit` stopped the walk.
+template <int kSize = kWayBackSize, typename N, typename Visit>
+bool PreOrderVisit(N* top, Visit&& visit) {
+  if (top == nullptr) return true;
+  return PreOrderWalk<kSize>(AtNode<N>{top},
+                             [&visit](const AtNode<N>& at, Side) { return visit(*at.node); });
 }
 
 // In-order, as PreOrderVisit. The record holds each node whose left
@@ -532,6 +719,7 @@ bool InOrderVisit(N* top, Visit&& visit) {
         node = pending.Pop();
       } else if (pending.dropped()) {
         node = ClimbToLeftParent(node);
+        if (node == nullptr) return true;
         pending.Found();
       } else {
         return true;
@@ -667,18 +855,28 @@ namespace detail {
 // from its parent is cleared before the child's subtree is walked, so a
 // node reaches `dispose` with no children and its parent no longer links
 // to it; the node's own parent link is left as it was. `top` itself must be
-// linked from nothing the caller still reads (unlink it first).
+// linked from nothing the caller still reads (unlink it first). Nothing is
+// read from a node once it went to `dispose`.
 //
-// Unlike the other walks this one keeps no record of the way back: freeing
-// a node touches it anyway, so the climb's reads of the parent cost little;
-// a record measured no faster on the heap, a monotonic or a pool resource,
-// and slower on chains from a pool. On the heap and a pool this loop is at
-// or below a recursion's time; on a monotonic resource, where freeing costs
-// nothing, the re-reads of two-child nodes show (the README's performance
-// section has the figures).
-template <typename N, typename Disposer>
+// The way back is a record, as in the walker: each ancestor of the current
+// node with its right child while that side waits, so the loop never waits
+// on a parent's links to choose where to go. One loop for every allocator,
+// chosen by measure (bench/: walks, 1M nodes, medians): on a monotonic
+// resource, where freeing costs nothing and the walk is all, the climb
+// through the parent links cost 2.0x a recursion on a search tree and the
+// record runs at 1.04x; on the heap and a pool, where freeing touches every
+// node anyway, the record is no slower than the climb (0.83x and 0.96x of
+// it) and below a recursion (0.85x, 0.80x). When entries were dropped (a
+// path deeper than the record) the parent links lead back, read before the
+// node goes to `dispose`.
+template <int kSize = kWayBackSize, typename N, typename Disposer>
 void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
   if (top == nullptr) return;
+  struct Pending {
+    N* node;   // an ancestor of the current node
+    N* right;  // its right child while that side waits
+  };
+  WayBack<Pending, kSize> way_back;
   N* node = top;
   for (;;) {
     // Down to the first leaf of `node`'s subtree in post-order.
@@ -690,25 +888,46 @@ void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
         // gone: fetch it ahead.
         Prefetch(right);
         node->left = nullptr;
+        way_back.Push({node, right});
         node = left;
       } else if (right != nullptr) {
         node->right = nullptr;
+        way_back.Push({node, nullptr});
         node = right;
       } else {
         break;
       }
     }
-    // Up, releasing, until a node still has a right subtree: coming back
-    // to a parent, its left link is already clear.
+    // Up, releasing, until an ancestor's right side waits.
     for (;;) {
-      N* const up = node == top ? nullptr : node->parent;
-      dispose(node);
-      if (up == nullptr) return;
-      node = up;
-      if (N* const right = node->right) {
-        node->right = nullptr;
-        node = right;
-        break;
+      if (!way_back.empty()) {
+        dispose(node);
+        Pending& up = way_back.Last();
+        if (up.right != nullptr) {
+          node = up.right;
+          up.node->right = nullptr;
+          up.right = nullptr;
+          break;
+        }
+        node = up.node;
+        way_back.Pop();
+      } else if (way_back.dropped()) {
+        N* const up = node->parent;
+        dispose(node);
+        Expects(up != nullptr, "release climbed out of its tree");
+        // Left links are cleared on the way down, right ones when taken:
+        // a right link still set is the side that waits.
+        way_back.Found();
+        node = up;
+        if (N* const right = up->right) {
+          up->right = nullptr;
+          node = right;
+          way_back.Push({up, nullptr});
+          break;
+        }
+      } else {
+        dispose(node);
+        return;
       }
     }
   }
@@ -733,107 +952,69 @@ Clone<N> CloneSubtree(SourceNode* top, const std::remove_const_t<SourceNode>* ma
                       Disposer&& dispose) {
   Clone<N> result;
   if (top == nullptr) return result;
-  result.top = make(*top);
-  if (top == mark) result.image = result.top;
-  struct Pending {
-    SourceNode* from;  // a right child still to copy
-    N* to;             // the copy of its parent
+  // The walk carries the copy of the node's parent, which the visit turns
+  // into the node's own copy.
+  struct Position {
+    SourceNode* node;
+    N* to;
+    Position Child(SourceNode* child) const noexcept { return {child, to}; }
+    Position Climb() const noexcept {
+      // The copy climbs as the source does.
+      N* image = to;
+      SourceNode* const right =
+          ClimbToPendingRight(node, [&image](const auto& up, const auto* from) {
+            image = image->parent;
+            return RightWaits{}(up, from);
+          });
+      return {right, image};
+    }
   };
-  WayBack<Pending, kSize> pending;
-  SourceNode* from = top;
-  N* to = result.top;
   // Without exceptions nothing leaves `make` but a node, so there is
   // nothing to undo.
   return UndoingOnThrow(
       [&]() -> Clone<N> {
-        for (;;) {
-          SourceNode* const left = from->left;
-          SourceNode* const right = from->right;
-          N* N::*slot = &N::right;
-          if (left != nullptr) {
-            if (right != nullptr) {
-              Prefetch(right);  // needed again only after the left subtree
-              pending.Push({right, to});
-            }
-            from = left;
-            slot = &N::left;
-          } else if (right != nullptr) {
-            from = right;
-          } else if (!pending.empty()) {
-            const Pending next = pending.Pop();
-            from = next.from;
-            to = next.to;
-          } else if (pending.dropped()) {
-            // Climb both trees in step to the nearest parent whose right side
-            // waits; the copy climbs as the source does.
-            for (;;) {
-              SourceNode* const up = from->parent;
-              to = to->parent;
-              if (up->left == from && up->right != nullptr) {
-                from = up->right;
-                break;
-              }
-              from = up;
-            }
-            pending.Found();
+        PreOrderWalk<kSize>(Position{top, nullptr}, [&](Position& at, Side side) {
+          N* const copy = make(*at.node);
+          if (side == Side::kTop) {
+            result.top = copy;
           } else {
-            return result;
+            copy->parent = at.to;
+            (side == Side::kLeft ? at.to->left : at.to->right) = copy;
           }
-          N* const child = make(*from);
-          child->parent = to;
-          to->*slot = child;
-          if (from == mark) result.image = child;
-          to = child;
-        }
+          if (at.node == mark) result.image = copy;
+          at.to = copy;
+          return true;
+        });
+        return result;
       },
       [&] { DisposeSubtree(result.top, dispose); });
 }
 
 // True when the subtrees below `a` and `b` have the same shape and equal
 // values (`equal(a_node, b_node)`) at every position; two nones are equal.
-// One pre-order walk of both in lockstep.
+// One pre-order walk of both in lockstep, carrying `b`'s node along `a`'s.
 template <int kSize = kWayBackSize, typename N, typename Equal>
 bool SameSubtrees(N* a, N* b, Equal&& equal) {
   if (a == nullptr || b == nullptr) return a == b;
-  struct Pending {
-    N* a;
-    N* b;
+  struct Position {
+    N* node;
+    N* other;
+    Position Child(N* child) const noexcept {
+      if (child == node->left) return {child, other->left};
+      Prefetch(other->right);
+      return {child, other->right};
+    }
+    Position Climb() const noexcept {
+      return {ClimbToPendingRight(node), ClimbToPendingRight(other)};
+    }
   };
-  WayBack<Pending, kSize> pending;
-  for (;;) {
-    N* const a_left = a->left;
-    N* const a_right = a->right;
-    N* const b_left = b->left;
-    N* const b_right = b->right;
+  return PreOrderWalk<kSize>(Position{a, b}, [&equal](const Position& at, Side) {
     // Both child slots alike keeps the walks in lockstep: each step of one
     // makes the same move as the other.
-    const bool same_shape = ((a_left == nullptr) == (b_left == nullptr)) &
-                            ((a_right == nullptr) == (b_right == nullptr));
-    if (!same_shape) return false;
-    if (!equal(*a, *b)) return false;
-    if (a_left != nullptr) {
-      if (a_right != nullptr) {
-        Prefetch(a_right);
-        Prefetch(b_right);
-        pending.Push({a_right, b_right});
-      }
-      a = a_left;
-      b = b_left;
-    } else if (a_right != nullptr) {
-      a = a_right;
-      b = b_right;
-    } else if (!pending.empty()) {
-      const Pending next = pending.Pop();
-      a = next.a;
-      b = next.b;
-    } else if (pending.dropped()) {
-      a = ClimbToPendingRight(a);
-      b = ClimbToPendingRight(b);
-      pending.Found();
-    } else {
-      return true;
-    }
-  }
+    const bool same_shape = ((at.node->left == nullptr) == (at.other->left == nullptr)) &
+                            ((at.node->right == nullptr) == (at.other->right == nullptr));
+    return same_shape && equal(*at.node, *at.other);
+  });
 }
 
 // The nodes in `top`'s subtree, `top` included; 0 for none.
@@ -848,42 +1029,29 @@ std::int32_t CountNodes(N* top) noexcept {
 }
 
 // The links on the longest downward path from `top`: 0 for a leaf, -1 for
-// none. A pre-order walk that keeps the depth of each pending node.
+// none. A pre-order walk that carries each node's depth.
 template <int kSize = kWayBackSize, typename N>
 std::int32_t SubtreeHeight(N* top) noexcept {
   if (top == nullptr) return -1;
-  struct Pending {
+  struct Position {
     N* node;
     std::int32_t depth;
-  };
-  WayBack<Pending, kSize> pending;
-  std::int32_t height = 0;
-  std::int32_t depth = 0;
-  N* node = top;
-  for (;;) {
-    if (depth > height) height = depth;
-    N* const left = node->left;
-    N* const right = node->right;
-    if (left != nullptr) {
-      if (right != nullptr) pending.Push({right, depth + 1});
-      node = left;
-      ++depth;
-    } else if (right != nullptr) {
-      node = right;
-      ++depth;
-    } else if (!pending.empty()) {
-      const Pending next = pending.Pop();
-      node = next.node;
-      depth = next.depth;
-    } else if (pending.dropped()) {
-      int climbed = 0;
-      node = ClimbToPendingRight(node, &climbed);
-      depth -= climbed - 1;
-      pending.Found();
-    } else {
-      return height;
+    Position Child(N* child) const noexcept { return {child, depth + 1}; }
+    Position Climb() const noexcept {
+      std::int32_t up_depth = depth;
+      N* const right = ClimbToPendingRight(node, [&up_depth](const N& up, const N* from) {
+        --up_depth;
+        return RightWaits{}(up, from);
+      });
+      return {right, up_depth + 1};
     }
-  }
+  };
+  std::int32_t height = 0;
+  PreOrderWalk<kSize>(Position{top, 0}, [&height](const Position& at, Side) {
+    if (at.depth > height) height = at.depth;
+    return true;
+  });
+  return height;
 }
 
 }  // namespace detail
@@ -891,159 +1059,6 @@ BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
 // ---- end of binary_tree/detail/subtree_algorithms.h
-
-// ---- binary_tree/detail/walk_steps.h
-// The steps of the stackless pre-order, in-order and post-order walks over
-// TreeNode parent links, shared by the walks, the measures and the
-// container's own whole-tree operations.
-#ifndef BINARY_TREE_DETAIL_WALK_STEPS_H_
-#define BINARY_TREE_DETAIL_WALK_STEPS_H_
-
-#include <type_traits>
-
-
-BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
-
-// Each order supplies the first node of the walk below `top` and the node
-// after `node`, both staying within the subtree of `top`: every climb ends
-// at `top`, or at a node with no parent, where the walk ends (the rule for
-// walks whose node was moved out from under their top is stated once, in
-// traversal.h). An order that can also walk backwards (in-order) supplies
-// Last and Prev too, and says so in kBackwards.
-struct PreOrderSteps {
-  template <typename N>
-  static N* First(N* top) noexcept {
-    return top;
-  }
-  template <typename N>
-  static N* Next(N* node, N* top) noexcept {
-    if (node->left != nullptr) return node->left;
-    if (node->right != nullptr) return node->right;
-    // Climb until a node is left child of a parent with a right child.
-    for (; node != top; node = node->parent) {
-      N* up = node->parent;
-      if (up == nullptr) return nullptr;
-      if (up->left == node && up->right != nullptr) return up->right;
-    }
-    return nullptr;
-  }
-  // The node after `node`'s whole subtree: what comes next once that
-  // subtree is gone. The climb of Next, also ending at a node without a
-  // parent.
-  template <typename N>
-  static N* SkipSubtree(N* node, N* top) noexcept {
-    while (node != top && node->parent != nullptr) {
-      N* const up = node->parent;
-      if (node == up->left && up->right != nullptr) return up->right;
-      node = up;
-    }
-    return nullptr;
-  }
-};
-
-struct InOrderSteps {
-  static constexpr bool kBackwards = true;
-  template <typename N>
-  static N* First(N* top) noexcept {
-    return top == nullptr ? nullptr : Leftmost(top);
-  }
-  template <typename N>
-  static N* Next(N* node, N* top) noexcept {
-    if (node->right != nullptr) return Leftmost(node->right);
-    // Climb until a node is left child: its parent comes next.
-    for (; node != top; node = node->parent) {
-      N* up = node->parent;
-      if (up == nullptr) return nullptr;
-      if (up->left == node) return up;
-    }
-    return nullptr;
-  }
-  template <typename N>
-  static N* Leftmost(N* node) noexcept {
-    while (node->left != nullptr) node = node->left;
-    return node;
-  }
-  // The walk backwards, mirrored: the last node below `top`, and the node
-  // before `node` (none before the first), by the same climbing rule.
-  template <typename N>
-  static N* Last(N* top) noexcept {
-    return top == nullptr ? nullptr : Rightmost(top);
-  }
-  template <typename N>
-  static N* Prev(N* node, N* top) noexcept {
-    if (node->left != nullptr) return Rightmost(node->left);
-    // Climb until a node is right child: its parent comes before.
-    for (; node != top; node = node->parent) {
-      N* up = node->parent;
-      if (up == nullptr) return nullptr;
-      if (up->right == node) return up;
-    }
-    return nullptr;
-  }
-  template <typename N>
-  static N* Rightmost(N* node) noexcept {
-    while (node->right != nullptr) node = node->right;
-    return node;
-  }
-  // The node after `node`'s whole subtree (its left subtree comes before
-  // `node`, its right subtree after): the climb of Next, also ending at a
-  // node without a parent.
-  template <typename N>
-  static N* SkipSubtree(N* node, N* top) noexcept {
-    while (node != top && node->parent != nullptr) {
-      N* const up = node->parent;
-      if (node == up->left) return up;
-      node = up;
-    }
-    return nullptr;
-  }
-};
-
-struct PostOrderSteps {
-  template <typename N>
-  static N* First(N* top) noexcept {
-    return top == nullptr ? nullptr : FirstBelow(top);
-  }
-  template <typename N>
-  static N* Next(N* node, N* top) noexcept {
-    N* up = node->parent;
-    if (node == top || up == nullptr) return nullptr;
-    if (up->left == node && up->right != nullptr) return FirstBelow(up->right);
-    return up;
-  }
-  // The leaf reached by going left whenever possible, right otherwise.
-  template <typename N>
-  static N* FirstBelow(N* node) noexcept {
-    for (;;) {
-      if (node->left != nullptr) {
-        node = node->left;
-      } else if (node->right != nullptr) {
-        node = node->right;
-      } else {
-        return node;
-      }
-    }
-  }
-  // The node after `node`'s whole subtree: `node` comes last in it, so the
-  // next step from `node` already leaves it.
-  template <typename N>
-  static N* SkipSubtree(N* node, N* top) noexcept {
-    return Next(node, top);
-  }
-};
-
-// Whether the order `Steps` walks backwards too (has Last and Prev).
-template <typename Steps, typename = void>
-inline constexpr bool kBackwards = false;
-template <typename Steps>
-inline constexpr bool kBackwards<Steps, std::enable_if_t<Steps::kBackwards>> = true;
-
-}  // namespace detail
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DETAIL_WALK_STEPS_H_
-// ---- end of binary_tree/detail/walk_steps.h
 
 // ---- binary_tree/leaves.h
 /// @file
@@ -1085,13 +1100,9 @@ struct LeafSteps {
   }
   template <typename N>
   static N* Next(N* node, N* top) noexcept {
-    // Climb until a node is the left child of a parent with a right child:
-    // that right subtree's first leaf is next.
-    for (; node != top && node->parent != nullptr; node = node->parent) {
-      N* up = node->parent;
-      if (up->left == node && up->right != nullptr) return PostOrderSteps::FirstBelow(up->right);
-    }
-    return nullptr;
+    // The next pre-order subtree's first leaf.
+    N* const right = PreOrderSteps::SkipSubtree(node, top);
+    return right == nullptr ? nullptr : PostOrderSteps::FirstBelow(right);
   }
 };
 
@@ -3688,6 +3699,80 @@ BINARY_TREE_NAMESPACE_END
 #include <utility>
 
 
+// ---- binary_tree/detail/byte_sink.h
+// The byte sink of every writer that hands its output to a stream buffer
+// (Write in serialize.h, WriteDot in dot.h): bytes gather in a block of its
+// own and go to the buffer a block at a time. Hazard: the buffer sees the
+// bytes only at a Flush() or when the block fills.
+#ifndef BINARY_TREE_DETAIL_BYTE_SINK_H_
+#define BINARY_TREE_DETAIL_BYTE_SINK_H_
+
+#include <cstddef>
+#include <cstring>
+#include <streambuf>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// Owns its block of kBlock bytes, not the stream buffer. Once the buffer
+// has taken less than it was offered, or has thrown, the sink has failed
+// for good: everything further is dropped and the buffer is offered
+// nothing more.
+template <std::size_t kBlock>
+class ByteSink {
+ public:
+  explicit ByteSink(std::streambuf* target) noexcept : target_(target) {}
+  ByteSink(const ByteSink&) = delete;
+  ByteSink& operator=(const ByteSink&) = delete;
+  ~ByteSink() = default;
+
+  void Put(const void* bytes, std::size_t size) {
+    const auto* from = static_cast<const char*>(bytes);
+    while (size > 0 && !failed_) {
+      if (used_ == kBlock) Flush();
+      std::size_t chunk = kBlock - used_;
+      if (chunk > size) chunk = size;
+      std::memcpy(block_ + used_, from, chunk);
+      used_ += chunk;
+      from += chunk;
+      size -= chunk;
+    }
+  }
+  void Put(const char* text) { Put(text, std::strlen(text)); }
+  void PutByte(unsigned char byte) {
+    if (used_ == kBlock) Flush();
+    if (!failed_) block_[used_++] = static_cast<char>(byte);
+  }
+
+  // Hands what is gathered to the buffer; false once it has refused any.
+  // A buffer that throws counts as refusing: the caller may swallow the
+  // exception, and the buffer must then be offered nothing more.
+  bool Flush() {
+    if (!failed_ && used_ > 0) {
+      const auto size = static_cast<std::streamsize>(used_);
+      failed_ = true;
+      failed_ = target_->sputn(block_, size) != size;
+    }
+    used_ = 0;
+    return !failed_;
+  }
+
+  bool failed() const noexcept { return failed_; }
+
+ private:
+  std::streambuf* target_;  // not owned
+  char block_[kBlock];
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_BYTE_SINK_H_
+// ---- end of binary_tree/detail/byte_sink.h
+
 // ---- binary_tree/serialize.h (needs exceptions)
 #if BINARY_TREE_EXCEPTIONS_ON
 /// @file
@@ -3706,6 +3791,7 @@ BINARY_TREE_NAMESPACE_END
 #define BINARY_TREE_SERIALIZE_H_
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -3872,7 +3958,15 @@ using BitsOfWidth = std::conditional_t<
     std::conditional_t<kBytes == 2, std::uint16_t,
                        std::conditional_t<kBytes == 4, std::uint32_t, std::uint64_t>>>;
 
-/// `value`'s bits, lowest byte first, whatever the host's byte order.
+// Whether the host stores the lowest byte first, as the format does: then
+// a value's bits are its bytes as they stand.
+#if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
+inline constexpr bool kLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+#else
+inline constexpr bool kLittleEndianHost = false;
+#endif
+
+// `value`'s bits, lowest byte first, whatever the host's byte order.
 template <typename T>
 void Store(unsigned char* to, T value) noexcept {
   using Bits = BitsOfWidth<sizeof(T)>;
@@ -3883,8 +3977,12 @@ void Store(unsigned char* to, T value) noexcept {
   } else {
     std::memcpy(&bits, &value, sizeof bits);
   }
-  for (std::size_t i = 0; i < sizeof bits; ++i) {
-    to[i] = static_cast<unsigned char>(bits >> (8 * i));
+  if constexpr (kLittleEndianHost) {
+    std::memcpy(to, &bits, sizeof bits);  // one store of the whole value
+  } else {
+    for (std::size_t i = 0; i < sizeof bits; ++i) {
+      to[i] = static_cast<unsigned char>(bits >> (8 * i));
+    }
   }
 }
 
@@ -3893,8 +3991,12 @@ template <typename T>
 T Load(const unsigned char* from) noexcept {
   using Bits = BitsOfWidth<sizeof(T)>;
   Bits bits = 0;
-  for (std::size_t i = 0; i < sizeof bits; ++i) {
-    bits = static_cast<Bits>(bits | static_cast<Bits>(static_cast<Bits>(from[i]) << (8 * i)));
+  if constexpr (kLittleEndianHost) {
+    std::memcpy(&bits, from, sizeof bits);  // one load of the whole value
+  } else {
+    for (std::size_t i = 0; i < sizeof bits; ++i) {
+      bits = static_cast<Bits>(bits | static_cast<Bits>(static_cast<Bits>(from[i]) << (8 * i)));
+    }
   }
   if constexpr (std::is_same_v<T, bool>) {
     return bits != 0;
@@ -3910,49 +4012,14 @@ inline std::uint32_t LoadU32(const unsigned char* from) noexcept {
   return Load<std::uint32_t>(from);
 }
 
-/// Bytes on their way to a stream buffer, in blocks. Owns nothing but its
-/// block; `ok` turns false for good once the buffer takes less than it was
-/// given.
-class Sink {
- public:
-  explicit Sink(std::streambuf* to) noexcept : to_(to) {}
+// The sink of one Write call (byte_sink.h), and the fields it puts.
+using Sink = ByteSink<4096>;
 
-  void Put(const unsigned char* bytes, std::size_t n) {
-    if (n > sizeof block_ - used_) {
-      Flush();
-      if (n > sizeof block_) {
-        PutDirect(bytes, n);
-        return;
-      }
-    }
-    std::memcpy(block_ + used_, bytes, n);
-    used_ += n;
-  }
-  void PutByte(unsigned char byte) { Put(&byte, 1); }
-  void PutU32(std::uint32_t value) {
-    unsigned char bytes[4];
-    StoreU32(bytes, value);
-    Put(bytes, 4);
-  }
-
-  void Flush() {
-    PutDirect(block_, used_);
-    used_ = 0;
-  }
-  bool ok() const noexcept { return ok_; }
-
- private:
-  void PutDirect(const unsigned char* bytes, std::size_t n) {
-    if (!ok_ || n == 0) return;
-    const auto wanted = static_cast<std::streamsize>(n);
-    if (to_->sputn(reinterpret_cast<const char*>(bytes), wanted) != wanted) ok_ = false;
-  }
-
-  std::streambuf* to_;  ///< not owned
-  unsigned char block_[4096];
-  std::size_t used_ = 0;
-  bool ok_ = true;
-};
+inline void PutU32(Sink& sink, std::uint32_t value) {
+  unsigned char bytes[4];
+  StoreU32(bytes, value);
+  sink.Put(bytes, 4);
+}
 
 /// The stream buffer Read takes its bytes through: it passes on exactly what
 /// is asked of the stream's own buffer, reads nothing ahead, and counts the
@@ -4078,7 +4145,10 @@ class Shape {
     bits_ = std::make_unique<unsigned char[]>(capacity / 4 + 1);
     if constexpr (kGatherValues) values_.reset(new unsigned char[capacity * kWidth]);
     std::uint32_t n = 0;
-    for (const Node* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+    unsigned pairs = 0;  // the shape byte being filled, from the low bits up
+    // One walk, with a record of the way back (walker.h); each shape byte
+    // is stored whole once its four nodes are in.
+    const bool fits = PreOrderVisit(top, [&](const Node& node) {
       // A hand-linked tree may hold more nodes than any count can.
       if (n == static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return false;
       if (n == capacity) {
@@ -4086,13 +4156,19 @@ class Shape {
         if constexpr (kGatherValues) Grow(values_, capacity * kWidth, 2 * capacity * kWidth);
         capacity *= 2;
       }
-      const unsigned pair = (node->left != nullptr ? 1U : 0U) | (node->right != nullptr ? 2U : 0U);
-      unsigned char& bits = bits_[n / 4];
-      bits = static_cast<unsigned char>(bits | (pair << (2 * (n % 4))));
-      if constexpr (kGatherValues) Store<T>(values_.get() + n * kWidth, node->value);
-      if (node == mark_node) mark = n;
+      const unsigned pair = (node.left != nullptr ? 1U : 0U) | (node.right != nullptr ? 2U : 0U);
+      pairs |= pair << (2 * (n % 4));
+      if (n % 4 == 3) {
+        bits_[n / 4] = static_cast<unsigned char>(pairs);
+        pairs = 0;
+      }
+      if constexpr (kGatherValues) Store<T>(values_.get() + n * kWidth, node.value);
+      if (&node == mark_node) mark = n;
       ++n;
-    }
+      return true;
+    });
+    if (!fits) return false;
+    if (n % 4 != 0) bits_[n / 4] = static_cast<unsigned char>(pairs);
     count = n;
     return true;
   }
@@ -4120,13 +4196,13 @@ inline void PutList(Sink& sink, const LinkedList* list) {
     if (entry == list->current) mark = items;
     ++items;
   }
-  sink.PutU32(static_cast<std::uint32_t>(list->extra1));
-  sink.PutU32(static_cast<std::uint32_t>(list->extra2));
-  sink.PutU32(items);
+  PutU32(sink, static_cast<std::uint32_t>(list->extra1));
+  PutU32(sink, static_cast<std::uint32_t>(list->extra2));
+  PutU32(sink, items);
   for (const ListEntry* entry = list->head; entry != nullptr; entry = entry->next) {
-    sink.PutU32(static_cast<std::uint32_t>(entry->item));
+    PutU32(sink, static_cast<std::uint32_t>(entry->item));
   }
-  sink.PutU32(mark);
+  PutU32(sink, mark);
 }
 
 /// Writes the whole format for the subtree below `top` (none: an empty tree),
@@ -4158,24 +4234,27 @@ std::ostream& WriteFormat(std::ostream& out, const Node* top, const Node* mark,
       sink.PutByte(kWritten);
       sink.PutByte(0);
     }
-    sink.PutU32(shape.count);
+    PutU32(sink, shape.count);
     sink.Put(shape.bits(), shape.bit_bytes());
     if constexpr (kArithmetic) {
       sink.Put(shape.values(), static_cast<std::size_t>(shape.count) * sizeof(T));
     } else {
       // A writer's values go to the stream itself, after the bytes held so
       // far.
-      for (const Node* node = top; node != nullptr; node = PreOrderSteps::Next(node, top)) {
+      bool written = true;
+      PreOrderVisit(top, [&](const Node& node) {
         sink.Flush();
-        if (!sink.ok()) break;
-        (*writer)(out, node->value);
-        if (!out.good()) return out;
-      }
+        if (sink.failed()) return false;
+        (*writer)(out, node.value);
+        written = out.good();
+        return written;
+      });
+      if (!written) return out;
     }
-    sink.PutU32(shape.mark);
+    PutU32(sink, shape.mark);
     for (const LinkedList* list : lists) PutList(sink, list);
     sink.Flush();
-    if (!sink.ok()) out.setstate(std::ios::badbit);
+    if (sink.failed()) out.setstate(std::ios::badbit);
   } catch (...) {
     SetStateQuietly(out, std::ios::badbit);
     if ((out.exceptions() & std::ios::badbit) != 0) throw;
@@ -4185,9 +4264,32 @@ std::ostream& WriteFormat(std::ostream& out, const Node* top, const Node* mark,
 
 // ---- Reading ---------------------------------------------------------------
 
-/// The shape bits of `count` nodes, taken in blocks that grow only as the
-/// input delivers them, each checked as it arrives: they must describe one
-/// tree of exactly `count` nodes, with the bits after the last node zero.
+// What one shape byte (four nodes) does to the count of open child slots:
+// its change, and the lowest the count falls to after any of its nodes,
+// both relative to the count before it.
+struct ShapeByte {
+  signed char change;
+  signed char lowest;
+};
+constexpr std::array<ShapeByte, 256> ShapeBytes() {
+  std::array<ShapeByte, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    int open = 0;
+    int lowest = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+      const unsigned pair = (byte >> (2 * k)) & 3U;
+      open += -1 + static_cast<int>(pair & 1U) + static_cast<int>(pair >> 1);
+      if (k == 0 || open < lowest) lowest = open;
+    }
+    table[byte] = {static_cast<signed char>(open), static_cast<signed char>(lowest)};
+  }
+  return table;
+}
+inline constexpr std::array<ShapeByte, 256> kShapeBytes = ShapeBytes();
+
+// The shape bits of `count` nodes, taken in blocks that grow only as the
+// input delivers them, each checked as it arrives: they must describe one
+// tree of exactly `count` nodes, with the bits after the last node zero.
 inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_t count) {
   const std::size_t total = (static_cast<std::size_t>(count) + 3) / 4;
   const std::uint64_t start = source.offset();
@@ -4203,6 +4305,17 @@ inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_
     const std::size_t got = source.TakeSome(bits.data() + had, take);
     for (const std::uint32_t end = std::min<std::uint64_t>(count, 4 * (had + got)); node < end;
          ++node) {
+      // A whole byte at a time while no slot count can reach zero in it
+      // (and the last node is not in it); node by node otherwise, to name
+      // the node where the tree ends.
+      if (node % 4 == 0 && node + 4 <= end && node + 4 < count) {
+        const ShapeByte step = kShapeBytes[bits[node / 4]];
+        if (static_cast<std::int64_t>(open) + step.lowest > 0) {
+          open = static_cast<std::uint64_t>(static_cast<std::int64_t>(open) + step.change);
+          node += 3;  // and the loop's step
+          continue;
+        }
+      }
       const unsigned pair = (bits[node / 4] >> (2 * (node % 4))) & 3U;
       open = open - 1 + (pair & 1U) + (pair >> 1);
       if (open == 0 && node + 1 < count) {
@@ -4225,40 +4338,66 @@ inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_
   return bits;
 }
 
-/// Values one by one from blocks of the input, for arithmetic T: only the
-/// values' own bytes are ever taken.
+// The values of arithmetic T, taken in blocks that grow only as the input
+// delivers them (as the shape bits are), and the current position's index
+// just after them: so the tree is built from memory, and `current` is known
+// as its node is made. Only the tree's own bytes are ever taken. A bool's
+// byte is checked as its node is made, unless the input ends first in a
+// later block (the order in which faults are reported).
 template <typename T>
 class ArithmeticValues {
  public:
-  ArithmeticValues(CountingSource& source, std::uint32_t count) noexcept
-      : source_(source), left_(static_cast<std::uint64_t>(count) * sizeof(T)) {}
+  static constexpr bool kMarkAhead = true;
 
-  T Next(std::uint32_t index) {
-    if (at_ == held_) {
-      const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(left_, sizeof block_));
-      source_.Take(block_, take, "the node values");
-      left_ -= take;
-      held_ = take;
-      at_ = 0;
-    }
-    const unsigned char* bytes = block_ + at_;
-    at_ += sizeof(T);
-    if constexpr (std::is_same_v<T, bool>) {
-      if (bytes[0] > 1) {
-        throw FormatError("value " + std::to_string(index) + " (a bool) is " +
-                              std::to_string(bytes[0]) + ", neither 0 nor 1",
-                          source_.offset() - (held_ - at_) - 1);
+  ArithmeticValues(CountingSource& source, std::uint32_t count)
+      : source_(source), start_(source.offset()) {
+    const std::size_t total = static_cast<std::size_t>(count) * sizeof(T);
+    while (bytes_.size() < total) {
+      const std::size_t had = bytes_.size();
+      const std::size_t take = std::min(std::max<std::size_t>(had, 4096), total - had);
+      bytes_.resize(had + take);
+      const std::size_t got = source.TakeSome(bytes_.data() + had, take);
+      if (got != take) {
+        if constexpr (std::is_same_v<T, bool>) {
+          for (std::uint32_t i = 0; i < had + got - (had + got) % 4096; ++i) Check(i);
+        }
+        source.Ended("the node values");
       }
     }
-    return Load<T>(bytes);
+    mark_bytes_ = source.TakeSome(mark_, sizeof mark_);
+  }
+
+  T Next(std::uint32_t index) {
+    if constexpr (std::is_same_v<T, bool>) Check(index);
+    return Load<T>(bytes_.data() + static_cast<std::size_t>(index) * sizeof(T));
+  }
+
+  // The current position's index when all its bytes are there (kNone
+  // otherwise, or when it names none): which node to make `current`.
+  std::uint32_t mark_if_whole() const noexcept {
+    return mark_bytes_ == sizeof mark_ ? LoadU32(mark_) : kNone;
+  }
+  // The index itself, once the tree is built: the input may end inside it.
+  std::uint32_t TakeMark() {
+    if (mark_bytes_ != sizeof mark_) source_.Ended("the current position");
+    return LoadU32(mark_);
   }
 
  private:
-  CountingSource& source_;  ///< not owned
-  std::uint64_t left_;      ///< value bytes not yet taken
-  unsigned char block_[4096 - 4096 % sizeof(T)];
-  std::size_t held_ = 0;
-  std::size_t at_ = 0;
+  void Check(std::uint32_t index) const {
+    const unsigned char byte = bytes_[index];
+    if (byte > 1) {
+      throw FormatError("value " + std::to_string(index) + " (a bool) is " + std::to_string(byte) +
+                            ", neither 0 nor 1",
+                        start_ + index);
+    }
+  }
+
+  CountingSource& source_;  // not owned
+  std::uint64_t start_;     // the offset of the first value
+  std::vector<unsigned char> bytes_;
+  unsigned char mark_[4] = {};
+  std::size_t mark_bytes_ = 0;
 };
 
 /// Values from a reader, each on a stream over the same counted bytes, with
@@ -4269,6 +4408,8 @@ class ArithmeticValues {
 template <typename T, typename Reader>
 class ReaderValues {
  public:
+  static constexpr bool kMarkAhead = false;
+
   ReaderValues(CountingSource& source, const std::istream& in, Reader& reader)
       : source_(source), stream_(&source), reader_(reader) {
     stream_.flags(in.flags());
@@ -4295,9 +4436,14 @@ class ReaderValues {
 /// `top`.
 template <typename Node>
 Node* NodeAt(Node* top, std::uint32_t index) noexcept {
-  Node* node = top;
-  for (std::uint32_t i = 0; i < index; ++i) node = PreOrderSteps::Next(node, top);
-  return node;
+  Node* found = nullptr;
+  std::uint32_t i = 0;
+  PreOrderVisit(top, [&](Node& node) {
+    if (i++ != index) return true;
+    found = &node;
+    return false;
+  });
+  return found;
 }
 
 /// Links a tree of `count` nodes from `bits` into the empty `tree`, each node
@@ -4307,7 +4453,7 @@ Node* NodeAt(Node* top, std::uint32_t index) noexcept {
 /// subtree; it lives on the heap, so the call stack stays constant.
 template <typename Tree, typename Values>
 void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
-               Values& values) {
+               Values& values, std::uint32_t mark) {
   using Node = typename Tree::Node;
   std::vector<Node*> pending;
   Node* parent = nullptr;
@@ -4321,6 +4467,7 @@ void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t
       parent->*slot = node;
     }
     ++tree.count;
+    if (i == mark) tree.current = node;
     const unsigned pair = (bits[i / 4] >> (2 * (i % 4))) & 3U;
     if ((pair & 1U) != 0) {
       if ((pair & 2U) != 0) pending.push_back(node);
@@ -4337,15 +4484,20 @@ void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t
   }
 }
 
-inline std::uint32_t TakeIndex(CountingSource& source, std::uint32_t size, const char* what,
-                               const char* section) {
-  const std::uint64_t at = source.offset();
-  const std::uint32_t index = source.TakeU32(section);
+// `index`, taken at `at`, names one of `size` items or none.
+inline void CheckIndex(std::uint32_t index, std::uint32_t size, const char* what,
+                       std::uint64_t at) {
   if (index != kNone && index >= size) {
     throw FormatError(std::string(what) + " " + std::to_string(index) + " is out of range for " +
                           std::to_string(size),
                       at);
   }
+}
+inline std::uint32_t TakeIndex(CountingSource& source, std::uint32_t size, const char* what,
+                               const char* section) {
+  const std::uint64_t at = source.offset();
+  const std::uint32_t index = source.TakeU32(section);
+  CheckIndex(index, size, what, at);
   return index;
 }
 
@@ -4440,12 +4592,20 @@ Tree ReadFormat(std::istream& in, const typename Tree::allocator_type& allocator
     Tree tree(allocator);
     {
       auto values = make_values(source, count);
-      BuildTree(tree, bits, count, values);
+      if constexpr (decltype(values)::kMarkAhead) {
+        BuildTree(tree, bits, count, values, values.mark_if_whole());
+        CheckIndex(values.TakeMark(), count, "current position", source.offset() - 4);
+      } else {
+        // A reader's values end where it stops, so the index comes after
+        // the tree is built, and its node is found by a walk.
+        BuildTree(tree, bits, count, values, kNone);
+        const std::uint32_t mark =
+            TakeIndex(source, count, "current position", "the current position");
+        if (mark != kNone) tree.current = NodeAt(tree.root, mark);
+      }
     }
     using Summary = typename Tree::summary_policy;
     if constexpr (!std::is_same_v<Summary, NoSummary>) ResummarizeSubtree<Summary>(tree.root);
-    const std::uint32_t mark = TakeIndex(source, count, "current position", "the current position");
-    if (mark != kNone) tree.current = NodeAt(tree.root, mark);
 
     std::unique_ptr<LinkedList> lists[3];
     for (int i = 0; i < 3; ++i) lists[i] = TakeList(source, i);
@@ -4521,13 +4681,14 @@ std::ostream& Write(std::ostream& out, const N* top, Writer&& writer) {
 }
 ///@}
 
-///@{
-/// Reads one tree that Write wrote, of arithmetic T, with nodes from
-/// `allocator`, and leaves the stream just after its bytes. Throws
-/// FormatError on malformed input, leaving the stream failed and nothing
-/// allocated; what allocating or making a value throws passes out as it is,
-/// and so does what the stream's buffer throws, with badbit set on the
-/// stream, whatever its exceptions() mask.
+// Reads one tree that Write wrote, of arithmetic T, with nodes from
+// `allocator`, and leaves the stream just after its bytes. The values'
+// bytes are held while the nodes are made (sizeof(T) a node, as they
+// arrive), so that `current` is known as its node is made. Throws
+// FormatError on malformed input, leaving the stream failed and nothing
+// allocated; what allocating or making a value throws passes out as it is,
+// and so does what the stream's buffer throws, with badbit set on the
+// stream, whatever its exceptions() mask.
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
 [[nodiscard]] BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
@@ -5032,14 +5193,15 @@ T ParseValue(TextSource& source, ValueStream& values, Parse& parse) {
   return std::move(*value);
 }
 
-// Bytes on their way to a stream buffer, in blocks, up to a limit: once
-// `limit` bytes have been offered, the rest is dropped and cut() turns true.
-// failed() turns true for good once the buffer takes less than it was given.
+// Bytes on their way to a stream buffer through the one byte sink
+// (byte_sink.h), up to a limit: once `limit` bytes have been offered, the
+// rest is dropped and cut() turns true. failed() turns true for good once
+// the buffer takes less than it was given, or throws.
 class TextSink {
  public:
   explicit TextSink(std::streambuf* to,
                     std::uint64_t limit = std::numeric_limits<std::uint64_t>::max()) noexcept
-      : to_(to), room_(limit) {}
+      : bytes_(to), room_(limit) {}
   TextSink(const TextSink&) = delete;
   TextSink& operator=(const TextSink&) = delete;
   ~TextSink() = default;
@@ -5050,14 +5212,7 @@ class TextSink {
       cut_ = true;
     }
     room_ -= size;
-    while (size > 0 && !failed_) {
-      if (used_ == sizeof block_) Flush();
-      const std::size_t chunk = std::min(size, sizeof block_ - used_);
-      std::memcpy(block_ + used_, text, chunk);
-      used_ += chunk;
-      text += chunk;
-      size -= chunk;
-    }
+    bytes_.Put(text, size);
   }
   void Write(const char* text) { Write(text, std::strlen(text)); }
   void Write(const std::string& text) { Write(text.data(), text.size()); }
@@ -5069,26 +5224,15 @@ class TextSink {
     Write(text);
   }
 
-  bool Flush() {
-    if (!failed_ && used_ > 0) {
-      const auto size = static_cast<std::streamsize>(used_);
-      failed_ = true;  // until the buffer has taken it all, without throwing
-      failed_ = to_->sputn(block_, size) != size;
-    }
-    used_ = 0;
-    return !failed_;
-  }
-  bool failed() const noexcept { return failed_; }
+  bool Flush() { return bytes_.Flush(); }
+  bool failed() const noexcept { return bytes_.failed(); }
   bool cut() const noexcept { return cut_; }
   // Whether writing on is of no use.
-  bool stopped() const noexcept { return failed_ || cut_; }
+  bool stopped() const noexcept { return failed() || cut_; }
 
  private:
-  std::streambuf* to_;  // not owned
+  ByteSink<1024> bytes_;
   std::uint64_t room_;
-  char block_[1024];
-  std::size_t used_ = 0;
-  bool failed_ = false;
   bool cut_ = false;
 };
 
@@ -5364,6 +5508,7 @@ BINARY_TREE_NAMESPACE_END
 #ifndef BINARY_TREE_DOT_H_
 #define BINARY_TREE_DOT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -5382,65 +5527,21 @@ BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 
-/// Gathers the bytes of one WriteDot call and hands them to the target
-/// stream buffer in chunks. Once the target has refused a chunk, everything
-/// further is dropped and failed() stays true.
-class DotSink {
- public:
-  explicit DotSink(std::streambuf* target) noexcept : target_(target) {}
-  DotSink(const DotSink&) = delete;
-  DotSink& operator=(const DotSink&) = delete;
-  ~DotSink() = default;
+// The sink of one WriteDot call (byte_sink.h).
+using DotSink = ByteSink<512>;
 
-  void Write(const char* text, std::size_t size) {
-    while (size > 0 && !failed_) {
-      if (used_ == sizeof buffer_) Flush();
-      std::size_t chunk = sizeof buffer_ - used_;
-      if (chunk > size) chunk = size;
-      std::memcpy(buffer_ + used_, text, chunk);
-      used_ += chunk;
-      text += chunk;
-      size -= chunk;
-    }
-  }
-  void Write(const char* text) { Write(text, std::strlen(text)); }
-  void Put(char c) { Write(&c, 1); }
-
-  /// `prefix` and `address` in hex: a node's name.
-  void Name(char prefix, const void* address) {
-    char name[1 + 2 * sizeof(std::uintptr_t)];
-    std::size_t size = sizeof name;
-    auto bits = reinterpret_cast<std::uintptr_t>(address);
-    do {
-      name[--size] = "0123456789abcdef"[bits & 0xFU];
-      bits >>= 4U;
-    } while (bits != 0);
-    name[--size] = prefix;
-    Write(name + size, sizeof name - size);
-  }
-
-  /// Hands what is gathered to the target; false once it has refused any.
-  /// A target that has thrown counts as refusing: the label stream may
-  /// swallow the exception (its mask without badbit), and the target must
-  /// then be offered nothing more.
-  bool Flush() {
-    if (!failed_ && used_ > 0) {
-      const auto size = static_cast<std::streamsize>(used_);
-      failed_ = true;
-      failed_ = target_->sputn(buffer_, size) != size;
-    }
-    used_ = 0;
-    return !failed_;
-  }
-
-  bool failed() const noexcept { return failed_; }
-
- private:
-  std::streambuf* target_;  ///< not owned
-  char buffer_[512];
-  std::size_t used_ = 0;
-  bool failed_ = false;
-};
+// `prefix` and `address` in hex: a node's name.
+inline void PutName(DotSink& sink, char prefix, const void* address) {
+  char name[1 + 2 * sizeof(std::uintptr_t)];
+  std::size_t size = sizeof name;
+  auto bits = reinterpret_cast<std::uintptr_t>(address);
+  do {
+    name[--size] = "0123456789abcdef"[bits & 0xFU];
+    bits >>= 4U;
+  } while (bits != 0);
+  name[--size] = prefix;
+  sink.Put(name + size, sizeof name - size);
+}
 
 /// The stream buffer under the label stream: it escapes every byte written to
 /// it (see the rules at the top) into a DotSink. It has a put area of its
@@ -5622,12 +5723,14 @@ class DotLabelBuf : public std::streambuf {
     // Emptied before anything is written: a stream buffer that throws
     // below must not leave a full sequence pending, which the next byte
     // would overrun.
-    const int size = pending_size_;
+    // (Bounded for the compiler, which cannot see that a sequence holds at
+    // most four bytes.)
+    const std::size_t size = std::min(static_cast<std::size_t>(pending_size_), sizeof pending_);
     pending_size_ = 0;
     Text();
     char character[sizeof pending_];
-    for (int i = 0; i < size; ++i) character[i] = static_cast<char>(pending_[i]);
-    Out(character, static_cast<std::size_t>(size));
+    std::memcpy(character, pending_, size);
+    Out(character, size);
   }
 
   void EscapePending() {
@@ -5653,11 +5756,11 @@ class DotLabelBuf : public std::streambuf {
 
   void Out(const char* text, std::size_t size) {
     if (piece_ + size > kPieceBytes) {
-      sink_.Write("\" + \"");
+      sink_.Put("\" + \"");
       piece_ = 0;
     }
     piece_ += size;
-    sink_.Write(text, size);
+    sink_.Put(text, size);
   }
   void Out(const char* text) { Out(text, std::strlen(text)); }
 
@@ -5691,30 +5794,30 @@ std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node
   text.fill(out.fill());
   text.imbue(out.getloc());
 
-  sink.Write("digraph BinaryTree {\n  ordering=out;\n");
+  sink.Put("digraph BinaryTree {\n  ordering=out;\n");
   std::ios_base::iostate stopped = std::ios_base::goodbit;
   const bool written = PreOrderVisit(top, [&](const Node& at) {
     const Node* const node = &at;
     const auto edge = [&](const Node* child) {
-      sink.Write("  ");
-      sink.Name('n', node);
-      sink.Write(" -> ");
-      sink.Name('n', child);
-      sink.Write(";\n");
+      sink.Put("  ");
+      PutName(sink, 'n', node);
+      sink.Put(" -> ");
+      PutName(sink, 'n', child);
+      sink.Put(";\n");
     };
     const auto spacer = [&] {
-      sink.Write("  ");
-      sink.Name('m', node);
-      sink.Write(" [style=invis, label=\"\", width=0.1, height=0.1];\n  ");
-      sink.Name('n', node);
-      sink.Write(" -> ");
-      sink.Name('m', node);
-      sink.Write(" [style=invis, weight=100];\n");
+      sink.Put("  ");
+      PutName(sink, 'm', node);
+      sink.Put(" [style=invis, label=\"\", width=0.1, height=0.1];\n  ");
+      PutName(sink, 'n', node);
+      sink.Put(" -> ");
+      PutName(sink, 'm', node);
+      sink.Put(" [style=invis, weight=100];\n");
     };
 
-    sink.Write("  ");
-    sink.Name('n', node);
-    sink.Write(" [label=\"");
+    sink.Put("  ");
+    PutName(sink, 'n', node);
+    sink.Put(" [label=\"");
     label(text, node->value);
     label_buf.EndLabel();
     if (!text) {
@@ -5723,7 +5826,7 @@ std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node
                               : text.rdstate() & (std::ios_base::failbit | std::ios_base::badbit);
       return false;
     }
-    sink.Write(node == mark ? "\", style=filled];\n" : "\"];\n");
+    sink.Put(node == mark ? "\", style=filled];\n" : "\"];\n");
     if (node->left != nullptr || node->right != nullptr) {
       if (node->left != nullptr) edge(node->left);
       spacer();
@@ -5736,7 +5839,7 @@ std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node
     return true;
   });
   if (!written) return stopped;
-  sink.Write("}\n");
+  sink.Put("}\n");
   return sink.Flush() ? std::ios_base::goodbit : std::ios_base::badbit;
 }
 

@@ -21,13 +21,9 @@ struct LeafSteps {
   }
   template <typename N>
   static N* Next(N* node, N* top) noexcept {
-    // Climb until a node is the left child of a parent with a right child:
-    // that right subtree's first leaf is next.
-    for (; node != top && node->parent != nullptr; node = node->parent) {
-      N* up = node->parent;
-      if (up->left == node && up->right != nullptr) return PostOrderSteps::FirstBelow(up->right);
-    }
-    return nullptr;
+    // The next pre-order subtree's first leaf.
+    N* const right = PreOrderSteps::SkipSubtree(node, top);
+    return right == nullptr ? nullptr : PostOrderSteps::FirstBelow(right);
   }
 };
 

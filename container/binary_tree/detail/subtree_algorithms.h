@@ -21,18 +21,28 @@ namespace detail {
 // from its parent is cleared before the child's subtree is walked, so a
 // node reaches `dispose` with no children and its parent no longer links
 // to it; the node's own parent link is left as it was. `top` itself must be
-// linked from nothing the caller still reads (unlink it first).
+// linked from nothing the caller still reads (unlink it first). Nothing is
+// read from a node once it went to `dispose`.
 //
-// Unlike the other walks this one keeps no record of the way back: freeing
-// a node touches it anyway, so the climb's reads of the parent cost little;
-// a record measured no faster on the heap, a monotonic or a pool resource,
-// and slower on chains from a pool. On the heap and a pool this loop is at
-// or below a recursion's time; on a monotonic resource, where freeing costs
-// nothing, the re-reads of two-child nodes show (the README's performance
-// section has the figures).
-template <typename N, typename Disposer>
+// The way back is a record, as in the walker: each ancestor of the current
+// node with its right child while that side waits, so the loop never waits
+// on a parent's links to choose where to go. One loop for every allocator,
+// chosen by measure (bench/: walks, 1M nodes, medians): on a monotonic
+// resource, where freeing costs nothing and the walk is all, the climb
+// through the parent links cost 2.0x a recursion on a search tree and the
+// record runs at 1.04x; on the heap and a pool, where freeing touches every
+// node anyway, the record is no slower than the climb (0.83x and 0.96x of
+// it) and below a recursion (0.85x, 0.80x). When entries were dropped (a
+// path deeper than the record) the parent links lead back, read before the
+// node goes to `dispose`.
+template <int kSize = kWayBackSize, typename N, typename Disposer>
 void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
   if (top == nullptr) return;
+  struct Pending {
+    N* node;   // an ancestor of the current node
+    N* right;  // its right child while that side waits
+  };
+  WayBack<Pending, kSize> way_back;
   N* node = top;
   for (;;) {
     // Down to the first leaf of `node`'s subtree in post-order.
@@ -44,25 +54,46 @@ void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
         // gone: fetch it ahead.
         Prefetch(right);
         node->left = nullptr;
+        way_back.Push({node, right});
         node = left;
       } else if (right != nullptr) {
         node->right = nullptr;
+        way_back.Push({node, nullptr});
         node = right;
       } else {
         break;
       }
     }
-    // Up, releasing, until a node still has a right subtree: coming back
-    // to a parent, its left link is already clear.
+    // Up, releasing, until an ancestor's right side waits.
     for (;;) {
-      N* const up = node == top ? nullptr : node->parent;
-      dispose(node);
-      if (up == nullptr) return;
-      node = up;
-      if (N* const right = node->right) {
-        node->right = nullptr;
-        node = right;
-        break;
+      if (!way_back.empty()) {
+        dispose(node);
+        Pending& up = way_back.Last();
+        if (up.right != nullptr) {
+          node = up.right;
+          up.node->right = nullptr;
+          up.right = nullptr;
+          break;
+        }
+        node = up.node;
+        way_back.Pop();
+      } else if (way_back.dropped()) {
+        N* const up = node->parent;
+        dispose(node);
+        Expects(up != nullptr, "release climbed out of its tree");
+        // Left links are cleared on the way down, right ones when taken:
+        // a right link still set is the side that waits.
+        way_back.Found();
+        node = up;
+        if (N* const right = up->right) {
+          up->right = nullptr;
+          node = right;
+          way_back.Push({up, nullptr});
+          break;
+        }
+      } else {
+        dispose(node);
+        return;
       }
     }
   }
@@ -87,107 +118,69 @@ Clone<N> CloneSubtree(SourceNode* top, const std::remove_const_t<SourceNode>* ma
                       Disposer&& dispose) {
   Clone<N> result;
   if (top == nullptr) return result;
-  result.top = make(*top);
-  if (top == mark) result.image = result.top;
-  struct Pending {
-    SourceNode* from;  // a right child still to copy
-    N* to;             // the copy of its parent
+  // The walk carries the copy of the node's parent, which the visit turns
+  // into the node's own copy.
+  struct Position {
+    SourceNode* node;
+    N* to;
+    Position Child(SourceNode* child) const noexcept { return {child, to}; }
+    Position Climb() const noexcept {
+      // The copy climbs as the source does.
+      N* image = to;
+      SourceNode* const right =
+          ClimbToPendingRight(node, [&image](const auto& up, const auto* from) {
+            image = image->parent;
+            return RightWaits{}(up, from);
+          });
+      return {right, image};
+    }
   };
-  WayBack<Pending, kSize> pending;
-  SourceNode* from = top;
-  N* to = result.top;
   // Without exceptions nothing leaves `make` but a node, so there is
   // nothing to undo.
   return UndoingOnThrow(
       [&]() -> Clone<N> {
-        for (;;) {
-          SourceNode* const left = from->left;
-          SourceNode* const right = from->right;
-          N* N::*slot = &N::right;
-          if (left != nullptr) {
-            if (right != nullptr) {
-              Prefetch(right);  // needed again only after the left subtree
-              pending.Push({right, to});
-            }
-            from = left;
-            slot = &N::left;
-          } else if (right != nullptr) {
-            from = right;
-          } else if (!pending.empty()) {
-            const Pending next = pending.Pop();
-            from = next.from;
-            to = next.to;
-          } else if (pending.dropped()) {
-            // Climb both trees in step to the nearest parent whose right side
-            // waits; the copy climbs as the source does.
-            for (;;) {
-              SourceNode* const up = from->parent;
-              to = to->parent;
-              if (up->left == from && up->right != nullptr) {
-                from = up->right;
-                break;
-              }
-              from = up;
-            }
-            pending.Found();
+        PreOrderWalk<kSize>(Position{top, nullptr}, [&](Position& at, Side side) {
+          N* const copy = make(*at.node);
+          if (side == Side::kTop) {
+            result.top = copy;
           } else {
-            return result;
+            copy->parent = at.to;
+            (side == Side::kLeft ? at.to->left : at.to->right) = copy;
           }
-          N* const child = make(*from);
-          child->parent = to;
-          to->*slot = child;
-          if (from == mark) result.image = child;
-          to = child;
-        }
+          if (at.node == mark) result.image = copy;
+          at.to = copy;
+          return true;
+        });
+        return result;
       },
       [&] { DisposeSubtree(result.top, dispose); });
 }
 
 // True when the subtrees below `a` and `b` have the same shape and equal
 // values (`equal(a_node, b_node)`) at every position; two nones are equal.
-// One pre-order walk of both in lockstep.
+// One pre-order walk of both in lockstep, carrying `b`'s node along `a`'s.
 template <int kSize = kWayBackSize, typename N, typename Equal>
 bool SameSubtrees(N* a, N* b, Equal&& equal) {
   if (a == nullptr || b == nullptr) return a == b;
-  struct Pending {
-    N* a;
-    N* b;
+  struct Position {
+    N* node;
+    N* other;
+    Position Child(N* child) const noexcept {
+      if (child == node->left) return {child, other->left};
+      Prefetch(other->right);
+      return {child, other->right};
+    }
+    Position Climb() const noexcept {
+      return {ClimbToPendingRight(node), ClimbToPendingRight(other)};
+    }
   };
-  WayBack<Pending, kSize> pending;
-  for (;;) {
-    N* const a_left = a->left;
-    N* const a_right = a->right;
-    N* const b_left = b->left;
-    N* const b_right = b->right;
+  return PreOrderWalk<kSize>(Position{a, b}, [&equal](const Position& at, Side) {
     // Both child slots alike keeps the walks in lockstep: each step of one
     // makes the same move as the other.
-    const bool same_shape = ((a_left == nullptr) == (b_left == nullptr)) &
-                            ((a_right == nullptr) == (b_right == nullptr));
-    if (!same_shape) return false;
-    if (!equal(*a, *b)) return false;
-    if (a_left != nullptr) {
-      if (a_right != nullptr) {
-        Prefetch(a_right);
-        Prefetch(b_right);
-        pending.Push({a_right, b_right});
-      }
-      a = a_left;
-      b = b_left;
-    } else if (a_right != nullptr) {
-      a = a_right;
-      b = b_right;
-    } else if (!pending.empty()) {
-      const Pending next = pending.Pop();
-      a = next.a;
-      b = next.b;
-    } else if (pending.dropped()) {
-      a = ClimbToPendingRight(a);
-      b = ClimbToPendingRight(b);
-      pending.Found();
-    } else {
-      return true;
-    }
-  }
+    const bool same_shape = ((at.node->left == nullptr) == (at.other->left == nullptr)) &
+                            ((at.node->right == nullptr) == (at.other->right == nullptr));
+    return same_shape && equal(*at.node, *at.other);
+  });
 }
 
 // The nodes in `top`'s subtree, `top` included; 0 for none.
@@ -202,42 +195,29 @@ std::int32_t CountNodes(N* top) noexcept {
 }
 
 // The links on the longest downward path from `top`: 0 for a leaf, -1 for
-// none. A pre-order walk that keeps the depth of each pending node.
+// none. A pre-order walk that carries each node's depth.
 template <int kSize = kWayBackSize, typename N>
 std::int32_t SubtreeHeight(N* top) noexcept {
   if (top == nullptr) return -1;
-  struct Pending {
+  struct Position {
     N* node;
     std::int32_t depth;
-  };
-  WayBack<Pending, kSize> pending;
-  std::int32_t height = 0;
-  std::int32_t depth = 0;
-  N* node = top;
-  for (;;) {
-    if (depth > height) height = depth;
-    N* const left = node->left;
-    N* const right = node->right;
-    if (left != nullptr) {
-      if (right != nullptr) pending.Push({right, depth + 1});
-      node = left;
-      ++depth;
-    } else if (right != nullptr) {
-      node = right;
-      ++depth;
-    } else if (!pending.empty()) {
-      const Pending next = pending.Pop();
-      node = next.node;
-      depth = next.depth;
-    } else if (pending.dropped()) {
-      int climbed = 0;
-      node = ClimbToPendingRight(node, &climbed);
-      depth -= climbed - 1;
-      pending.Found();
-    } else {
-      return height;
+    Position Child(N* child) const noexcept { return {child, depth + 1}; }
+    Position Climb() const noexcept {
+      std::int32_t up_depth = depth;
+      N* const right = ClimbToPendingRight(node, [&up_depth](const N& up, const N* from) {
+        --up_depth;
+        return RightWaits{}(up, from);
+      });
+      return {right, up_depth + 1};
     }
-  }
+  };
+  std::int32_t height = 0;
+  PreOrderWalk<kSize>(Position{top, 0}, [&height](const Position& at, Side) {
+    if (at.depth > height) height = at.depth;
+    return true;
+  });
+  return height;
 }
 
 }  // namespace detail

@@ -35,6 +35,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "binary_tree/detail/byte_sink.h"
 #include "binary_tree/detail/config.h"
 #include "binary_tree/detail/exceptions.h"
 #include "binary_tree/serialize.h"
@@ -478,14 +479,15 @@ T ParseValue(TextSource& source, ValueStream& values, Parse& parse) {
   return std::move(*value);
 }
 
-// Bytes on their way to a stream buffer, in blocks, up to a limit: once
-// `limit` bytes have been offered, the rest is dropped and cut() turns true.
-// failed() turns true for good once the buffer takes less than it was given.
+// Bytes on their way to a stream buffer through the one byte sink
+// (byte_sink.h), up to a limit: once `limit` bytes have been offered, the
+// rest is dropped and cut() turns true. failed() turns true for good once
+// the buffer takes less than it was given, or throws.
 class TextSink {
  public:
   explicit TextSink(std::streambuf* to,
                     std::uint64_t limit = std::numeric_limits<std::uint64_t>::max()) noexcept
-      : to_(to), room_(limit) {}
+      : bytes_(to), room_(limit) {}
   TextSink(const TextSink&) = delete;
   TextSink& operator=(const TextSink&) = delete;
   ~TextSink() = default;
@@ -496,14 +498,7 @@ class TextSink {
       cut_ = true;
     }
     room_ -= size;
-    while (size > 0 && !failed_) {
-      if (used_ == sizeof block_) Flush();
-      const std::size_t chunk = std::min(size, sizeof block_ - used_);
-      std::memcpy(block_ + used_, text, chunk);
-      used_ += chunk;
-      text += chunk;
-      size -= chunk;
-    }
+    bytes_.Put(text, size);
   }
   void Write(const char* text) { Write(text, std::strlen(text)); }
   void Write(const std::string& text) { Write(text.data(), text.size()); }
@@ -515,26 +510,15 @@ class TextSink {
     Write(text);
   }
 
-  bool Flush() {
-    if (!failed_ && used_ > 0) {
-      const auto size = static_cast<std::streamsize>(used_);
-      failed_ = true;  // until the buffer has taken it all, without throwing
-      failed_ = to_->sputn(block_, size) != size;
-    }
-    used_ = 0;
-    return !failed_;
-  }
-  bool failed() const noexcept { return failed_; }
+  bool Flush() { return bytes_.Flush(); }
+  bool failed() const noexcept { return bytes_.failed(); }
   bool cut() const noexcept { return cut_; }
   // Whether writing on is of no use.
-  bool stopped() const noexcept { return failed_ || cut_; }
+  bool stopped() const noexcept { return failed() || cut_; }
 
  private:
-  std::streambuf* to_;  // not owned
+  ByteSink<1024> bytes_;
   std::uint64_t room_;
-  char block_[1024];
-  std::size_t used_ = 0;
-  bool failed_ = false;
   bool cut_ = false;
 };
 

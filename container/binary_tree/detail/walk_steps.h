@@ -11,6 +11,44 @@
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 
+// The one climb of every walk: from `node` up the parent links to the first
+// ancestor `up` for which `arrived(up, from)` holds, `from` being the child
+// it was reached from; none when the climb reaches `top` or a node without a
+// parent first (pass no `top` to climb as far as the links go).
+template <typename N, typename Arrived>
+N* Climb(N* node, const std::remove_const_t<N>* top, Arrived&& arrived) noexcept {
+  while (node != top) {
+    N* const up = node->parent;
+    if (up == nullptr) return nullptr;
+    if (arrived(*up, node)) return up;
+    node = up;
+  }
+  return nullptr;
+}
+
+// The ancestors the walks climb to. Pre-order: one whose left subtree was
+// just finished and whose right subtree waits.
+struct RightWaits {
+  template <typename N>
+  bool operator()(const N& up, const N* from) const noexcept {
+    return up.left == from && up.right != nullptr;
+  }
+};
+// In-order forwards: one whose left subtree was just finished.
+struct LeftDone {
+  template <typename N>
+  bool operator()(const N& up, const N* from) const noexcept {
+    return up.left == from;
+  }
+};
+// In-order backwards: one whose right subtree was just walked back.
+struct RightDone {
+  template <typename N>
+  bool operator()(const N& up, const N* from) const noexcept {
+    return up.right == from;
+  }
+};
+
 // Each order supplies the first node of the walk below `top` and the node
 // after `node`, both staying within the subtree of `top`: every climb ends
 // at `top`, or at a node with no parent, where the walk ends (the rule for
@@ -26,25 +64,14 @@ struct PreOrderSteps {
   static N* Next(N* node, N* top) noexcept {
     if (node->left != nullptr) return node->left;
     if (node->right != nullptr) return node->right;
-    // Climb until a node is left child of a parent with a right child.
-    for (; node != top; node = node->parent) {
-      N* up = node->parent;
-      if (up == nullptr) return nullptr;
-      if (up->left == node && up->right != nullptr) return up->right;
-    }
-    return nullptr;
+    return SkipSubtree(node, top);
   }
   // The node after `node`'s whole subtree: what comes next once that
-  // subtree is gone. The climb of Next, also ending at a node without a
-  // parent.
+  // subtree is gone.
   template <typename N>
   static N* SkipSubtree(N* node, N* top) noexcept {
-    while (node != top && node->parent != nullptr) {
-      N* const up = node->parent;
-      if (node == up->left && up->right != nullptr) return up->right;
-      node = up;
-    }
-    return nullptr;
+    N* const up = Climb(node, top, RightWaits{});
+    return up == nullptr ? nullptr : up->right;
   }
 };
 
@@ -57,13 +84,7 @@ struct InOrderSteps {
   template <typename N>
   static N* Next(N* node, N* top) noexcept {
     if (node->right != nullptr) return Leftmost(node->right);
-    // Climb until a node is left child: its parent comes next.
-    for (; node != top; node = node->parent) {
-      N* up = node->parent;
-      if (up == nullptr) return nullptr;
-      if (up->left == node) return up;
-    }
-    return nullptr;
+    return SkipSubtree(node, top);
   }
   template <typename N>
   static N* Leftmost(N* node) noexcept {
@@ -79,13 +100,7 @@ struct InOrderSteps {
   template <typename N>
   static N* Prev(N* node, N* top) noexcept {
     if (node->left != nullptr) return Rightmost(node->left);
-    // Climb until a node is right child: its parent comes before.
-    for (; node != top; node = node->parent) {
-      N* up = node->parent;
-      if (up == nullptr) return nullptr;
-      if (up->right == node) return up;
-    }
-    return nullptr;
+    return Climb(node, top, RightDone{});
   }
   template <typename N>
   static N* Rightmost(N* node) noexcept {
@@ -93,16 +108,10 @@ struct InOrderSteps {
     return node;
   }
   // The node after `node`'s whole subtree (its left subtree comes before
-  // `node`, its right subtree after): the climb of Next, also ending at a
-  // node without a parent.
+  // `node`, its right subtree after).
   template <typename N>
   static N* SkipSubtree(N* node, N* top) noexcept {
-    while (node != top && node->parent != nullptr) {
-      N* const up = node->parent;
-      if (node == up->left) return up;
-      node = up;
-    }
-    return nullptr;
+    return Climb(node, top, LeftDone{});
   }
 };
 

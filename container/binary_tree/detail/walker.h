@@ -16,6 +16,7 @@
 
 #include "binary_tree/detail/assertions.h"
 #include "binary_tree/detail/config.h"
+#include "binary_tree/detail/walk_steps.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
@@ -74,66 +75,91 @@ inline void Prefetch(const void* node) noexcept {
 #endif
 }
 
-// From `node` (the last node of a pre-order walk so far, whose subtree is
-// done), up to the right child of the nearest ancestor whose left subtree
-// holds `node`: the next node in pre-order. Counts the links climbed in
-// `*climbed` when asked. Only called while such an ancestor is known to be
-// pending, so it never climbs past the walk's top.
-template <typename N>
-N* ClimbToPendingRight(N* node, int* climbed = nullptr) noexcept {
-  for (;;) {
-    N* up = node->parent;
-    Expects(up != nullptr, "walker climbed out of its tree");
-    if (climbed != nullptr) ++*climbed;
-    if (up->left == node && up->right != nullptr) return up->right;
-    node = up;
-  }
+// The next node of a walk whose record ran dry while entries were dropped,
+// through Climb (walk_steps.h): from `node`, whose subtree is done, to the
+// right child of the nearest ancestor whose right subtree waits (pre-order)
+// or to the nearest ancestor whose left subtree is done (in-order). Such an
+// ancestor is known to be pending, so the climb never passes the walk's top.
+// `arrived` may also carry something along the way (a depth, a second node).
+template <typename N, typename Arrived = RightWaits>
+N* ClimbToPendingRight(N* node, Arrived&& arrived = {}) noexcept {
+  N* const up = Climb(node, nullptr, arrived);
+  Expects(up != nullptr, "walker climbed out of its tree");
+  // None only on links broken under the walk (a debug check above): the
+  // walk then ends there.
+  return up == nullptr ? nullptr : up->right;
 }
-
-// From `node`, up to the nearest ancestor whose left subtree holds it: the
-// next node in in-order. As above, only called while one is pending.
 template <typename N>
 N* ClimbToLeftParent(N* node) noexcept {
-  for (;;) {
-    N* up = node->parent;
-    Expects(up != nullptr, "walker climbed out of its tree");
-    if (up->left == node) return up;
-    node = up;
-  }
+  N* const up = Climb(node, nullptr, LeftDone{});
+  Expects(up != nullptr, "walker climbed out of its tree");
+  return up;
 }
 
-// Calls `visit(node)` on each node below `top` (none: no call) in
-// pre-order while it returns true. False when `visit` stopped the walk.
-// The record holds the right child of each two-child node whose left
-// subtree is being walked. `visit` may change values, not links.
-template <int kSize = kWayBackSize, typename N, typename Visit>
-bool PreOrderVisit(N* top, Visit&& visit) {
-  if (top == nullptr) return true;
-  WayBack<N*, kSize> pending;
-  N* node = top;
+// Which link led to the node a pre-order walk visits.
+enum class Side { kTop, kLeft, kRight };
+
+// The pre-order walk of every whole-tree loop that goes top down: copy,
+// compare, height, saving and the plain visits. `at` is the walk's position:
+// a node and whatever the walk carries with it (the copy's image, a depth, a
+// node of a second tree). Position must have a member `node` (whose links
+// choose the way), `Position Child(child_node) const` (the position one
+// link down, after `visit` has seen this one) and `Position Climb() const`
+// (the next pending position through the parent links, as
+// ClimbToPendingRight). `visit(at, side)` sees each position once, may
+// update what it carries, and returns false to stop the walk (the result is
+// then false). The record holds the right child's position of each
+// two-child node whose left subtree is being walked; `visit` may change
+// values, not links.
+template <int kSize, typename Position, typename Visit>
+bool PreOrderWalk(Position at, Visit&& visit) {
+  WayBack<Position, kSize> pending;
+  Side side = Side::kTop;
   for (;;) {
-    N* const left = node->left;
-    N* const right = node->right;
-    if (!visit(*node)) return false;
+    auto* const left = at.node->left;
+    auto* const right = at.node->right;
+    if (!visit(at, side)) return false;
     if (left != nullptr) {
       if (right != nullptr) {
         // Needed again only after the left subtree: its load starts now,
         // as a recursion's would when it reads the node.
         Prefetch(right);
-        pending.Push(right);
+        pending.Push(at.Child(right));
       }
-      node = left;
-    } else if (right != nullptr) {
-      node = right;
+      at = at.Child(left);
+      side = Side::kLeft;
+      continue;
+    }
+    side = Side::kRight;
+    if (right != nullptr) {
+      at = at.Child(right);
     } else if (!pending.empty()) {
-      node = pending.Pop();
+      at = pending.Pop();
     } else if (pending.dropped()) {
-      node = ClimbToPendingRight(node);
+      at = at.Climb();
+      if (at.node == nullptr) return true;
       pending.Found();
     } else {
       return true;
     }
   }
+}
+
+// The position of a walk that carries nothing but the node.
+template <typename N>
+struct AtNode {
+  N* node;
+  AtNode Child(N* child) const noexcept { return {child}; }
+  AtNode Climb() const noexcept { return {ClimbToPendingRight(node)}; }
+};
+
+// Calls `visit(node)` on each node below `top` (none: no call) in
+// pre-order while it returns true. False when `visit` stopped the walk.
+template <int kSize = kWayBackSize, typename N, typename Visit>
+bool PreOrderVisit(N* top, Visit&& visit) {
+  if (top == nullptr) return true;
+  return PreOrderWalk<kSize>(AtNode<N>{top},
+                             [&visit](const AtNode<N>& at, Side) { return visit(*at.node); });
 }
 
 // In-order, as PreOrderVisit. The record holds each node whose left
@@ -161,6 +187,7 @@ bool InOrderVisit(N* top, Visit&& visit) {
         node = pending.Pop();
       } else if (pending.dropped()) {
         node = ClimbToLeftParent(node);
+        if (node == nullptr) return true;
         pending.Found();
       } else {
         return true;
