@@ -866,14 +866,15 @@ std::ostream& Write(std::ostream& out, const N* top, Writer&& writer) {
 }
 ///@}
 
-// Reads one tree that Write wrote, of arithmetic T, with nodes from
-// `allocator`, and leaves the stream just after its bytes. The values'
-// bytes are held while the nodes are made (sizeof(T) a node, as they
-// arrive), so that `current` is known as its node is made. Throws
-// FormatError on malformed input, leaving the stream failed and nothing
-// allocated; what allocating or making a value throws passes out as it is,
-// and so does what the stream's buffer throws, with badbit set on the
-// stream, whatever its exceptions() mask.
+///@{
+/// Reads one tree that Write wrote, of arithmetic T, with nodes from
+/// `allocator`, and leaves the stream just after its bytes. The values'
+/// bytes are held while the nodes are made (sizeof(T) a node, as they
+/// arrive), so that `current` is known as its node is made. Throws
+/// FormatError on malformed input, leaving the stream failed and nothing
+/// allocated; what allocating or making a value throws passes out as it is,
+/// and so does what the stream's buffer throws, with badbit set on the
+/// stream, whatever its exceptions() mask.
 template <typename T, typename A,
           typename = std::enable_if_t<!std::is_invocable_v<const A&, std::istream&>>>
 [[nodiscard]] BinaryTree<T, A> Read(std::istream& in, const A& allocator) {
