@@ -250,8 +250,8 @@ FAULTS = [
      "  std::int32_t size = 1;\n",
      "SubtreeSize counts one too many"),
     ("depth-counts-node", "binary_tree/node_algorithms.h",
-     "for (const TreeNode<T>* up = node->parent; up != nullptr; up = up->parent) ++depth;",
-     "for (const TreeNode<T>* up = node; up->parent != nullptr; up = up->parent) depth += 2;",
+     "for (const N* up = node->parent; up != nullptr; up = up->parent) ++depth;",
+     "for (const N* up = node; up->parent != nullptr; up = up->parent) depth += 2;",
      "Depth counts each link twice"),
     ("height-no-climb", "binary_tree/detail/subtree_algorithms.h",
      "      return {right, up_depth + 1};",
@@ -518,8 +518,8 @@ FAULTS = [
      "      static_cast<void>(tree.erase(it++));",
      "erase_if steps from a node after removing it"),
     ("erase-if-returns-count", "binary_tree/binary_tree.h",
-     "  return static_cast<typename BinaryTree<T, A>::size_type>(before - tree.count);",
-     "  return static_cast<typename BinaryTree<T, A>::size_type>(tree.count);",
+     "  return static_cast<typename BinaryTree<T, A, S>::size_type>(before - tree.count);",
+     "  return static_cast<typename BinaryTree<T, A, S>::size_type>(tree.count);",
      "erase_if returns the nodes left, not those removed"),
     ("empty-one-node", "binary_tree/binary_tree.h",
      "bool empty() const noexcept { return root == nullptr; }",
@@ -566,32 +566,38 @@ FAULTS = [
      "      throw;\n    }",
      "the breadth-first step catches by itself: a build without exceptions refuses it"),
     ("level-order-const-walk-tree-allocator", "binary_tree/level_order.h",
-     "template <typename T, typename A, typename QueueAllocator = std::allocator<T>>\n"
-     "LevelOrderWalk<const TreeNode<T>, QueueAllocator> LevelOrder(\n"
-     "    const BinaryTree<T, A>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {",
-     "template <typename T, typename A>\n"
-     "LevelOrderWalk<const TreeNode<T>, A> LevelOrder(const BinaryTree<T, A>& tree) noexcept {\n"
-     "  return LevelOrderWalk<const TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());\n"
+     "template <typename T, typename A, typename S, typename QueueAllocator = std::allocator<T>>\n"
+     "LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, QueueAllocator> LevelOrder(\n"
+     "    const BinaryTree<T, A, S>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {",
+     "template <typename T, typename A, typename S>\n"
+     "LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, A> LevelOrder(\n"
+     "    const BinaryTree<T, A, S>& tree) noexcept {\n"
+     "  return LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, A>::OfTree(\n"
+     "      &tree.root, tree.get_allocator());\n"
      "}\n"
-     "template <typename T, typename A, typename QueueAllocator>\n"
-     "LevelOrderWalk<const TreeNode<T>, QueueAllocator> LevelOrder(\n"
-     "    const BinaryTree<T, A>& tree, const QueueAllocator& allocator) noexcept {",
+     "template <typename T, typename A, typename S, typename QueueAllocator>\n"
+     "LevelOrderWalk<const typename BinaryTree<T, A, S>::Node, QueueAllocator> LevelOrder(\n"
+     "    const BinaryTree<T, A, S>& tree, const QueueAllocator& allocator) noexcept {",
      "a const walk takes its queue from the tree's allocator: threads reading a pmr tree race"),
     ("level-order-mutable-walk-tree-allocator", "binary_tree/level_order.h",
-     "template <typename T, typename A, typename QueueAllocator = std::allocator<T>>\n"
-     "LevelOrderWalk<TreeNode<T>, QueueAllocator> LevelOrder(\n"
-     "    BinaryTree<T, A>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {",
-     "template <typename T, typename A>\n"
-     "LevelOrderWalk<TreeNode<T>, A> LevelOrder(BinaryTree<T, A>& tree) noexcept {\n"
-     "  return LevelOrderWalk<TreeNode<T>, A>::OfTree(&tree.root, tree.get_allocator());\n"
+     "template <typename T, typename A, typename S, typename QueueAllocator = std::allocator<T>>\n"
+     "LevelOrderWalk<typename BinaryTree<T, A, S>::Node, QueueAllocator> LevelOrder(\n"
+     "    BinaryTree<T, A, S>& tree, const QueueAllocator& allocator = QueueAllocator()) noexcept {",
+     "template <typename T, typename A, typename S>\n"
+     "LevelOrderWalk<typename BinaryTree<T, A, S>::Node, A> LevelOrder(\n"
+     "    BinaryTree<T, A, S>& tree) noexcept {\n"
+     "  return LevelOrderWalk<typename BinaryTree<T, A, S>::Node, A>::OfTree(\n"
+     "      &tree.root, tree.get_allocator());\n"
      "}\n"
-     "template <typename T, typename A, typename QueueAllocator>\n"
-     "LevelOrderWalk<TreeNode<T>, QueueAllocator> LevelOrder(\n"
-     "    BinaryTree<T, A>& tree, const QueueAllocator& allocator) noexcept {",
+     "template <typename T, typename A, typename S, typename QueueAllocator>\n"
+     "LevelOrderWalk<typename BinaryTree<T, A, S>::Node, QueueAllocator> LevelOrder(\n"
+     "    BinaryTree<T, A, S>& tree, const QueueAllocator& allocator) noexcept {",
      "a walk of a mutable tree takes its queue from the tree's allocator, unlike the const walk"),
     ("level-order-tree-walk-fixes-top", "binary_tree/level_order.h",
-     "return LevelOrderWalk<TreeNode<T>, QueueAllocator>::OfTree(&tree.root, allocator);",
-     "return LevelOrderWalk<TreeNode<T>, QueueAllocator>::OfSubtree(tree.root, allocator);",
+     "  return LevelOrderWalk<typename BinaryTree<T, A, S>::Node, QueueAllocator>::OfTree(&tree.root,\n"
+     "                                                                                    allocator);",
+     "  return LevelOrderWalk<typename BinaryTree<T, A, S>::Node, QueueAllocator>::OfSubtree(tree.root,\n"
+     "                                                                                       allocator);",
      "a walk of a mutable tree keeps the root it was made with instead of reading it at begin()"),
     ("level-order-never-down", "binary_tree/level_order.h",
      "    if (next_ == level_.size()) {",
@@ -1621,8 +1627,8 @@ FAULTS = [
      "    ReleaseSubtree(node);",
      "Remove (and erase, erase_if) leaves the summaries above the removed subtree stale"),
     ("summary-extract-stale", "binary_tree/binary_tree.h",
-     "    SummarizeUp(parent);\n    const size_type size = SizeOfCut(node);",
-     "    const size_type size = SizeOfCut(node);",
+     "    SummarizeUp(parent);\n    const std::int32_t size = SizeOfCut(node);",
+     "    const std::int32_t size = SizeOfCut(node);",
      "Extract leaves the summaries above the cut stale"),
     ("summary-attach-stale", "binary_tree/binary_tree.h",
      "    detail::LinkChild(node, slot, top);\n    SummarizeUp(node);",
