@@ -528,7 +528,6 @@ TEST(SummaryReadTest, FailedReadLeavesTheTree) {
   EXPECT_EQ(Describe(tree.root), before);
 }
 
-
 // Ten million nodes in a chain, read into an order-statistic tree (which
 // computes every count), then selected, ranked, cut and grafted, on a
 // 256 KiB stack.
