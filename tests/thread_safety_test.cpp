@@ -89,6 +89,7 @@ bool Churn(unsigned seed) {
     if (own.RotateLeft(own.root)) {
       EXPECT_TRUE(own.RotateRight(own.root));
     }
+    if (own.root == nullptr) return false;
     Node* leaf = own.root;
     while (leaf->right != nullptr) leaf = leaf->right;
     EXPECT_TRUE(own.AttachRight(leaf, std::move(cut)));

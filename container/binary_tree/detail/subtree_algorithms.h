@@ -81,6 +81,7 @@ void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
         N* const up = node->parent;
         dispose(node);
         Expects(up != nullptr, "release climbed out of its tree");
+        if (up == nullptr) return;  // links broken under the release: stop, read no further
         // Left links are cleared on the way down, right ones when taken:
         // a right link still set is the side that waits.
         way_back.Found();
