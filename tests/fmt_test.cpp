@@ -1,5 +1,5 @@
 // fmt::formatter (and std::formatter where <format> exists) for BinaryTree:
-// the three forms by their spec, and a spec it refuses.
+// the three forms by their format specifiers, and a specifier it refuses.
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/fmt.h>
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 /// @endcode
 ///
 /// Values are shown as those writers show them by default, so T needs what
-/// they need (text_io.h). Any other format spec is a format error. Each
+/// they need (text_io.h). Any other format specifier is a format error. Each
 /// formatting writes the form to a string first, then to the output.
 #ifndef BINARY_TREE_FMT_H_
 #define BINARY_TREE_FMT_H_
@@ -50,7 +50,7 @@ BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 namespace text {
 
-/// One of the three forms, by its format spec letter: 't' (none given), 'd'
+/// One of the three forms, by its format specifier's letter: 't' (none given), 'd'
 /// or 'l'.
 template <typename T, typename A, typename S>
 std::string FormOf(const BinaryTree<T, A, S>& tree, char form) {
@@ -65,8 +65,8 @@ std::string FormOf(const BinaryTree<T, A, S>& tree, char form) {
   return out.str();
 }
 
-/// The form a spec names, and where the spec ends; `at` is past the end when
-/// the spec is not one of "", "d" and "l".
+/// The form a format specifier names, and where it ends; `at` is past the
+/// end when the specifier is not one of "", "d" and "l".
 template <typename Iterator>
 constexpr Iterator ParseForm(Iterator at, Iterator end, char& form) {
   form = 't';
