@@ -5,7 +5,6 @@
 // stack.
 #include <binary_tree/binary_tree.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +24,7 @@
 
 #include "alloc_hook.h"
 #include "shapes_for.h"
+#include "small_stack.h"
 #include "tree_shapes.h"
 
 // The failing counting allocator throws: the out-of-memory test is for
@@ -345,21 +345,6 @@ TEST(LeavesTest, IsAForwardBorrowedWalkThatAllocatesNothing) {
 // kept a frame per level would overflow it.
 constexpr std::int32_t kDeep = 10'000'000;
 
-void RunOnSmallStack(const std::function<void()>& body) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{256} * 1024), 0);
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    (*static_cast<const std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)),
-            0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attributes);
-}
-
 class DeepLeavesTest : public testing::TestWithParam<Shape> {};
 
 TEST_P(DeepLeavesTest, ChainOnASmallStack) {
@@ -368,7 +353,7 @@ TEST_P(DeepLeavesTest, ChainOnASmallStack) {
   const Node* deepest = tree.current;  // the last node inserted, at the bottom
   Nodes leaves;
   std::int64_t from_middle = -1;
-  RunOnSmallStack([&] {
+  small_stack::Run([&] {
     for (const Node& leaf : Leaves(std::as_const(tree))) leaves.push_back(&leaf);
     const Node* middle = tree.root;
     for (std::int32_t i = 0; i < kDeep / 2; ++i) {
