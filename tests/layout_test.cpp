@@ -162,8 +162,9 @@ void Pairwise(const Node* a, const Node* b, bool mirrored,
   }
 }
 
-constexpr Shape kShapes[] = {Shape::kEmpty,  Shape::kOne,      Shape::kLeftChain, Shape::kRightChain,
-                             Shape::kZigZag, Shape::kComplete, Shape::kRandom};
+constexpr Shape kShapes[] = {Shape::kEmpty,      Shape::kOne,    Shape::kLeftChain,
+                             Shape::kRightChain, Shape::kZigZag, Shape::kComplete,
+                             Shape::kRandom};
 
 class LayoutShapeTest : public testing::TestWithParam<Shape> {};
 

@@ -117,8 +117,8 @@ class TreeLayout {
 
  private:
   template <typename Node, typename Width>
-  friend TreeLayout detail::LayOutTree(const Node* top, std::size_t size, const LayoutOptions& options,
-                               Width&& width);
+  friend TreeLayout detail::LayOutTree(const Node* top, std::size_t size,
+                                       const LayoutOptions& options, Width&& width);
 
   struct Placed {
     const void* node;
@@ -147,8 +147,10 @@ inline double LayoutLength(double length, const char* message) noexcept {
   return sound ? length : 0;
 }
 
-// Lays out the `size` nodes below `top`; `width(node)` gives each node's
-// width.
+// Lays out the first `size` nodes below `top` in pre-order (all of them, or
+// the top of a drawing cut short: a node's descendants come after it, so
+// every node laid out has its parent laid out); `width(node)` gives each
+// node's width.
 template <typename Node, typename Width>
 TreeLayout LayOutTree(const Node* top, std::size_t size, const LayoutOptions& options,
                       Width&& width) {
@@ -230,91 +232,100 @@ TreeLayout LayOutTree(const Node* top, std::size_t size, const LayoutOptions& op
     nodes[from].thread_offset = to_x - from_x;
   };
 
+  std::size_t entered = 0;
+  bool skipped = false;  // the node entered last is beyond the first `size`
   std::size_t next = 0;
   double deepest = 0;
-  TourVisit<false, false, true>(
-      top, [&](TourEvent, const Node& node, std::size_t depth) {
-        Expects(next < size, "Layout: the tree holds more nodes than its count");
-        if (next == size) return TourAnswer::kStop;
-        const std::size_t at = next++;
-        const double y = static_cast<double>(depth) * gap;
-        if (y > deepest) deepest = y;
-        placed[at] = {&node, {0, y}};
-        Contour& here = nodes[at];
-        here.link = kNone;
-        here.thread_offset = 0;
-        here.width = LayoutLength(width(node), "Layout: a node width below 0 or not finite");
-        here.shape = static_cast<unsigned char>((node.left != nullptr ? kHasLeft : 0) |
-                                                (node.right != nullptr ? kHasRight : 0));
-        Subtree subtree{at, at, 0, at, 0};
-        if (here.shape == (kHasLeft | kHasRight)) {
-          const Subtree right = waiting.back();
-          waiting.pop_back();
-          const Subtree left = waiting.back();
-          waiting.pop_back();
-          here.link = left.top;
-          // Down the right contour of the left subtree and the left contour
-          // of the right one, level by level, x relative to each top: the
-          // distance of the tops that keeps every level apart.
-          std::size_t inner_left = left.top;
-          std::size_t inner_right = right.top;
-          double left_x = 0;
-          double right_x = 0;
-          double distance = (nodes[inner_left].width + nodes[inner_right].width) / 2 + separation;
-          double left_dx = 0;
-          double right_dx = 0;
-          std::size_t below_left = next_right(inner_left, left_dx);
-          std::size_t below_right = next_left(inner_right, right_dx);
-          while (below_left != kNone && below_right != kNone) {
-            inner_left = below_left;
-            left_x += left_dx;
-            inner_right = below_right;
-            right_x += right_dx;
-            const double needed = left_x - right_x +
-                                  (nodes[inner_left].width + nodes[inner_right].width) / 2 +
-                                  separation;
-            if (needed > distance) distance = needed;
-            below_left = next_right(inner_left, left_dx);
-            below_right = next_left(inner_right, right_dx);
-          }
-          const double half = distance / 2;
-          placed[left.top].point.x = -half;
-          placed[right.top].point.x = half;
-          // Where one side is deeper, the shallower side's outer contour
-          // goes on into it: a thread from the bottom of that contour.
-          if (below_right != kNone) {
-            thread(left.leftmost, -half + left.leftmost_x, below_right,
-                   half + (right_x + right_dx));
-            subtree.leftmost = right.leftmost;
-            subtree.leftmost_x = half + right.leftmost_x;
-          } else {
-            subtree.leftmost = left.leftmost;
-            subtree.leftmost_x = -half + left.leftmost_x;
-          }
-          if (below_left != kNone) {
-            thread(right.rightmost, half + right.rightmost_x, below_left,
-                   -half + (left_x + left_dx));
-            subtree.rightmost = left.rightmost;
-            subtree.rightmost_x = -half + left.rightmost_x;
-          } else {
-            subtree.rightmost = right.rightmost;
-            subtree.rightmost_x = half + right.rightmost_x;
-          }
-        } else if (here.shape != 0) {
-          const Subtree child = waiting.back();
-          waiting.pop_back();
-          const double half = (nodes[child.top].width + separation) / 2;
-          const double offset = here.shape == kHasLeft ? -half : half;
-          if (here.shape == kHasLeft) here.link = child.top;
-          placed[child.top].point.x = offset;
-          subtree.leftmost = child.leftmost;
-          subtree.leftmost_x = offset + child.leftmost_x;
-          subtree.rightmost = child.rightmost;
-          subtree.rightmost_x = offset + child.rightmost_x;
-        }
-        waiting.push_back(subtree);
-        return TourAnswer::kContinue;
-      });
+  TourVisit<true, false, true>(top, [&](TourEvent event, const Node& node, std::size_t depth) {
+    if (event == TourEvent::kEnter) {
+      skipped = entered++ >= size;
+      return skipped ? TourAnswer::kSkipChildren : TourAnswer::kContinue;
+    }
+    if (skipped) {
+      // Its leaving follows its entering at once.
+      skipped = false;
+      return TourAnswer::kContinue;
+    }
+    const std::size_t at = next++;
+    const double y = static_cast<double>(depth) * gap;
+    if (y > deepest) deepest = y;
+    placed[at] = {&node, {0, y}};
+    Contour& here = nodes[at];
+    here.link = kNone;
+    here.thread_offset = 0;
+    here.width = LayoutLength(width(node), "Layout: a node width below 0 or not finite");
+    // A child laid out has left its subtree on top of the waiting ones.
+    const bool right_in =
+        node.right != nullptr && !waiting.empty() && placed[waiting.back().top].node == node.right;
+    const bool left_in = node.left != nullptr && waiting.size() > (right_in ? 1U : 0U) &&
+                         placed[waiting[waiting.size() - (right_in ? 2 : 1)].top].node == node.left;
+    here.shape = static_cast<unsigned char>((left_in ? kHasLeft : 0) | (right_in ? kHasRight : 0));
+    Subtree subtree{at, at, 0, at, 0};
+    if (here.shape == (kHasLeft | kHasRight)) {
+      const Subtree right = waiting.back();
+      waiting.pop_back();
+      const Subtree left = waiting.back();
+      waiting.pop_back();
+      here.link = left.top;
+      // Down the right contour of the left subtree and the left contour
+      // of the right one, level by level, x relative to each top: the
+      // distance of the tops that keeps every level apart.
+      std::size_t inner_left = left.top;
+      std::size_t inner_right = right.top;
+      double left_x = 0;
+      double right_x = 0;
+      double distance = (nodes[inner_left].width + nodes[inner_right].width) / 2 + separation;
+      double left_dx = 0;
+      double right_dx = 0;
+      std::size_t below_left = next_right(inner_left, left_dx);
+      std::size_t below_right = next_left(inner_right, right_dx);
+      while (below_left != kNone && below_right != kNone) {
+        inner_left = below_left;
+        left_x += left_dx;
+        inner_right = below_right;
+        right_x += right_dx;
+        const double needed = left_x - right_x +
+                              (nodes[inner_left].width + nodes[inner_right].width) / 2 + separation;
+        if (needed > distance) distance = needed;
+        below_left = next_right(inner_left, left_dx);
+        below_right = next_left(inner_right, right_dx);
+      }
+      const double half = distance / 2;
+      placed[left.top].point.x = -half;
+      placed[right.top].point.x = half;
+      // Where one side is deeper, the shallower side's outer contour
+      // goes on into it: a thread from the bottom of that contour.
+      if (below_right != kNone) {
+        thread(left.leftmost, -half + left.leftmost_x, below_right, half + (right_x + right_dx));
+        subtree.leftmost = right.leftmost;
+        subtree.leftmost_x = half + right.leftmost_x;
+      } else {
+        subtree.leftmost = left.leftmost;
+        subtree.leftmost_x = -half + left.leftmost_x;
+      }
+      if (below_left != kNone) {
+        thread(right.rightmost, half + right.rightmost_x, below_left, -half + (left_x + left_dx));
+        subtree.rightmost = left.rightmost;
+        subtree.rightmost_x = -half + left.rightmost_x;
+      } else {
+        subtree.rightmost = right.rightmost;
+        subtree.rightmost_x = half + right.rightmost_x;
+      }
+    } else if (here.shape != 0) {
+      const Subtree child = waiting.back();
+      waiting.pop_back();
+      const double half = (nodes[child.top].width + separation) / 2;
+      const double offset = here.shape == kHasLeft ? -half : half;
+      if (here.shape == kHasLeft) here.link = child.top;
+      placed[child.top].point.x = offset;
+      subtree.leftmost = child.leftmost;
+      subtree.leftmost_x = offset + child.leftmost_x;
+      subtree.rightmost = child.rightmost;
+      subtree.rightmost_x = offset + child.rightmost_x;
+    }
+    waiting.push_back(subtree);
+    return TourAnswer::kContinue;
+  });
   Expects(next == size, "Layout: the tree holds fewer nodes than its count");
   if (next != size) return TreeLayout();
 
@@ -363,14 +374,15 @@ TreeLayout Layout(const BinaryTree<T, A, S>& tree, const LayoutOptions& options 
       detail::LayoutLength(options.node_width, "Layout: a node width below 0 or not finite");
   using Node = typename BinaryTree<T, A, S>::Node;
   return detail::LayOutTree(static_cast<const Node*>(tree.root), tree.size(), options,
-                    [width](const Node&) { return width; });
+                            [width](const Node&) { return width; });
 }
 template <typename T, typename A, typename S, typename Measure>
 TreeLayout Layout(const BinaryTree<T, A, S>& tree, const LayoutOptions& options,
                   Measure&& measure) {
   using Node = typename BinaryTree<T, A, S>::Node;
-  return detail::LayOutTree(static_cast<const Node*>(tree.root), tree.size(), options,
-                    [&measure](const Node& node) { return static_cast<double>(measure(node.value)); });
+  return detail::LayOutTree(
+      static_cast<const Node*>(tree.root), tree.size(), options,
+      [&measure](const Node& node) { return static_cast<double>(measure(node.value)); });
 }
 ///@}
 
@@ -382,12 +394,14 @@ template <typename N, detail::IfNode<N> = 0>
 TreeLayout Layout(const N* top, const LayoutOptions& options = LayoutOptions()) {
   const double width =
       detail::LayoutLength(options.node_width, "Layout: a node width below 0 or not finite");
-  return detail::LayOutTree(top, detail::CountForLayout(top), options, [width](const N&) { return width; });
+  return detail::LayOutTree(top, detail::CountForLayout(top), options,
+                            [width](const N&) { return width; });
 }
 template <typename N, typename Measure, detail::IfNode<N> = 0>
 TreeLayout Layout(const N* top, const LayoutOptions& options, Measure&& measure) {
-  return detail::LayOutTree(top, detail::CountForLayout(top), options,
-                    [&measure](const N& node) { return static_cast<double>(measure(node.value)); });
+  return detail::LayOutTree(top, detail::CountForLayout(top), options, [&measure](const N& node) {
+    return static_cast<double>(measure(node.value));
+  });
 }
 ///@}
 
