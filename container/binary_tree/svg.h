@@ -342,9 +342,11 @@ const folded = new Uint8Array(N), hidden = new Uint8Array(N);
 let found = -1, scale = 1, tx = 20, ty = 20;
 // Each level's nodes left to right: pre-order keeps a level in order.
 const depth = new Int32Array(N), levels = [];
+const lefts = new Int32Array(N).fill(-1), rights = new Int32Array(N).fill(-1);
 for (let i = 0; i < N; ++i) {
   depth[i] = P[i] < 0 ? 0 : depth[P[i]] + 1;
   (levels[depth[i]] = levels[depth[i]] || []).push(i);
+  if (P[i] >= 0) (S[i] === "l" ? lefts : rights)[P[i]] = i;
 }
 function refold() {
   for (let i = 0; i < N; ++i) hidden[i] = P[i] >= 0 && (hidden[P[i]] || folded[P[i]]) ? 1 : 0;
@@ -381,6 +383,12 @@ function render() {
       ++shown;
       if (P[i] >= 0) {
         edges.appendChild(make("line", {class: S[i], x1: X[P[i]], y1: Y[P[i]] + H, x2: X[i], y2: Y[i]}));
+      }
+      // An edge down to a child out of view is drawn from here.
+      for (const c of folded[i] ? [] : [lefts[i], rights[i]]) {
+        if (c >= 0 && (X[c] + W[c] / 2 < left || X[c] - W[c] / 2 > right || Y[c] > bottom)) {
+          edges.appendChild(make("line", {class: S[c], x1: X[i], y1: Y[i] + H, x2: X[c], y2: Y[c]}));
+        }
       }
       const classes = (i === C ? "current " : "") + (folded[i] ? "folded " : "") + (i === found ? "found" : "");
       const g = make("g", {class: "node " + classes, "data-node": i});
