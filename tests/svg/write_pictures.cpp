@@ -24,9 +24,28 @@ using StringTree = binary_tree::BinaryTree<std::string>;
 // broken and overlong UTF-8, surrogates, C1 controls, long runs.
 std::string HostileLabel(std::mt19937& random, std::int32_t i) {
   static const char* const kPieces[] = {
-      "</text>", "<script>alert(1)</script>", "]]>", "&amp;", "&#0;", "\"'", "<!--", "\xC2\x85",
-      "\xC2\xA0", "\xED\xA0\x80", "\xC0\xAF", "\xE2\x80\xA8", "\xF4\x90\x80\x80", "\xE2\x82",
-      "\xF0\x9F\x8C\xB3", "\xE6\x97\xA5\xE6\x9C\xAC", " ", "\n", "\t", "\r", "\x7F", "\x1B[31m",
+      "</text>",
+      "<script>alert(1)</script>",
+      "]]>",
+      "&amp;",
+      "&#0;",
+      "\"'",
+      "<!--",
+      "\xC2\x85",
+      "\xC2\xA0",
+      "\xED\xA0\x80",
+      "\xC0\xAF",
+      "\xE2\x80\xA8",
+      "\xF4\x90\x80\x80",
+      "\xE2\x82",
+      "\xF0\x9F\x8C\xB3",
+      "\xE6\x97\xA5\xE6\x9C\xAC",
+      " ",
+      "\n",
+      "\t",
+      "\r",
+      "\x7F",
+      "\x1B[31m",
       "a very long label that goes on well past the width a picture shows"};
   std::string label;
   const int pieces = static_cast<int>(random() % 4);
@@ -71,9 +90,8 @@ int main(int argc, char** argv) {
   labels += "]\n";
   ok = Write(folder + "/labels.json", labels) && ok;
   std::ofstream svg(folder + "/hostile.svg", std::ios::binary);
-  binary_tree::WriteSvg(svg, hostile, [](std::ostream& text, const std::string& value) {
-    text << value;
-  });
+  binary_tree::WriteSvg(svg, hostile,
+                        [](std::ostream& text, const std::string& value) { text << value; });
   ok = static_cast<bool>(svg) && ok;
 
   tree_shapes::Tree numbers;
