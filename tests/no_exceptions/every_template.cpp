@@ -8,6 +8,7 @@
 // clang++ and runs it; it also checks what each call returns, and ends with
 // status 1 naming the first result that is wrong.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/layout.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -133,11 +134,28 @@ void Pmr() {
   Check(moved == tree, "pmr move with an allocator");
 }
 
+// Layout (layout.h) needs no exceptions either: the tree a(b(d, -), c).
+void Layouts() {
+  Tree tree;
+  Check(tree.CreateRoot(std::string("a")), "CreateRoot for Layout");
+  Check(tree.InsertLeft(tree.root, std::string("b")), "InsertLeft for Layout");
+  Check(tree.InsertRight(tree.root, std::string("c")), "InsertRight for Layout");
+  Check(tree.InsertLeft(tree.root->left, std::string("d")), "InsertLeft below for Layout");
+  const binary_tree::TreeLayout layout = binary_tree::Layout(tree);
+  Check(layout.size() == 4 && layout.width() == 1.5 && layout.height() == 2, "Layout's extent");
+  Check(layout.at(tree.root).x == 1 && layout.at(tree.root->left->left).x == 0, "Layout's places");
+  const binary_tree::TreeLayout measured = binary_tree::Layout(
+      static_cast<const Node*>(tree.root->left), binary_tree::LayoutOptions{},
+      [](const std::string& value) { return static_cast<double>(value.size()); });
+  Check(measured.size() == 2 && measured.find(tree.root) == nullptr, "Layout of a subtree");
+}
+
 }  // namespace
 
 int main() {
   Strings();
   Pmr();
+  Layouts();
   if (failures == 0) std::printf("every template: built and run without exceptions\n");
   return failures == 0 ? 0 : 1;
 }
