@@ -62,6 +62,7 @@ fuzz_one() {
 
 fuzz_one tree build/fuzz/fuzz/fuzz fuzz/corpus fuzz/regressions fuzz/regressions/* fuzz/corpus/*
 fuzz_one read build/fuzz/fuzz/read_fuzz fuzz/read_corpus fuzz/read_corpus fuzz/read_corpus/*
+fuzz_one svg build/fuzz/fuzz/svg_fuzz fuzz/svg_corpus fuzz/svg_corpus fuzz/svg_corpus/*
 for form in text level_order json; do
   fuzz_one "$form" "build/fuzz/fuzz/${form}_fuzz" "fuzz/${form}_corpus" "fuzz/${form}_corpus" \
     "fuzz/${form}_corpus"/*
