@@ -67,8 +67,8 @@ struct LayoutOptions {
 
 /// A node's place in a layout: the centre of its box.
 struct Point {
-  double x;
-  double y;
+  double x;  ///< from the picture's left edge
+  double y;  ///< from the top node's level down
 };
 
 class TreeLayout;
@@ -84,10 +84,12 @@ TreeLayout LayOutTree(const Node* top, std::size_t size, const LayoutOptions& op
 /// tree as it was). Copyable and movable as a value.
 class TreeLayout {
  public:
+  /// The layout of the empty tree.
   TreeLayout() = default;
 
   /// The nodes laid out.
   std::size_t size() const noexcept { return placed_.size(); }
+  /// Whether no node was laid out.
   bool empty() const noexcept { return placed_.empty(); }
   /// From the leftmost box edge to the rightmost (0 for an empty tree).
   double width() const noexcept { return width_; }
