@@ -28,7 +28,7 @@
 /// a label function). What it writes is shown as Draw shows it: newline, tab
 /// and carriage return as `\n`, `\t`, `\r`, every other control character
 /// (C0, DEL, C1: XML 1.0 forbids most of them even as references) and every
-/// byte outside valid UTF-8 as `\xHH`; then `&`, `<`, `>` and `"` are
+/// byte outside valid UTF-8 as `\xHH`; then `&`, `<`, `>` and the double quote are
 /// written as entities. A label longer than SvgOptions::label_width
 /// characters (at least 8) is cut to that many, its last one an ellipsis
 /// (U+2026). The label function is called twice a node drawn: once to

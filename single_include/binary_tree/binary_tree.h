@@ -6174,8 +6174,8 @@ struct LayoutOptions {
 
 /// A node's place in a layout: the centre of its box.
 struct Point {
-  double x;
-  double y;
+  double x;  ///< from the picture's left edge
+  double y;  ///< from the top node's level down
 };
 
 class TreeLayout;
@@ -6191,10 +6191,12 @@ TreeLayout LayOutTree(const Node* top, std::size_t size, const LayoutOptions& op
 /// tree as it was). Copyable and movable as a value.
 class TreeLayout {
  public:
+  /// The layout of the empty tree.
   TreeLayout() = default;
 
   /// The nodes laid out.
   std::size_t size() const noexcept { return placed_.size(); }
+  /// Whether no node was laid out.
   bool empty() const noexcept { return placed_.empty(); }
   /// From the leftmost box edge to the rightmost (0 for an empty tree).
   double width() const noexcept { return width_; }
@@ -6777,7 +6779,7 @@ BINARY_TREE_NAMESPACE_END
 /// a label function). What it writes is shown as Draw shows it: newline, tab
 /// and carriage return as `\n`, `\t`, `\r`, every other control character
 /// (C0, DEL, C1: XML 1.0 forbids most of them even as references) and every
-/// byte outside valid UTF-8 as `\xHH`; then `&`, `<`, `>` and `"` are
+/// byte outside valid UTF-8 as `\xHH`; then `&`, `<`, `>` and the double quote are
 /// written as entities. A label longer than SvgOptions::label_width
 /// characters (at least 8) is cut to that many, its last one an ellipsis
 /// (U+2026). The label function is called twice a node drawn: once to
