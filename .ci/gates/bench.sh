@@ -40,6 +40,13 @@ if grep -q 'ERROR OCCURRED' "$log"; then
   echo "an erase benchmark's own check failed"
   exit 1
 fi
+echo "-- Layout and WriteSvg once at 1000 nodes (dot is timed by hand, never here)"
+build/bench/bench/picture_bench --benchmark_filter='/1000$' \
+  --benchmark_repetitions=1 --benchmark_min_time=0.01 | tee "$log"
+if grep -q 'ERROR OCCURRED' "$log"; then
+  echo "a picture benchmark's own check failed"
+  exit 1
+fi
 echo "-- memory helper modes"
 build/bench/bench/bench --sizes
 build/bench/bench/bench --peak-rss tree 1000
