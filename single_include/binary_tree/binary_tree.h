@@ -6180,6 +6180,12 @@ struct Point {
 
 class TreeLayout;
 namespace detail {
+// A node laid out: its address (a key, never read through) and its place.
+struct Placed {
+  const void* node;
+  Point point;
+};
+
 template <typename Node, typename Width>
 TreeLayout LayOutTree(const Node* top, std::size_t size, const LayoutOptions& options,
                       Width&& width);
@@ -6229,18 +6235,13 @@ class TreeLayout {
   friend TreeLayout detail::LayOutTree(const Node* top, std::size_t size,
                                        const LayoutOptions& options, Width&& width);
 
-  struct Placed {
-    const void* node;
-    Point point;
-  };
-
   std::size_t Slot(const void* node) const noexcept {
     // Fibonacci hashing of the address: its low bits are alignment.
     const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
     return static_cast<std::size_t>(((bits >> 3U) * 0x9E3779B97F4A7C15ULL) >> shift_);
   }
 
-  std::vector<Placed> placed_;      // in post-order
+  std::vector<detail::Placed> placed_;      // in post-order
   std::vector<std::size_t> index_;  // a power of two of slots: 0, or 1 + a position in placed_
   unsigned shift_ = 64;             // 64 - log2(index_.size())
   double width_ = 0;
