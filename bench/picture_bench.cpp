@@ -71,10 +71,11 @@ void Walk(benchmark::State& state) {
   const Tree& tree = SearchTree(static_cast<std::int32_t>(state.range(0)));
   for (auto _ : state) {
     std::int64_t sum = 0;
-    binary_tree::detail::PreOrderVisit(static_cast<const Node*>(tree.root), [&sum](const Node& node) {
-      sum += node.value;
-      return true;
-    });
+    binary_tree::detail::PreOrderVisit(static_cast<const Node*>(tree.root),
+                                       [&sum](const Node& node) {
+                                         sum += node.value;
+                                         return true;
+                                       });
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -93,11 +94,20 @@ void Svg(benchmark::State& state) {
       static_cast<double>(buffer.bytes) / static_cast<double>(state.iterations() * state.range(0));
 }
 
-BENCHMARK(LayoutOf)->Name("picture/layout")->RangeMultiplier(10)->Range(1000, 10'000'000)
+BENCHMARK(LayoutOf)
+    ->Name("picture/layout")
+    ->RangeMultiplier(10)
+    ->Range(1000, 10'000'000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(Walk)->Name("picture/walk")->RangeMultiplier(10)->Range(1000, 10'000'000)
+BENCHMARK(Walk)
+    ->Name("picture/walk")
+    ->RangeMultiplier(10)
+    ->Range(1000, 10'000'000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(Svg)->Name("picture/svg")->RangeMultiplier(10)->Range(1000, 100'000)
+BENCHMARK(Svg)
+    ->Name("picture/svg")
+    ->RangeMultiplier(10)
+    ->Range(1000, 100'000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

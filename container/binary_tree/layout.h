@@ -134,9 +134,9 @@ class TreeLayout {
     return static_cast<std::size_t>(((bits >> 3U) * 0x9E3779B97F4A7C15ULL) >> shift_);
   }
 
-  std::vector<detail::Placed> placed_;      // in post-order
-  std::vector<std::size_t> index_;  // a power of two of slots: 0, or 1 + a position in placed_
-  unsigned shift_ = 64;             // 64 - log2(index_.size())
+  std::vector<detail::Placed> placed_;  // in post-order
+  std::vector<std::size_t> index_;      // a power of two of slots: 0, or 1 + a position in placed_
+  unsigned shift_ = 64;                 // 64 - log2(index_.size())
   double width_ = 0;
   double height_ = 0;
 };
