@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <new>
 #include <utility>
@@ -49,8 +50,8 @@ void ExpectTidy(const Node* top, const TreeLayout& layout, const LayoutOptions& 
     if (node->right != nullptr) level_order.emplace_back(node->right, depth + 1);
   }
   ASSERT_EQ(layout.size(), level_order.size());
-  double left_edge = INFINITY;
-  double right_edge = -INFINITY;
+  double left_edge = std::numeric_limits<double>::infinity();
+  double right_edge = -std::numeric_limits<double>::infinity();
   double deepest = 0;
   int faults = 0;
   const auto fault = [&faults](bool ok) { return ok || ++faults > 5; };
@@ -120,7 +121,7 @@ void ExpectTight(const Node* node, const TreeLayout& layout, const LayoutOptions
     std::map<std::size_t, std::pair<double, double>> right;
     Extent(node->left, 0, layout, options.node_width, left);
     Extent(node->right, 0, layout, options.node_width, right);
-    double least = INFINITY;
+    double least = std::numeric_limits<double>::infinity();
     for (const auto& [depth, extent] : left) {
       const auto other = right.find(depth);
       if (other != right.end()) least = std::min(least, other->second.first - extent.second);

@@ -66,6 +66,7 @@
 #ifndef BINARY_TREE_SVG_H_
 #define BINARY_TREE_SVG_H_
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -189,7 +190,7 @@ inline void PutScriptString(TextSink& sink, const std::string& text) {
 
 // A coordinate in tenths of a px, written without the locale.
 inline void PutNumber(TextSink& sink, double value) {
-  const long long tenths = static_cast<long long>(value * 10 + (value < 0 ? -0.5 : 0.5));
+  const long long tenths = std::llround(value * 10);
   const unsigned long long magnitude = tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
                                                   : static_cast<unsigned long long>(tenths);
   char digits[24];
@@ -539,7 +540,7 @@ bool WriteHtmlOf(TextSink& sink, const Node* top, const Node* mark, Label& label
   long long current = -1;
   std::size_t next = 0;
   const auto number = [](std::string& to, double value) {
-    const long long tenths = static_cast<long long>(value * 10 + 0.5);
+    const long long tenths = std::llround(value * 10);
     to += std::to_string(tenths / 10);
     if (tenths % 10 != 0) {
       to += '.';
