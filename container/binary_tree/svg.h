@@ -592,6 +592,36 @@ bool WriteHtmlOf(TextSink& sink, const Node* top, const Node* mark, Label& label
   return true;
 }
 
+enum class Form { kSvg, kHtml };
+
+// Either form as a formatted output function (text_io.h).
+template <Form kForm, typename Node, typename Label>
+std::ostream& WritePicture(std::ostream& out, const Node* top, const Node* mark, Label& label,
+                           const SvgOptions& options, std::size_t size) {
+  return text::WriteTextForm(out, std::numeric_limits<std::uint64_t>::max(), [&](TextSink& sink) {
+    if constexpr (kForm == Form::kSvg) {
+      return WriteSvgOf(sink, top, mark, label, options, size);
+    } else {
+      return WriteHtmlOf(sink, top, mark, label, options, size);
+    }
+  });
+}
+
+template <Form kForm, typename T, typename A, typename S, typename Label>
+std::ostream& WritePicture(std::ostream& out, const BinaryTree<T, A, S>& tree, Label& label,
+                           const SvgOptions& options) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  return WritePicture<kForm>(out, static_cast<const Node*>(tree.root),
+                             static_cast<const Node*>(tree.current), label, options, tree.size());
+}
+
+template <Form kForm, typename N, typename Label>
+std::ostream& WritePicture(std::ostream& out, const N* top, Label& label,
+                           const SvgOptions& options) {
+  return WritePicture<kForm>(out, top, static_cast<const N*>(nullptr), label, options,
+                             CountForLayout(top));
+}
+
 template <typename Label>
 inline constexpr bool kIsSvgLabel = !std::is_same_v<std::decay_t<Label>, SvgOptions>;
 
@@ -605,13 +635,7 @@ template <typename T, typename A, typename S, typename Label,
           typename = std::enable_if_t<detail::svg::kIsSvgLabel<Label>>>
 std::ostream& WriteSvg(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label,
                        const SvgOptions& options = SvgOptions()) {
-  using Node = typename BinaryTree<T, A, S>::Node;
-  const Node* const top = tree.root;
-  const Node* const mark = tree.current;
-  return detail::text::WriteTextForm(
-      out, std::numeric_limits<std::uint64_t>::max(), [&](detail::text::TextSink& sink) {
-        return detail::svg::WriteSvgOf(sink, top, mark, label, options, tree.size());
-      });
+  return detail::svg::WritePicture<detail::svg::Form::kSvg>(out, tree, label, options);
 }
 template <typename T, typename A, typename S>
 std::ostream& WriteSvg(std::ostream& out, const BinaryTree<T, A, S>& tree,
@@ -630,11 +654,7 @@ template <typename N, typename Label, typename = std::enable_if_t<detail::svg::k
           detail::IfNode<N> = 0>
 std::ostream& WriteSvg(std::ostream& out, const N* top, Label label,
                        const SvgOptions& options = SvgOptions()) {
-  return detail::text::WriteTextForm(
-      out, std::numeric_limits<std::uint64_t>::max(), [&](detail::text::TextSink& sink) {
-        return detail::svg::WriteSvgOf(sink, top, static_cast<const N*>(nullptr), label, options,
-                                       detail::CountForLayout(top));
-      });
+  return detail::svg::WritePicture<detail::svg::Form::kSvg>(out, top, label, options);
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& WriteSvg(std::ostream& out, const N* top, const SvgOptions& options = SvgOptions()) {
@@ -652,13 +672,7 @@ template <typename T, typename A, typename S, typename Label,
           typename = std::enable_if_t<detail::svg::kIsSvgLabel<Label>>>
 std::ostream& WriteHtml(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label,
                         const SvgOptions& options = SvgOptions()) {
-  using Node = typename BinaryTree<T, A, S>::Node;
-  const Node* const top = tree.root;
-  const Node* const mark = tree.current;
-  return detail::text::WriteTextForm(
-      out, std::numeric_limits<std::uint64_t>::max(), [&](detail::text::TextSink& sink) {
-        return detail::svg::WriteHtmlOf(sink, top, mark, label, options, tree.size());
-      });
+  return detail::svg::WritePicture<detail::svg::Form::kHtml>(out, tree, label, options);
 }
 template <typename T, typename A, typename S>
 std::ostream& WriteHtml(std::ostream& out, const BinaryTree<T, A, S>& tree,
@@ -676,11 +690,7 @@ template <typename N, typename Label, typename = std::enable_if_t<detail::svg::k
           detail::IfNode<N> = 0>
 std::ostream& WriteHtml(std::ostream& out, const N* top, Label label,
                         const SvgOptions& options = SvgOptions()) {
-  return detail::text::WriteTextForm(
-      out, std::numeric_limits<std::uint64_t>::max(), [&](detail::text::TextSink& sink) {
-        return detail::svg::WriteHtmlOf(sink, top, static_cast<const N*>(nullptr), label, options,
-                                        detail::CountForLayout(top));
-      });
+  return detail::svg::WritePicture<detail::svg::Form::kHtml>(out, top, label, options);
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& WriteHtml(std::ostream& out, const N* top, const SvgOptions& options = SvgOptions()) {
