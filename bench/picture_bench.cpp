@@ -60,7 +60,7 @@ class CountingBuffer : public std::streambuf {
 
 void LayoutOf(benchmark::State& state) {
   const Tree& tree = SearchTree(static_cast<std::int32_t>(state.range(0)));
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     const binary_tree::TreeLayout layout = binary_tree::Layout(tree);
     benchmark::DoNotOptimize(layout.width());
   }
@@ -69,7 +69,7 @@ void LayoutOf(benchmark::State& state) {
 
 void Walk(benchmark::State& state) {
   const Tree& tree = SearchTree(static_cast<std::int32_t>(state.range(0)));
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     std::int64_t sum = 0;
     binary_tree::detail::PreOrderVisit(static_cast<const Node*>(tree.root),
                                        [&sum](const Node& node) {
@@ -85,7 +85,7 @@ void Svg(benchmark::State& state) {
   const Tree& tree = SearchTree(static_cast<std::int32_t>(state.range(0)));
   CountingBuffer buffer;
   std::ostream out(&buffer);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     binary_tree::WriteSvg(out, tree);
     benchmark::DoNotOptimize(buffer.bytes);
   }

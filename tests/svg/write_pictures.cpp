@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -61,14 +62,8 @@ bool Write(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-    return 2;
-  }
-  const std::string folder = argv[1];
+// Writes every picture into `folder`; false when one could not be written.
+bool WriteAll(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   bool ok = true;
@@ -118,6 +113,21 @@ int main(int argc, char** argv) {
   ok = Write(folder + "/explorer.json",
              "{\"nodes\": 100000, \"find\": \"" + std::to_string(deep->value) + "\"}\n") &&
        ok;
-  if (!ok) std::fprintf(stderr, "write_pictures: could not write to %s\n", folder.c_str());
-  return ok ? 0 : 1;
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  try {
+    if (WriteAll(argv[1])) return 0;
+    std::fprintf(stderr, "write_pictures: could not write to %s\n", argv[1]);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "write_pictures: %s\n", error.what());
+  }
+  return 1;
 }
