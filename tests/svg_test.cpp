@@ -141,8 +141,13 @@ TEST(SvgTest, DrawsEachNodeWhereLayoutPutsIt) {
 TEST(SvgTest, CutsAtMaxNodesSayingHowManyAreLeftOut) {
   tree_shapes::Tree tree;
   tree_shapes::Build(tree, tree_shapes::Shape::kRandom, 50);
-  const std::pair<std::size_t, std::string> cases[] = {
-      {0, "50 nodes left out"}, {1, "49 nodes left out"}, {49, "1 node left out"}, {50, ""}};
+  const std::pair<std::size_t, std::string> cases[] = {{0, "50 nodes left out"},
+                                                       {1, "49 nodes left out"},
+                                                       {7, "43 nodes left out"},
+                                                       {20, "30 nodes left out"},
+                                                       {33, "17 nodes left out"},
+                                                       {49, "1 node left out"},
+                                                       {50, ""}};
   for (const auto& [max_nodes, note] : cases) {
     SvgOptions options;
     options.max_nodes = max_nodes;
@@ -154,6 +159,18 @@ TEST(SvgTest, CutsAtMaxNodesSayingHowManyAreLeftOut) {
       if (first.size() < max_nodes) first.push_back(std::to_string(node.value));
     }
     EXPECT_EQ(Labels(out.str()), first);
+    // Laid out as drawn: a left child's edge goes down to the left, a right
+    // child's to the right, also where its sibling was left out.
+    const std::string svg = out.str();
+    const std::regex edge("<line class=\"([lr])\" x1=\"([^\"]*)\" y1=\"[^\"]*\" x2=\"([^\"]*)\"");
+    std::size_t edges = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), edge); it != std::sregex_iterator();
+         ++it, ++edges) {
+      const double from = std::stod((*it)[2]);
+      const double to = std::stod((*it)[3]);
+      EXPECT_TRUE((*it)[1] == "l" ? to < from : to > from) << (*it)[0] << " of " << max_nodes;
+    }
+    EXPECT_EQ(edges, max_nodes > 0 ? max_nodes - 1 : 0);
     const std::size_t at = out.str().find("class=\"note\"");
     EXPECT_EQ(at == std::string::npos, note.empty());
     if (!note.empty()) {

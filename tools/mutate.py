@@ -1830,7 +1830,7 @@ FAULTS = [
 # package consumers, the gdb printer test, the fuzz replays, the README
 # and docs checks.
 COMPILE_TESTS = r"^compile\."
-OTHER_TESTS = r"^(compile|example|driver|consumer|gdb|lldb|fuzz|readme|single_header|docs|mixed_modes|cxx20)\."
+OTHER_TESTS = r"^(compile|example|driver|consumer|gdb|lldb|fuzz|readme|single_header|docs|mixed_modes|cxx20|svg)\."
 # Faults in a C++ header are built into the test programs; faults in any
 # other file (the gdb printer, the CMake rules) can only be seen by the
 # tests that use that file, all of which are among OTHER_TESTS.
