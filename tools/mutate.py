@@ -1828,7 +1828,7 @@ FAULTS = [
 # The CTest tests that are not GoogleTest cases of the test binaries, by the
 # prefix of their names: the compile checks, the examples, the driver, the
 # package consumers, the gdb printer test, the fuzz replays, the README
-# and docs checks.
+# and docs checks, the pictures through an XML parser and Chromium.
 COMPILE_TESTS = r"^compile\."
 OTHER_TESTS = r"^(compile|example|driver|consumer|gdb|lldb|fuzz|readme|single_header|docs|mixed_modes|cxx20|svg)\."
 # Faults in a C++ header are built into the test programs; faults in any
