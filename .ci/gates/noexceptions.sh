@@ -35,7 +35,7 @@ flags=(-std=c++17 -fno-exceptions -Wall -Wextra -Wpedantic -Werror -Icontainer)
 clang++ "${flags[@]}" tests/no_exceptions/every_template.cpp -o "$dir/every_template_clang"
 "$dir/every_template_clang"
 for compiler in g++ clang++; do
-  for header in dot errors serialize; do
+  for header in dot errors serialize svg; do
     if echo "#include <binary_tree/$header.h>" |
       "$compiler" "${flags[@]}" -x c++ -fsyntax-only - 2>"$dir/refused.log"; then
       echo "$header.h compiled with $compiler without exceptions: it should refuse with its #error"
