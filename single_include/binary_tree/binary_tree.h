@@ -6821,6 +6821,7 @@ BINARY_TREE_NAMESPACE_END
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <ostream>
 #include <string>
