@@ -181,10 +181,9 @@ TEST(SerializeBytesTest, EveryByteArrivesAroundTheBlockBoundaries) {
                                [](std::int32_t i) { return static_cast<std::int8_t>(i); });
         LinkedList** slots[] = {&tree.auxList1, &tree.auxList2, &tree.auxList3};
         for (int k = 0; k < lists; ++k) *slots[k] = new LinkedList;
-        const std::size_t expected = 11 + (static_cast<std::size_t>(nodes) + 3) / 4 +
-                                     static_cast<std::size_t>(nodes) + 4 +
-                                     static_cast<std::size_t>(3 - lists) +
-                                     static_cast<std::size_t>(lists) * 17;
+        const std::size_t expected =
+            11 + (static_cast<std::size_t>(nodes) + 3) / 4 + static_cast<std::size_t>(nodes) + 4 +
+            static_cast<std::size_t>(3 - lists) + static_cast<std::size_t>(lists) * 17;
         const std::string bytes = Bytes(tree);
         ASSERT_EQ(bytes.size(), expected) << nodes << " nodes, " << lists << " lists";
         std::istringstream in(bytes);

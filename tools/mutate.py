@@ -487,6 +487,38 @@ FAULTS = [
      "    detail::Expects(true,\n"
      "                    \"erase of",
      "no debug check on erase of a node that is neither root nor has a parent"),
+    ("parent-of-none-reads-through", "binary_tree/binary_tree.h",
+     "    detail::Expects(node != nullptr, \"Parent of no node\");\n"
+     "    return node == nullptr ? nullptr : node->parent;\n  }\n  const",
+     "    detail::Expects(node != nullptr, \"Parent of no node\");\n"
+     "    return node->parent;\n  }\n  const",
+     "Parent of none reads through none without the checks",
+     "the debug check just before it aborts first in the Debug build this check runs; "
+     "MisuseRefusedTest catches it in a Release build"),
+    ("depth-of-none-reads-through", "binary_tree/node_algorithms.h",
+     "  if (node == nullptr) return -1;\n",
+     "",
+     "Depth of none reads through none without the checks",
+     "the debug check just before it aborts first in the Debug build this check runs; "
+     "MisuseRefusedTest catches it in a Release build"),
+    ("rank-of-none-reads-through", "binary_tree/summary.h",
+     "  if (node == nullptr || tree.root == nullptr) return -1;\n",
+     "",
+     "Rank of none reads through none without the checks",
+     "the debug check just before it aborts first in the Debug build this check runs; "
+     "MisuseRefusedTest catches it in a Release build"),
+    ("extract-none-reads-through", "binary_tree/binary_tree.h",
+     "    if (node == nullptr) return cut;\n",
+     "",
+     "Extract of none reads through none"),
+    ("rotate-none-reads-through", "binary_tree/binary_tree.h",
+     "    if (node == nullptr || node->*up == nullptr) return false;",
+     "    if (node->*up == nullptr) return false;",
+     "a rotation of none reads through none"),
+    ("attach-none-reads-through", "binary_tree/binary_tree.h",
+     "    if (node == nullptr || node->*slot != nullptr || other.root == nullptr || &other == this) {",
+     "    if (node->*slot != nullptr || other.root == nullptr || &other == this) {",
+     "a graft below none reads through none"),
     ("erase-orphan-not-refused", "binary_tree/binary_tree.h",
      "    if (node != root && node->parent == nullptr) return TreeIterator<Node, Steps>();\n",
      "",

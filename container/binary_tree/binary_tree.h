@@ -292,31 +292,31 @@ class BinaryTree {
   ///@}
 
   ///@{
-  /// Navigation reads; `node` must not be none. A const node gives const
-  /// nodes.
+  /// Navigation reads; `node` must not be none (a debug check; a release
+  /// build answers none). A const node gives const nodes.
   Node* Parent(Node* node) const noexcept {
     detail::Expects(node != nullptr, "Parent of no node");
-    return node->parent;
+    return node == nullptr ? nullptr : node->parent;
   }
   const Node* Parent(const Node* node) const noexcept {
     detail::Expects(node != nullptr, "Parent of no node");
-    return node->parent;
+    return node == nullptr ? nullptr : node->parent;
   }
   Node* LeftChild(Node* node) const noexcept {
     detail::Expects(node != nullptr, "LeftChild of no node");
-    return node->left;
+    return node == nullptr ? nullptr : node->left;
   }
   const Node* LeftChild(const Node* node) const noexcept {
     detail::Expects(node != nullptr, "LeftChild of no node");
-    return node->left;
+    return node == nullptr ? nullptr : node->left;
   }
   Node* RightChild(Node* node) const noexcept {
     detail::Expects(node != nullptr, "RightChild of no node");
-    return node->right;
+    return node == nullptr ? nullptr : node->right;
   }
   const Node* RightChild(const Node* node) const noexcept {
     detail::Expects(node != nullptr, "RightChild of no node");
-    return node->right;
+    return node == nullptr ? nullptr : node->right;
   }
   ///@}
 
