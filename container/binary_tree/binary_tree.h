@@ -44,6 +44,7 @@
 #include "binary_tree/detail/subtree_algorithms.h"
 #include "binary_tree/detail/walk_steps.h"
 #include "binary_tree/detail/walker.h"
+#include "binary_tree/detail/wink_out.h"
 #include "binary_tree/leaves.h"
 #include "binary_tree/level_order.h"
 #include "binary_tree/linked_list.h"
@@ -749,8 +750,13 @@ class BinaryTree {
   }
 
   /// Releases a subtree already unlinked from its parent, in post-order,
-  /// counting each node out.
+  /// counting each node out. The whole tree (`root` already none) winks out
+  /// where releasing its nodes would have no effect (detail/wink_out.h).
   void ReleaseSubtree(Node* top) noexcept {
+    if (root == nullptr && detail::MayWinkOut<Node>(allocator_)) {
+      count = 0;
+      return;
+    }
     detail::DisposeSubtree(top, [this](Node* node) {
       FreeNode(node);
       --count;

@@ -1061,6 +1061,47 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
 // ---- end of binary_tree/detail/subtree_algorithms.h
 
+// ---- binary_tree/detail/wink_out.h
+// Whether a whole tree may be forgotten instead of released node by node
+// ("winking out"): when its nodes have no destructor to run and the
+// allocator's deallocation has no effect, as a monotonic resource's has not
+// (its memory goes back only when the resource goes), the walk that gives
+// each node back would do nothing but read the tree. pmr.h says so for a
+// std::pmr::polymorphic_allocator on exactly a
+// std::pmr::monotonic_buffer_resource; every other allocator walks.
+#ifndef BINARY_TREE_DETAIL_WINK_OUT_H_
+#define BINARY_TREE_DETAIL_WINK_OUT_H_
+
+#include <type_traits>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// Whether giving a node back to `allocator` has no effect; specialised
+// where an allocator can tell.
+template <typename Allocator>
+struct DeallocationDoesNothing {
+  static bool For(const Allocator& /*allocator*/) noexcept { return false; }
+};
+
+// Whether releasing a whole tree of `Node`s from `allocator` may skip the
+// walk.
+template <typename Node, typename Allocator>
+bool MayWinkOut(const Allocator& allocator) noexcept {
+  if constexpr (std::is_trivially_destructible_v<Node>) {
+    return DeallocationDoesNothing<Allocator>::For(allocator);
+  } else {
+    return false;
+  }
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_WINK_OUT_H_
+// ---- end of binary_tree/detail/wink_out.h
+
 // ---- binary_tree/leaves.h
 /// @file
 /// Leaves: the walk over the leaves of a BinaryTree or of one of its
@@ -3465,8 +3506,13 @@ class BinaryTree {
   }
 
   /// Releases a subtree already unlinked from its parent, in post-order,
-  /// counting each node out.
+  /// counting each node out. The whole tree (`root` already none) winks out
+  /// where releasing its nodes would have no effect (detail/wink_out.h).
   void ReleaseSubtree(Node* top) noexcept {
+    if (root == nullptr && detail::MayWinkOut<Node>(allocator_)) {
+      count = 0;
+      return;
+    }
     detail::DisposeSubtree(top, [this](Node* node) {
       FreeNode(node);
       --count;
@@ -3611,11 +3657,15 @@ BINARY_TREE_NAMESPACE_END
 /// binary_tree::pmr::BinaryTree: a BinaryTree whose nodes, and the values
 /// that take an allocator, come from a std::pmr::memory_resource. The chief
 /// header includes this one wherever the standard library has
-/// `<memory_resource>`.
+/// `<memory_resource>`. A whole tree of trivially destructible values on
+/// exactly a std::pmr::monotonic_buffer_resource is released without a walk
+/// (its deallocations do nothing); any other resource, a class derived from
+/// that one included, gets every node back.
 #ifndef BINARY_TREE_PMR_H_
 #define BINARY_TREE_PMR_H_
 
 #include <memory_resource>
+#include <typeinfo>
 
 
 BINARY_TREE_NAMESPACE_BEGIN
@@ -3625,6 +3675,23 @@ template <typename T>
 using BinaryTree = binary_tree::BinaryTree<T, std::pmr::polymorphic_allocator<T>>;
 
 }  // namespace pmr
+
+namespace detail {
+// A monotonic resource's deallocate has no effect; a class derived from it
+// may give it one, so only the resource's exact type counts. Without RTTI
+// nothing can tell, and every tree walks.
+template <typename T>
+struct DeallocationDoesNothing<std::pmr::polymorphic_allocator<T>> {
+  static bool For(const std::pmr::polymorphic_allocator<T>& allocator) noexcept {
+#if defined(__cpp_rtti) || defined(__GXX_RTTI)
+    return typeid(*allocator.resource()) == typeid(std::pmr::monotonic_buffer_resource);
+#else
+    (void)allocator;
+    return false;
+#endif
+  }
+};
+}  // namespace detail
 BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_PMR_H_
