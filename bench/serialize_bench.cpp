@@ -1,12 +1,17 @@
 // Write and Read of 1M and 10M-node trees (complete, random, left chain)
-// against their floors: for Write, one pre-order walk that writes the same
-// bytes (the shape and the values gathered into buffers made beforehand);
-// for Read, the copy constructor, which makes the same nodes. Every run
-// writes into, and reads from, a buffer made before the clock starts, so
-// neither side pays for a growing stream; the trees made are released after
-// the clock stops. Run with --benchmark_repetitions and compare medians:
-// serialize/write/<shape>/<n> against serialize/write_floor/..., and
-// serialize/read/... against serialize/copy/...
+// against their references. Write: one pre-order walk that writes the same
+// bytes (the shape and the values gathered into buffers made beforehand),
+// and a hand-written dump with an explicit stack. Read: a hand-written
+// loader of the same bytes from a std::string (read_hand), the same loader
+// through the stream buffer Read takes (read_hand_stream: the difference is
+// the stream buffer's cost), and the copy constructor, which makes the same
+// nodes; Read and the loaders on the default heap and on a monotonic
+// resource (_mono). Every run writes into, and reads from, a buffer made
+// before the clock starts, so neither side pays for a growing stream; the
+// trees made are released after the clock stops. Run with
+// --benchmark_repetitions and compare medians: serialize/write/<shape>/<n>
+// against serialize/write_hand/..., serialize/read[_mono]/... against
+// serialize/read_hand[_mono]/...
 #include <benchmark/benchmark.h>
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/serialize.h>
