@@ -55,6 +55,8 @@ bool AttachRefused(Tree& tree, bool left) {
   Node* const top = other.EmplaceRoot(9);
   const bool attached = left ? tree.AttachLeft(nullptr, std::move(other))
                              : tree.AttachRight(nullptr, std::move(other));
+  // A refused graft leaves `other` as it was: that is what is checked.
+  // NOLINTNEXTLINE(bugprone-use-after-move)
   return !attached && other.root == top && other.count == 1 && other.current == top;
 }
 
