@@ -492,21 +492,15 @@ FAULTS = [
      "    return node == nullptr ? nullptr : node->parent;\n  }\n  const",
      "    detail::Expects(node != nullptr, \"Parent of no node\");\n"
      "    return node->parent;\n  }\n  const",
-     "Parent of none reads through none without the checks",
-     "the debug check just before it aborts first in the Debug build this check runs; "
-     "MisuseRefusedTest catches it in a Release build"),
+     "Parent of none reads through none without the checks (MisuseRefusedTest, in a Release build)"),
     ("depth-of-none-reads-through", "binary_tree/node_algorithms.h",
      "  if (node == nullptr) return -1;\n",
      "",
-     "Depth of none reads through none without the checks",
-     "the debug check just before it aborts first in the Debug build this check runs; "
-     "MisuseRefusedTest catches it in a Release build"),
+     "Depth of none reads through none without the checks (MisuseRefusedTest, in a Release build)"),
     ("rank-of-none-reads-through", "binary_tree/summary.h",
      "  if (node == nullptr || tree.root == nullptr) return -1;\n",
      "",
-     "Rank of none reads through none without the checks",
-     "the debug check just before it aborts first in the Debug build this check runs; "
-     "MisuseRefusedTest catches it in a Release build"),
+     "Rank of none reads through none without the checks (MisuseRefusedTest, in a Release build)"),
     ("extract-none-reads-through", "binary_tree/binary_tree.h",
      "    if (node == nullptr) return cut;\n",
      "",
