@@ -1,12 +1,17 @@
 // Write and Read of 1M and 10M-node trees (complete, random, left chain)
-// against their floors: for Write, one pre-order walk that writes the same
-// bytes (the shape and the values gathered into buffers made beforehand);
-// for Read, the copy constructor, which makes the same nodes. Every run
-// writes into, and reads from, a buffer made before the clock starts, so
-// neither side pays for a growing stream; the trees made are released after
-// the clock stops. Run with --benchmark_repetitions and compare medians:
-// serialize/write/<shape>/<n> against serialize/write_floor/..., and
-// serialize/read/... against serialize/copy/...
+// against their references. Write: one pre-order walk that writes the same
+// bytes (the shape and the values gathered into buffers made beforehand),
+// and a hand-written dump with an explicit stack. Read: a hand-written
+// loader of the same bytes from a std::string (read_hand), the same loader
+// through the stream buffer Read takes (read_hand_stream: the difference is
+// the stream buffer's cost), and the copy constructor, which makes the same
+// nodes; Read and the loaders on the default heap and on a monotonic
+// resource (_mono). Every run writes into, and reads from, a buffer made
+// before the clock starts, so neither side pays for a growing stream; the
+// trees made are released after the clock stops. Run with
+// --benchmark_repetitions and compare medians: serialize/write/<shape>/<n>
+// against serialize/write_hand/..., serialize/read[_mono]/... against
+// serialize/read_hand[_mono]/...
 #include <benchmark/benchmark.h>
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/serialize.h>
@@ -24,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "allocation.h"
 #include "plan.h"
 #include "tree_shapes.h"
 
@@ -175,24 +181,101 @@ void WriteHand(benchmark::State& state, Shape shape, std::int32_t n) {
   }
 }
 
-// The hand-written loader of the same bytes through the same stream buffer:
-// header, shape and values taken whole into buffers, nodes made and linked
-// in pre-order with an explicit stack, `current` set as its node is made;
-// no checks.
+// The trees Read makes: on the default heap and on a monotonic resource
+// (over an arena touched beforehand, bench/allocation.h).
+template <typename Setup>
+using TreeOn =
+    binary_tree::BinaryTree<std::int32_t, typename Setup::template Allocator<std::int32_t>>;
+
+// Links the nodes of a tree of `count` nodes in pre-order from the shape
+// bits, making each from value(i), with an explicit stack; `current` is
+// node `mark`. No checks.
+template <typename Tree, typename Value>
+void LinkByHand(Tree& tree, const unsigned char* bits, std::uint32_t count, std::uint32_t mark,
+                std::vector<typename Tree::Node*>& stack, Value value) {
+  using N = typename Tree::Node;
+  std::size_t pending = 0;
+  N* parent = nullptr;
+  bool left_slot = true;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    N* const node = tree.NewNode(value(i));
+    if (parent == nullptr) {
+      tree.root = node;
+    } else {
+      node->parent = parent;
+      (left_slot ? parent->left : parent->right) = node;
+    }
+    if (i == mark) tree.current = node;
+    const unsigned pair = (bits[i / 4] >> (2 * (i % 4))) & 3U;
+    if ((pair & 1U) != 0) {
+      if ((pair & 2U) != 0) stack[pending++] = node;
+      parent = node;
+      left_slot = true;
+    } else if ((pair & 2U) != 0) {
+      parent = node;
+      left_slot = false;
+    } else if (pending != 0) {
+      parent = stack[--pending];
+      left_slot = false;
+    }
+  }
+  tree.count = static_cast<decltype(tree.count)>(count);
+}
+
+// The reference of Read: a hand-written loader of the same bytes from a
+// std::string, as a user who holds the file in memory would write it. It
+// reads the header, the shape bits and each value in place (no copy, no
+// stream buffer) and links the nodes in pre-order with an explicit stack
+// made beforehand; no checks.
+template <typename Setup>
 void ReadHand(benchmark::State& state, Shape shape, std::int32_t n) {
+  using T = TreeOn<Setup>;
+  const Source& source = SourceFor(shape, n);
+  const std::string& bytes = source.bytes;
+  std::vector<typename T::Node*> stack(static_cast<std::size_t>(n));
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    bench::ResetHeap();
+    Setup setup(bench::ArenaBytes(n, 1));
+    std::optional<T> read;
+    const auto start = Clock::now();
+    read.emplace(setup.template Get<std::int32_t>());
+    const auto* const at = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::uint32_t count = 0;
+    std::memcpy(&count, at + 7, 4);
+    const unsigned char* const bits = at + 11;
+    const unsigned char* const values = bits + (count + 3) / 4;
+    std::uint32_t mark = 0;
+    std::memcpy(&mark, values + 4 * static_cast<std::size_t>(count), 4);
+    LinkByHand(*read, bits, count, mark, stack, [values](std::uint32_t i) {
+      std::int32_t value = 0;
+      std::memcpy(&value, values + 4 * static_cast<std::size_t>(i), 4);
+      return value;
+    });
+    state.SetIterationTime(Seconds(start));
+    if (read->count != n) state.SkipWithError("read another size");
+  }
+}
+
+// The same loader through the stream buffer Read takes (a get area over the
+// same bytes): the header, the shape and the values taken whole into
+// buffers made beforehand with sgetn, then linked as above. Beside ReadHand
+// it is the stream buffer's cost.
+template <typename Setup>
+void ReadHandStream(benchmark::State& state, Shape shape, std::int32_t n) {
+  using T = TreeOn<Setup>;
   const Source& source = SourceFor(shape, n);
   Block block(source.bytes.size());
   std::memcpy(block.data(), source.bytes.data(), source.bytes.size());
   std::vector<unsigned char> bits(static_cast<std::size_t>(n + 3) / 4);
   std::vector<std::int32_t> values(static_cast<std::size_t>(n));
-  std::vector<Node*> stack(static_cast<std::size_t>(n));
+  std::vector<typename T::Node*> stack(static_cast<std::size_t>(n));
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     bench::ResetHeap();
+    Setup setup(bench::ArenaBytes(n, 1));
     block.StartInput(source.bytes.size());
-    std::optional<Tree> read;
+    std::optional<T> read;
     const auto start = Clock::now();
-    read.emplace();
-    Tree& tree = *read;
+    read.emplace(setup.template Get<std::int32_t>());
     char header[11];
     block.sgetn(header, sizeof header);
     std::uint32_t count = 0;
@@ -202,32 +285,8 @@ void ReadHand(benchmark::State& state, Shape shape, std::int32_t n) {
     block.sgetn(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(count) * 4);
     std::uint32_t mark = 0;
     block.sgetn(reinterpret_cast<char*>(&mark), 4);
-    std::size_t pending = 0;
-    Node* parent = nullptr;
-    bool left_slot = true;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      Node* const node = tree.NewNode(values[i]);
-      if (parent == nullptr) {
-        tree.root = node;
-      } else {
-        node->parent = parent;
-        (left_slot ? parent->left : parent->right) = node;
-      }
-      if (i == mark) tree.current = node;
-      const unsigned pair = (bits[i / 4] >> (2 * (i % 4))) & 3U;
-      if ((pair & 1U) != 0) {
-        if ((pair & 2U) != 0) stack[pending++] = node;
-        parent = node;
-        left_slot = true;
-      } else if ((pair & 2U) != 0) {
-        parent = node;
-        left_slot = false;
-      } else if (pending != 0) {
-        parent = stack[--pending];
-        left_slot = false;
-      }
-    }
-    tree.count = static_cast<decltype(tree.count)>(count);
+    LinkByHand(*read, bits.data(), count, mark, stack,
+               [&values](std::uint32_t i) { return values[i]; });
     char lists[3];
     block.sgetn(lists, 3);
     state.SetIterationTime(Seconds(start));
@@ -235,17 +294,20 @@ void ReadHand(benchmark::State& state, Shape shape, std::int32_t n) {
   }
 }
 
+template <typename Setup>
 void ReadTree(benchmark::State& state, Shape shape, std::int32_t n) {
+  using T = TreeOn<Setup>;
   const Source& source = SourceFor(shape, n);
   Block block(source.bytes.size());
   std::memcpy(block.data(), source.bytes.data(), source.bytes.size());
   std::istream in(&block);
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
     bench::ResetHeap();
+    Setup setup(bench::ArenaBytes(n, 1));
     block.StartInput(source.bytes.size());
-    std::optional<Tree> read;
+    std::optional<T> read;
     const auto start = Clock::now();
-    read.emplace(binary_tree::Read<std::int32_t>(in));
+    read.emplace(binary_tree::Read<std::int32_t>(in, setup.template Get<std::int32_t>()));
     state.SetIterationTime(Seconds(start));
     if (read->count != n) state.SkipWithError("read another size");
   }
@@ -285,8 +347,16 @@ void Register() {
   const std::pair<Shape, const char*> shapes[] = {
       {Shape::kComplete, "complete"}, {Shape::kRandom, "random"}, {Shape::kLeftChain, "chain"}};
   const std::pair<const char*, Function> kinds[] = {
-      {"write", WriteTree}, {"write_floor", WriteFloor}, {"write_hand", WriteHand},
-      {"read", ReadTree},   {"read_hand", ReadHand},     {"copy", CopyTree}};
+      {"write", WriteTree},
+      {"write_floor", WriteFloor},
+      {"write_hand", WriteHand},
+      {"read", ReadTree<bench::DefaultHeap>},
+      {"read_hand", ReadHand<bench::DefaultHeap>},
+      {"read_hand_stream", ReadHandStream<bench::DefaultHeap>},
+      {"read_mono", ReadTree<bench::Monotonic>},
+      {"read_hand_mono", ReadHand<bench::Monotonic>},
+      {"read_hand_stream_mono", ReadHandStream<bench::Monotonic>},
+      {"copy", CopyTree}};
   for (const std::int32_t n : {1'000'000, 10'000'000}) {
     for (const auto& [shape, shape_name] : shapes) {
       for (const auto& [kind, run] : kinds) {

@@ -107,7 +107,10 @@ Tree BuildCodeTree(const std::array<std::uint64_t, 256>& weights) {
     forest.push_back(std::move(parent));
     std::push_heap(forest.begin(), forest.end(), heavier);
   }
-  return pop_lightest();
+  // The grafts leave `current` where they worked; the saved tree has none.
+  Tree code = pop_lightest();
+  code.current = nullptr;
+  return code;
 }
 
 // A leaf's code is the path from the root: 0 for a left step, 1 for a right.
@@ -137,8 +140,11 @@ std::optional<Symbol> ReadSymbol(std::istream& in) {
 }
 
 // A code tree read from a file must be one that compress could have made:
-// every inner node with two children, every leaf a byte, no byte twice.
+// every inner node with two children, every leaf a byte, no byte twice, and
+// no current node (the file's only field that decoding does not use, so
+// nothing else would notice it changed).
 void CheckCodeTree(const Tree& tree) {
+  if (tree.current != nullptr) throw Corrupt("the code tree marks a current node; it has none");
   std::array<bool, 256> seen{};
   for (const Node& node : PreOrder(tree)) {
     const bool leaf = node.left == nullptr && node.right == nullptr;

@@ -242,6 +242,8 @@ def main():
             failures.append(f"{name}: the round trip changed the bytes")
         stored = packed.read_bytes()
         fields = stored[tree_size(stored):][:12]
+        if stored[tree_size(stored) - 7:tree_size(stored) - 3] != b"\xff" * 4:
+            failures.append(f"{name}: the code tree was saved with a current node")
         if fields != len(data).to_bytes(8, "little") + zlib.crc32(data).to_bytes(4, "little"):
             failures.append(f"{name}: stored length and CRC-32 {fields.hex()}, expected "
                             f"{len(data)} and {zlib.crc32(data):08x}")
@@ -294,6 +296,13 @@ def main():
             "bad_symbol": packed[:200] + b"\x77\x77" + packed[202:],
             "bytes_added": packed + b"\x00\x01",
         })
+        # The index of current (none in a code tree), four bytes before the three list bytes:
+        # every node's index, and one past them, must be refused too, though decoding never
+        # reads it.
+        end = tree_size(packed)
+        nodes = int.from_bytes(packed[7:11], "little")
+        damaged.update({f"current_at_{index}": packed[:end - 7] + index.to_bytes(4, "little") +
+                        packed[end - 3:] for index in range(nodes + 1)})
         # A length of one byte, in the singular.
         one = round_trip("one_byte", b"a")
         if one is None:

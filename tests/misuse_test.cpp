@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <utility>
 
@@ -17,6 +18,8 @@ namespace {
 
 using Tree = tree_shapes::Tree;
 using Node = tree_shapes::Node;
+using Counted = binary_tree::BinaryTree<int, std::allocator<int>, binary_tree::OrderStatistics>;
+constexpr const Counted::Node* kNoCountedNode = nullptr;
 
 // 1(2(3, 4), 5) and beside it another tree of the same shape.
 struct Scene {
@@ -273,6 +276,13 @@ INSTANTIATE_TEST_SUITE_P(
                "iterator_to of a node outside the walk's subtree"},
         Misuse{"NextOfNoNode", [] { (void)binary_tree::Next(static_cast<Node*>(nullptr)); },
                "Next of no node"},
+        Misuse{"RankOfNoNode",
+               [] {
+                 Counted t;
+                 (void)t.EmplaceRoot(1);
+                 (void)binary_tree::Rank(t, kNoCountedNode);
+               },
+               "Rank of no node"},
         Misuse{"PrevOfNoNode", [] { (void)binary_tree::Prev(static_cast<const Node*>(nullptr)); },
                "Prev of no node"},
         Misuse{"SkipChildrenAnsweredToLeave",
@@ -309,6 +319,20 @@ TEST(MisuseRefusedTest, NavigationPastItsEndsAndFromNothing) {
   EXPECT_TRUE(empty_end == InOrder(empty).end());
   EXPECT_EQ(binary_tree::Next(static_cast<Node*>(nullptr)), nullptr);
   EXPECT_EQ(binary_tree::Prev(static_cast<Node*>(nullptr)), nullptr);
+  // The reads of one node's links answer none for none, the measures -1.
+  Node* const none = nullptr;
+  const Node* const const_none = nullptr;
+  EXPECT_EQ(s.tree.Parent(none), nullptr);
+  EXPECT_EQ(s.tree.Parent(const_none), nullptr);
+  EXPECT_EQ(s.tree.LeftChild(none), nullptr);
+  EXPECT_EQ(s.tree.LeftChild(const_none), nullptr);
+  EXPECT_EQ(s.tree.RightChild(none), nullptr);
+  EXPECT_EQ(s.tree.RightChild(const_none), nullptr);
+  EXPECT_EQ(binary_tree::Depth(const_none), -1);
+  Counted counted;
+  EXPECT_EQ(binary_tree::Rank(counted, kNoCountedNode), -1);
+  (void)counted.EmplaceRoot(1);
+  EXPECT_EQ(binary_tree::Rank(counted, kNoCountedNode), -1);
   EXPECT_TRUE(PreOrder(s.tree).iterator_to(nullptr) == PreOrder(s.tree).end());
   int leaves = 0;
   EXPECT_TRUE(binary_tree::Traverse(

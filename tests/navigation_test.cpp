@@ -216,6 +216,19 @@ TEST_P(NavigationTest, AncestorsAndLowestCommonAncestorMatchThePathsFromTheRoot)
     EXPECT_EQ(std::distance(binary_tree::Ancestors(mutable_node).begin(),
                             binary_tree::Ancestors(mutable_node).end()),
               static_cast<std::ptrdiff_t>(path.size() - 1));
+    // Post-increment steps as pre-increment does and gives the node it
+    // stood on; a copy walks on its own (a forward iterator).
+    Nodes stepped;
+    auto it = binary_tree::Ancestors(node).begin();
+    const auto end = binary_tree::Ancestors(node).end();
+    while (it != end) {
+      const auto copy = it;
+      const auto before = it++;
+      EXPECT_TRUE(before == copy);
+      stepped.push_back(&*before);
+      EXPECT_TRUE(it == std::next(copy));
+    }
+    EXPECT_EQ(stepped, ancestors) << node->value;
   }
   // Every pair, or every pair with a sample of nodes on the larger trees.
   const std::size_t step = paths.size() > 80 ? paths.size() / 40 : 1;

@@ -164,6 +164,36 @@ TEST(SerializeBytesTest, ShapeBitsPackFourNodesToAByteLowBitsFirst) {
   EXPECT_EQ(bytes.size(), 11 + 2 + 5 * 4 + 4 + 3U);
 }
 
+// Write hands its bytes to the stream a 4096-byte block at a time: every
+// byte of a file whose length is near one block, or two, must be there,
+// whichever field (a value, a list's presence byte, its fields) lands on
+// the block's last byte or the next block's first.
+TEST(SerializeBytesTest, EveryByteArrivesAroundTheBlockBoundaries) {
+  using Small = BinaryTree<std::int8_t>;
+  for (const int lists : {0, 1, 3}) {  // how many of the three are present (empty)
+    for (const std::size_t block : {4096U, 8192U}) {
+      for (std::int32_t n = 1; n < 40; ++n) {
+        Small tree;
+        // One byte a value: n values and (n + 3) / 4 shape bytes, so the
+        // sizes step by one or two around the boundary.
+        const auto nodes = static_cast<std::int32_t>((block - 60) * 4 / 5) + n;
+        tree_shapes::BuildWith(tree, Shape::kRightChain, nodes,
+                               [](std::int32_t i) { return static_cast<std::int8_t>(i); });
+        LinkedList** slots[] = {&tree.auxList1, &tree.auxList2, &tree.auxList3};
+        for (int k = 0; k < lists; ++k) *slots[k] = new LinkedList;
+        const std::size_t expected =
+            11 + (static_cast<std::size_t>(nodes) + 3) / 4 + static_cast<std::size_t>(nodes) + 4 +
+            static_cast<std::size_t>(3 - lists) + static_cast<std::size_t>(lists) * 17;
+        const std::string bytes = Bytes(tree);
+        ASSERT_EQ(bytes.size(), expected) << nodes << " nodes, " << lists << " lists";
+        std::istringstream in(bytes);
+        const Small read = Read<std::int8_t>(in);
+        ExpectSameState(read, tree);
+      }
+    }
+  }
+}
+
 template <typename T>
 std::string ValueBytes(T value) {
   BinaryTree<T> tree;

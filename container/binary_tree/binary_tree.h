@@ -44,6 +44,7 @@
 #include "binary_tree/detail/subtree_algorithms.h"
 #include "binary_tree/detail/walk_steps.h"
 #include "binary_tree/detail/walker.h"
+#include "binary_tree/detail/wink_out.h"
 #include "binary_tree/leaves.h"
 #include "binary_tree/level_order.h"
 #include "binary_tree/linked_list.h"
@@ -292,31 +293,31 @@ class BinaryTree {
   ///@}
 
   ///@{
-  /// Navigation reads; `node` must not be none. A const node gives const
-  /// nodes.
+  /// Navigation reads; `node` must not be none (a debug check; a release
+  /// build answers none). A const node gives const nodes.
   Node* Parent(Node* node) const noexcept {
     detail::Expects(node != nullptr, "Parent of no node");
-    return node->parent;
+    return node == nullptr ? nullptr : node->parent;
   }
   const Node* Parent(const Node* node) const noexcept {
     detail::Expects(node != nullptr, "Parent of no node");
-    return node->parent;
+    return node == nullptr ? nullptr : node->parent;
   }
   Node* LeftChild(Node* node) const noexcept {
     detail::Expects(node != nullptr, "LeftChild of no node");
-    return node->left;
+    return node == nullptr ? nullptr : node->left;
   }
   const Node* LeftChild(const Node* node) const noexcept {
     detail::Expects(node != nullptr, "LeftChild of no node");
-    return node->left;
+    return node == nullptr ? nullptr : node->left;
   }
   Node* RightChild(Node* node) const noexcept {
     detail::Expects(node != nullptr, "RightChild of no node");
-    return node->right;
+    return node == nullptr ? nullptr : node->right;
   }
   const Node* RightChild(const Node* node) const noexcept {
     detail::Expects(node != nullptr, "RightChild of no node");
-    return node->right;
+    return node == nullptr ? nullptr : node->right;
   }
   ///@}
 
@@ -749,8 +750,13 @@ class BinaryTree {
   }
 
   /// Releases a subtree already unlinked from its parent, in post-order,
-  /// counting each node out.
+  /// counting each node out. The whole tree (`root` already none) winks out
+  /// where releasing its nodes would have no effect (detail/wink_out.h).
   void ReleaseSubtree(Node* top) noexcept {
+    if (root == nullptr && detail::MayWinkOut<Node>(allocator_)) {
+      count = 0;
+      return;
+    }
     detail::DisposeSubtree(top, [this](Node* node) {
       FreeNode(node);
       --count;

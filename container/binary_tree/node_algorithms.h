@@ -23,10 +23,11 @@ std::int32_t SubtreeSize(const N* node) noexcept {
 }
 
 /// The links from `node` up to the top of its tree: 0 for a root. `node`
-/// must not be none.
+/// must not be none (a debug check; a release build answers -1).
 template <typename N, detail::IfNode<N> = 0>
 std::int32_t Depth(const N* node) noexcept {
   detail::Expects(node != nullptr, "Depth of no node");
+  if (node == nullptr) return -1;
   std::int32_t depth = 0;
   for (const N* up = node->parent; up != nullptr; up = up->parent) ++depth;
   return depth;

@@ -34,6 +34,7 @@
 #include "binary_tree/binary_tree.h"
 #include "binary_tree/detail/byte_sink.h"
 #include "binary_tree/detail/config.h"
+#include "binary_tree/detail/walk_steps.h"
 #include "binary_tree/detail/walker.h"
 #include "binary_tree/errors.h"
 #include "binary_tree/linked_list.h"
@@ -523,66 +524,50 @@ inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_
   return bits;
 }
 
-// The values of arithmetic T, taken in blocks that grow only as the input
-// delivers them (as the shape bits are), and the current position's index
-// just after them: so the tree is built from memory, and `current` is known
-// as its node is made. Only the tree's own bytes are ever taken. A bool's
-// byte is checked as its node is made, unless the input ends first in a
-// later block (the order in which faults are reported).
+// The values of arithmetic T, taken a block at a time as their nodes are
+// made, so that memory stays at one block whatever the count and only the
+// tree's own bytes are ever taken. A block cut short ends the input before
+// any of its values is used; a bool's byte is checked as its node is made
+// (so a bad bool in a whole block is reported before an end in a later
+// one).
 template <typename T>
 class ArithmeticValues {
  public:
-  static constexpr bool kMarkAhead = true;
-
-  ArithmeticValues(CountingSource& source, std::uint32_t count)
-      : source_(source), start_(source.offset()) {
-    const std::size_t total = static_cast<std::size_t>(count) * sizeof(T);
-    while (bytes_.size() < total) {
-      const std::size_t had = bytes_.size();
-      const std::size_t take = std::min(std::max<std::size_t>(had, 4096), total - had);
-      bytes_.resize(had + take);
-      const std::size_t got = source.TakeSome(bytes_.data() + had, take);
-      if (got != take) {
-        if constexpr (std::is_same_v<T, bool>) {
-          for (std::uint32_t i = 0; i < had + got - (had + got) % 4096; ++i) Check(i);
-        }
-        source.Ended("the node values");
-      }
-    }
-    mark_bytes_ = source.TakeSome(mark_, sizeof mark_);
-  }
+  ArithmeticValues(CountingSource& source, std::uint32_t count) noexcept
+      : source_(source), left_(static_cast<std::size_t>(count) * sizeof(T)) {}
 
   T Next(std::uint32_t index) {
-    if constexpr (std::is_same_v<T, bool>) Check(index);
-    return Load<T>(bytes_.data() + static_cast<std::size_t>(index) * sizeof(T));
-  }
-
-  // The current position's index when all its bytes are there (kNone
-  // otherwise, or when it names none): which node to make `current`.
-  std::uint32_t mark_if_whole() const noexcept {
-    return mark_bytes_ == sizeof mark_ ? LoadU32(mark_) : kNone;
-  }
-  // The index itself, once the tree is built: the input may end inside it.
-  std::uint32_t TakeMark() {
-    if (mark_bytes_ != sizeof mark_) source_.Ended("the current position");
-    return LoadU32(mark_);
+    if (at_ == size_) Refill();
+    const unsigned char* const bytes = block_ + at_;
+    if constexpr (std::is_same_v<T, bool>) {
+      if (bytes[0] > 1) {
+        throw FormatError("value " + std::to_string(index) + " (a bool) is " +
+                              std::to_string(bytes[0]) + ", neither 0 nor 1",
+                          start_ + at_);
+      }
+    }
+    at_ += sizeof(T);
+    return Load<T>(bytes);
   }
 
  private:
-  void Check(std::uint32_t index) const {
-    const unsigned char byte = bytes_[index];
-    if (byte > 1) {
-      throw FormatError("value " + std::to_string(index) + " (a bool) is " + std::to_string(byte) +
-                            ", neither 0 nor 1",
-                        start_ + index);
-    }
+  // A whole number of values: every width divides it.
+  static constexpr std::size_t kBlock = 4096;
+
+  void Refill() {
+    start_ = source_.offset();
+    size_ = std::min(kBlock, left_);
+    if (source_.TakeSome(block_, size_) != size_) source_.Ended("the node values");
+    left_ -= size_;
+    at_ = 0;
   }
 
-  CountingSource& source_;  // not owned
-  std::uint64_t start_;     // the offset of the first value
-  std::vector<unsigned char> bytes_;
-  unsigned char mark_[4] = {};
-  std::size_t mark_bytes_ = 0;
+  CountingSource& source_;   // not owned
+  std::size_t left_;         // bytes of values not yet taken
+  std::uint64_t start_ = 0;  // the offset of the block's first byte
+  std::size_t size_ = 0;     // bytes in the block
+  std::size_t at_ = 0;       // of the next value in the block
+  unsigned char block_[kBlock];
 };
 
 /// Values from a reader, each on a stream over the same counted bytes, with
@@ -593,8 +578,6 @@ class ArithmeticValues {
 template <typename T, typename Reader>
 class ReaderValues {
  public:
-  static constexpr bool kMarkAhead = false;
-
   ReaderValues(CountingSource& source, const std::istream& in, Reader& reader)
       : source_(source), stream_(&source), reader_(reader) {
     stream_.flags(in.flags());
@@ -617,19 +600,28 @@ class ReaderValues {
   Reader& reader_;  ///< not owned
 };
 
-/// The node at pre-order index `index` (below the count) of the subtree below
-/// `top`.
+/// Every kStride-th node of a tree in pre-order, noted as BuildTree makes
+/// them: the node at any pre-order index is then a few steps from one
+/// noted, where a walk from the root would cost the whole tree (the index
+/// of `current` comes after all the nodes). Owns its list, not the nodes.
 template <typename Node>
-Node* NodeAt(Node* top, std::uint32_t index) noexcept {
-  Node* found = nullptr;
-  std::uint32_t i = 0;
-  PreOrderVisit(top, [&](Node& node) {
-    if (i++ != index) return true;
-    found = &node;
-    return false;
-  });
-  return found;
-}
+class PreOrderMarks {
+ public:
+  static constexpr std::uint32_t kStride = 4096;
+
+  void Note(std::uint32_t index, Node* node) {
+    if (index % kStride == 0) noted_.push_back(node);
+  }
+  /// The node at pre-order index `index` (below the count) of `top`'s tree.
+  Node* At(Node* top, std::uint32_t index) const noexcept {
+    Node* node = noted_[index / kStride];
+    for (std::uint32_t i = index % kStride; i > 0; --i) node = PreOrderSteps::Next(node, top);
+    return node;
+  }
+
+ private:
+  std::vector<Node*> noted_;
+};
 
 /// Links a tree of `count` nodes from `bits` into the empty `tree`, each node
 /// made from the next value and linked before the next is made: after a throw
@@ -638,7 +630,7 @@ Node* NodeAt(Node* top, std::uint32_t index) noexcept {
 /// subtree; it lives on the heap, so the call stack stays constant.
 template <typename Tree, typename Values>
 void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
-               Values& values, std::uint32_t mark) {
+               Values& values, PreOrderMarks<typename Tree::Node>& marks) {
   using Node = typename Tree::Node;
   std::vector<Node*> pending;
   Node* parent = nullptr;
@@ -652,7 +644,7 @@ void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t
       parent->*slot = node;
     }
     ++tree.count;
-    if (i == mark) tree.current = node;
+    marks.Note(i, node);
     const unsigned pair = (bits[i / 4] >> (2 * (i % 4))) & 3U;
     if ((pair & 1U) != 0) {
       if ((pair & 2U) != 0) pending.push_back(node);
@@ -776,18 +768,14 @@ Tree ReadFormat(std::istream& in, const typename Tree::allocator_type& allocator
 
     Tree tree(allocator);
     {
+      // The values end where their bytes do (a reader's where it stops),
+      // and the index of `current` comes after them.
       auto values = make_values(source, count);
-      if constexpr (decltype(values)::kMarkAhead) {
-        BuildTree(tree, bits, count, values, values.mark_if_whole());
-        CheckIndex(values.TakeMark(), count, "current position", source.offset() - 4);
-      } else {
-        // A reader's values end where it stops, so the index comes after
-        // the tree is built, and its node is found by a walk.
-        BuildTree(tree, bits, count, values, kNone);
-        const std::uint32_t mark =
-            TakeIndex(source, count, "current position", "the current position");
-        if (mark != kNone) tree.current = NodeAt(tree.root, mark);
-      }
+      PreOrderMarks<typename Tree::Node> marks;
+      BuildTree(tree, bits, count, values, marks);
+      const std::uint32_t mark =
+          TakeIndex(source, count, "current position", "the current position");
+      if (mark != kNone) tree.current = marks.At(tree.root, mark);
     }
     using Summary = typename Tree::summary_policy;
     if constexpr (!std::is_same_v<Summary, NoSummary>) ResummarizeSubtree<Summary>(tree.root);
@@ -868,9 +856,9 @@ std::ostream& Write(std::ostream& out, const N* top, Writer&& writer) {
 
 ///@{
 /// Reads one tree that Write wrote, of arithmetic T, with nodes from
-/// `allocator`, and leaves the stream just after its bytes. The values'
-/// bytes are held while the nodes are made (sizeof(T) a node, as they
-/// arrive), so that `current` is known as its node is made. Throws
+/// `allocator`, and leaves the stream just after its bytes. The values are
+/// taken a 4 KiB block at a time as their nodes are made; the shape bits
+/// (a quarter byte a node) are held while the tree is built. Throws
 /// FormatError on malformed input, leaving the stream failed and nothing
 /// allocated; what allocating or making a value throws passes out as it is,
 /// and so does what the stream's buffer throws, with badbit set on the

@@ -261,13 +261,14 @@ const SummaryNode<T, OrderStatistics>* Select(const BinaryTree<T, A, OrderStatis
 ///@}
 
 /// The in-order position of `node` (0 for the first) in an order-statistic
-/// tree; `node` must be one of the tree's nodes (not none). O(depth), no
-/// allocation.
+/// tree; `node` must be one of the tree's nodes (not none: a debug check; a
+/// release build answers -1). O(depth), no allocation.
 template <typename T, typename A>
 std::int32_t Rank(const BinaryTree<T, A, OrderStatistics>& tree,
                   const SummaryNode<T, OrderStatistics>* node) noexcept {
   detail::Expects(node != nullptr, "Rank of no node");
   detail::Expects(tree.root != nullptr, "Rank in an empty tree");
+  if (node == nullptr || tree.root == nullptr) return -1;
   return detail::RankBelow(node, static_cast<const SummaryNode<T, OrderStatistics>*>(tree.root));
 }
 

@@ -1061,6 +1061,47 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
 // ---- end of binary_tree/detail/subtree_algorithms.h
 
+// ---- binary_tree/detail/wink_out.h
+// Whether a whole tree may be forgotten instead of released node by node
+// ("winking out"): when its nodes have no destructor to run and the
+// allocator's deallocation has no effect, as a monotonic resource's has not
+// (its memory goes back only when the resource goes), the walk that gives
+// each node back would do nothing but read the tree. pmr.h says so for a
+// std::pmr::polymorphic_allocator on exactly a
+// std::pmr::monotonic_buffer_resource; every other allocator walks.
+#ifndef BINARY_TREE_DETAIL_WINK_OUT_H_
+#define BINARY_TREE_DETAIL_WINK_OUT_H_
+
+#include <type_traits>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// Whether giving a node back to `allocator` has no effect; specialised
+// where an allocator can tell.
+template <typename Allocator>
+struct DeallocationDoesNothing {
+  static bool For(const Allocator& /*allocator*/) noexcept { return false; }
+};
+
+// Whether releasing a whole tree of `Node`s from `allocator` may skip the
+// walk.
+template <typename Node, typename Allocator>
+bool MayWinkOut(const Allocator& allocator) noexcept {
+  if constexpr (std::is_trivially_destructible_v<Node>) {
+    return DeallocationDoesNothing<Allocator>::For(allocator);
+  } else {
+    return false;
+  }
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_WINK_OUT_H_
+// ---- end of binary_tree/detail/wink_out.h
+
 // ---- binary_tree/leaves.h
 /// @file
 /// Leaves: the walk over the leaves of a BinaryTree or of one of its
@@ -1551,13 +1592,14 @@ const SummaryNode<T, OrderStatistics>* Select(const BinaryTree<T, A, OrderStatis
 ///@}
 
 /// The in-order position of `node` (0 for the first) in an order-statistic
-/// tree; `node` must be one of the tree's nodes (not none). O(depth), no
-/// allocation.
+/// tree; `node` must be one of the tree's nodes (not none: a debug check; a
+/// release build answers -1). O(depth), no allocation.
 template <typename T, typename A>
 std::int32_t Rank(const BinaryTree<T, A, OrderStatistics>& tree,
                   const SummaryNode<T, OrderStatistics>* node) noexcept {
   detail::Expects(node != nullptr, "Rank of no node");
   detail::Expects(tree.root != nullptr, "Rank in an empty tree");
+  if (node == nullptr || tree.root == nullptr) return -1;
   return detail::RankBelow(node, static_cast<const SummaryNode<T, OrderStatistics>*>(tree.root));
 }
 
@@ -2615,10 +2657,11 @@ std::int32_t SubtreeSize(const N* node) noexcept {
 }
 
 /// The links from `node` up to the top of its tree: 0 for a root. `node`
-/// must not be none.
+/// must not be none (a debug check; a release build answers -1).
 template <typename N, detail::IfNode<N> = 0>
 std::int32_t Depth(const N* node) noexcept {
   detail::Expects(node != nullptr, "Depth of no node");
+  if (node == nullptr) return -1;
   std::int32_t depth = 0;
   for (const N* up = node->parent; up != nullptr; up = up->parent) ++depth;
   return depth;
@@ -3006,31 +3049,31 @@ class BinaryTree {
   ///@}
 
   ///@{
-  /// Navigation reads; `node` must not be none. A const node gives const
-  /// nodes.
+  /// Navigation reads; `node` must not be none (a debug check; a release
+  /// build answers none). A const node gives const nodes.
   Node* Parent(Node* node) const noexcept {
     detail::Expects(node != nullptr, "Parent of no node");
-    return node->parent;
+    return node == nullptr ? nullptr : node->parent;
   }
   const Node* Parent(const Node* node) const noexcept {
     detail::Expects(node != nullptr, "Parent of no node");
-    return node->parent;
+    return node == nullptr ? nullptr : node->parent;
   }
   Node* LeftChild(Node* node) const noexcept {
     detail::Expects(node != nullptr, "LeftChild of no node");
-    return node->left;
+    return node == nullptr ? nullptr : node->left;
   }
   const Node* LeftChild(const Node* node) const noexcept {
     detail::Expects(node != nullptr, "LeftChild of no node");
-    return node->left;
+    return node == nullptr ? nullptr : node->left;
   }
   Node* RightChild(Node* node) const noexcept {
     detail::Expects(node != nullptr, "RightChild of no node");
-    return node->right;
+    return node == nullptr ? nullptr : node->right;
   }
   const Node* RightChild(const Node* node) const noexcept {
     detail::Expects(node != nullptr, "RightChild of no node");
-    return node->right;
+    return node == nullptr ? nullptr : node->right;
   }
   ///@}
 
@@ -3463,8 +3506,13 @@ class BinaryTree {
   }
 
   /// Releases a subtree already unlinked from its parent, in post-order,
-  /// counting each node out.
+  /// counting each node out. The whole tree (`root` already none) winks out
+  /// where releasing its nodes would have no effect (detail/wink_out.h).
   void ReleaseSubtree(Node* top) noexcept {
+    if (root == nullptr && detail::MayWinkOut<Node>(allocator_)) {
+      count = 0;
+      return;
+    }
     detail::DisposeSubtree(top, [this](Node* node) {
       FreeNode(node);
       --count;
@@ -3609,11 +3657,15 @@ BINARY_TREE_NAMESPACE_END
 /// binary_tree::pmr::BinaryTree: a BinaryTree whose nodes, and the values
 /// that take an allocator, come from a std::pmr::memory_resource. The chief
 /// header includes this one wherever the standard library has
-/// `<memory_resource>`.
+/// `<memory_resource>`. A whole tree of trivially destructible values on
+/// exactly a std::pmr::monotonic_buffer_resource is released without a walk
+/// (its deallocations do nothing); any other resource, a class derived from
+/// that one included, gets every node back.
 #ifndef BINARY_TREE_PMR_H_
 #define BINARY_TREE_PMR_H_
 
 #include <memory_resource>
+#include <typeinfo>
 
 
 BINARY_TREE_NAMESPACE_BEGIN
@@ -3623,6 +3675,23 @@ template <typename T>
 using BinaryTree = binary_tree::BinaryTree<T, std::pmr::polymorphic_allocator<T>>;
 
 }  // namespace pmr
+
+namespace detail {
+// A monotonic resource's deallocate has no effect; a class derived from it
+// may give it one, so only the resource's exact type counts. Without RTTI
+// nothing can tell, and every tree walks.
+template <typename T>
+struct DeallocationDoesNothing<std::pmr::polymorphic_allocator<T>> {
+  static bool For(const std::pmr::polymorphic_allocator<T>& allocator) noexcept {
+#if defined(__cpp_rtti) || defined(__GXX_RTTI)
+    return typeid(*allocator.resource()) == typeid(std::pmr::monotonic_buffer_resource);
+#else
+    (void)allocator;
+    return false;
+#endif
+  }
+};
+}  // namespace detail
 BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_PMR_H_
@@ -4339,66 +4408,50 @@ inline std::vector<unsigned char> TakeShape(CountingSource& source, std::uint32_
   return bits;
 }
 
-// The values of arithmetic T, taken in blocks that grow only as the input
-// delivers them (as the shape bits are), and the current position's index
-// just after them: so the tree is built from memory, and `current` is known
-// as its node is made. Only the tree's own bytes are ever taken. A bool's
-// byte is checked as its node is made, unless the input ends first in a
-// later block (the order in which faults are reported).
+// The values of arithmetic T, taken a block at a time as their nodes are
+// made, so that memory stays at one block whatever the count and only the
+// tree's own bytes are ever taken. A block cut short ends the input before
+// any of its values is used; a bool's byte is checked as its node is made
+// (so a bad bool in a whole block is reported before an end in a later
+// one).
 template <typename T>
 class ArithmeticValues {
  public:
-  static constexpr bool kMarkAhead = true;
-
-  ArithmeticValues(CountingSource& source, std::uint32_t count)
-      : source_(source), start_(source.offset()) {
-    const std::size_t total = static_cast<std::size_t>(count) * sizeof(T);
-    while (bytes_.size() < total) {
-      const std::size_t had = bytes_.size();
-      const std::size_t take = std::min(std::max<std::size_t>(had, 4096), total - had);
-      bytes_.resize(had + take);
-      const std::size_t got = source.TakeSome(bytes_.data() + had, take);
-      if (got != take) {
-        if constexpr (std::is_same_v<T, bool>) {
-          for (std::uint32_t i = 0; i < had + got - (had + got) % 4096; ++i) Check(i);
-        }
-        source.Ended("the node values");
-      }
-    }
-    mark_bytes_ = source.TakeSome(mark_, sizeof mark_);
-  }
+  ArithmeticValues(CountingSource& source, std::uint32_t count) noexcept
+      : source_(source), left_(static_cast<std::size_t>(count) * sizeof(T)) {}
 
   T Next(std::uint32_t index) {
-    if constexpr (std::is_same_v<T, bool>) Check(index);
-    return Load<T>(bytes_.data() + static_cast<std::size_t>(index) * sizeof(T));
-  }
-
-  // The current position's index when all its bytes are there (kNone
-  // otherwise, or when it names none): which node to make `current`.
-  std::uint32_t mark_if_whole() const noexcept {
-    return mark_bytes_ == sizeof mark_ ? LoadU32(mark_) : kNone;
-  }
-  // The index itself, once the tree is built: the input may end inside it.
-  std::uint32_t TakeMark() {
-    if (mark_bytes_ != sizeof mark_) source_.Ended("the current position");
-    return LoadU32(mark_);
+    if (at_ == size_) Refill();
+    const unsigned char* const bytes = block_ + at_;
+    if constexpr (std::is_same_v<T, bool>) {
+      if (bytes[0] > 1) {
+        throw FormatError("value " + std::to_string(index) + " (a bool) is " +
+                              std::to_string(bytes[0]) + ", neither 0 nor 1",
+                          start_ + at_);
+      }
+    }
+    at_ += sizeof(T);
+    return Load<T>(bytes);
   }
 
  private:
-  void Check(std::uint32_t index) const {
-    const unsigned char byte = bytes_[index];
-    if (byte > 1) {
-      throw FormatError("value " + std::to_string(index) + " (a bool) is " + std::to_string(byte) +
-                            ", neither 0 nor 1",
-                        start_ + index);
-    }
+  // A whole number of values: every width divides it.
+  static constexpr std::size_t kBlock = 4096;
+
+  void Refill() {
+    start_ = source_.offset();
+    size_ = std::min(kBlock, left_);
+    if (source_.TakeSome(block_, size_) != size_) source_.Ended("the node values");
+    left_ -= size_;
+    at_ = 0;
   }
 
-  CountingSource& source_;  // not owned
-  std::uint64_t start_;     // the offset of the first value
-  std::vector<unsigned char> bytes_;
-  unsigned char mark_[4] = {};
-  std::size_t mark_bytes_ = 0;
+  CountingSource& source_;   // not owned
+  std::size_t left_;         // bytes of values not yet taken
+  std::uint64_t start_ = 0;  // the offset of the block's first byte
+  std::size_t size_ = 0;     // bytes in the block
+  std::size_t at_ = 0;       // of the next value in the block
+  unsigned char block_[kBlock];
 };
 
 /// Values from a reader, each on a stream over the same counted bytes, with
@@ -4409,8 +4462,6 @@ class ArithmeticValues {
 template <typename T, typename Reader>
 class ReaderValues {
  public:
-  static constexpr bool kMarkAhead = false;
-
   ReaderValues(CountingSource& source, const std::istream& in, Reader& reader)
       : source_(source), stream_(&source), reader_(reader) {
     stream_.flags(in.flags());
@@ -4433,19 +4484,28 @@ class ReaderValues {
   Reader& reader_;  ///< not owned
 };
 
-/// The node at pre-order index `index` (below the count) of the subtree below
-/// `top`.
+/// Every kStride-th node of a tree in pre-order, noted as BuildTree makes
+/// them: the node at any pre-order index is then a few steps from one
+/// noted, where a walk from the root would cost the whole tree (the index
+/// of `current` comes after all the nodes). Owns its list, not the nodes.
 template <typename Node>
-Node* NodeAt(Node* top, std::uint32_t index) noexcept {
-  Node* found = nullptr;
-  std::uint32_t i = 0;
-  PreOrderVisit(top, [&](Node& node) {
-    if (i++ != index) return true;
-    found = &node;
-    return false;
-  });
-  return found;
-}
+class PreOrderMarks {
+ public:
+  static constexpr std::uint32_t kStride = 4096;
+
+  void Note(std::uint32_t index, Node* node) {
+    if (index % kStride == 0) noted_.push_back(node);
+  }
+  /// The node at pre-order index `index` (below the count) of `top`'s tree.
+  Node* At(Node* top, std::uint32_t index) const noexcept {
+    Node* node = noted_[index / kStride];
+    for (std::uint32_t i = index % kStride; i > 0; --i) node = PreOrderSteps::Next(node, top);
+    return node;
+  }
+
+ private:
+  std::vector<Node*> noted_;
+};
 
 /// Links a tree of `count` nodes from `bits` into the empty `tree`, each node
 /// made from the next value and linked before the next is made: after a throw
@@ -4454,7 +4514,7 @@ Node* NodeAt(Node* top, std::uint32_t index) noexcept {
 /// subtree; it lives on the heap, so the call stack stays constant.
 template <typename Tree, typename Values>
 void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t count,
-               Values& values, std::uint32_t mark) {
+               Values& values, PreOrderMarks<typename Tree::Node>& marks) {
   using Node = typename Tree::Node;
   std::vector<Node*> pending;
   Node* parent = nullptr;
@@ -4468,7 +4528,7 @@ void BuildTree(Tree& tree, const std::vector<unsigned char>& bits, std::uint32_t
       parent->*slot = node;
     }
     ++tree.count;
-    if (i == mark) tree.current = node;
+    marks.Note(i, node);
     const unsigned pair = (bits[i / 4] >> (2 * (i % 4))) & 3U;
     if ((pair & 1U) != 0) {
       if ((pair & 2U) != 0) pending.push_back(node);
@@ -4592,18 +4652,14 @@ Tree ReadFormat(std::istream& in, const typename Tree::allocator_type& allocator
 
     Tree tree(allocator);
     {
+      // The values end where their bytes do (a reader's where it stops),
+      // and the index of `current` comes after them.
       auto values = make_values(source, count);
-      if constexpr (decltype(values)::kMarkAhead) {
-        BuildTree(tree, bits, count, values, values.mark_if_whole());
-        CheckIndex(values.TakeMark(), count, "current position", source.offset() - 4);
-      } else {
-        // A reader's values end where it stops, so the index comes after
-        // the tree is built, and its node is found by a walk.
-        BuildTree(tree, bits, count, values, kNone);
-        const std::uint32_t mark =
-            TakeIndex(source, count, "current position", "the current position");
-        if (mark != kNone) tree.current = NodeAt(tree.root, mark);
-      }
+      PreOrderMarks<typename Tree::Node> marks;
+      BuildTree(tree, bits, count, values, marks);
+      const std::uint32_t mark =
+          TakeIndex(source, count, "current position", "the current position");
+      if (mark != kNone) tree.current = marks.At(tree.root, mark);
     }
     using Summary = typename Tree::summary_policy;
     if constexpr (!std::is_same_v<Summary, NoSummary>) ResummarizeSubtree<Summary>(tree.root);
@@ -4684,9 +4740,9 @@ std::ostream& Write(std::ostream& out, const N* top, Writer&& writer) {
 
 ///@{
 /// Reads one tree that Write wrote, of arithmetic T, with nodes from
-/// `allocator`, and leaves the stream just after its bytes. The values'
-/// bytes are held while the nodes are made (sizeof(T) a node, as they
-/// arrive), so that `current` is known as its node is made. Throws
+/// `allocator`, and leaves the stream just after its bytes. The values are
+/// taken a 4 KiB block at a time as their nodes are made; the shape bits
+/// (a quarter byte a node) are held while the tree is built. Throws
 /// FormatError on malformed input, leaving the stream failed and nothing
 /// allocated; what allocating or making a value throws passes out as it is,
 /// and so does what the stream's buffer throws, with badbit set on the
