@@ -21,6 +21,7 @@
 #endif
 
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/pmr.h>
 
 #include "tree_shapes.h"
 

@@ -1,8 +1,8 @@
 /// @file
 /// binary_tree::pmr::BinaryTree: a BinaryTree whose nodes, and the values
-/// that take an allocator, come from a std::pmr::memory_resource. The chief
-/// header includes this one wherever the standard library has
-/// `<memory_resource>`.
+/// that take an allocator, come from a std::pmr::memory_resource. Include it
+/// where you use the alias: the chief header leaves it (and
+/// `<memory_resource>`) out. libc++ before 16 has no `<memory_resource>`.
 #ifndef BINARY_TREE_PMR_H_
 #define BINARY_TREE_PMR_H_
 

@@ -8,6 +8,7 @@
 // clang++ and runs it; it also checks what each call returns, and ends with
 // status 1 naming the first result that is wrong.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/pmr.h>
 
 #include <cstdint>
 #include <cstdio>
