@@ -11,10 +11,12 @@ file including <map> and <set>.
     bench/compile_time.py                 # the table, as docs/performance.md shows it
     bench/compile_time.py --check         # status 1 when a header misses its target
     BENCH_CPU=3 bench/compile_time.py     # pinned to one core with taskset
+    bench/compile_time.py --root DIR      # the headers of another checkout
 
 With clang++-19 on the path it also times a C++20 consumer that imports the
-library's module against the same consumer including the headers
-(modules/, built here first with modules/build.sh).
+library's modules against the same consumer including the headers
+(tests/modules/consumer.cpp; the modules are built first, untimed, with
+container/modules/build.sh).
 
 CMake: `cmake --build --preset bench --target compile_time` runs it.
 """
@@ -29,7 +31,8 @@ import sys
 import tempfile
 import time
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+HERE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+ROOT = HERE  # the checkout whose headers are timed (--root)
 
 # What the chief header's interface needs: allocator_traits and unique_ptr
 # (<memory>), std::length_error from max_size checks (<stdexcept>), the
@@ -96,7 +99,6 @@ def header_table(compilers, folder, rounds):
         flags = ["-I" + os.path.join(ROOT, root)] if root else []
         for compiler in compilers:
             jobs[(name, compiler)] = [compiler] + FLAGS + flags + [source]
-    # Each source serves every compiler: name the files per case, not per job.
     medians = measure(jobs, rounds)
     rows = ["| file | compiler | median ms | against | ratio | target |",
             "|---|---|---:|---|---:|---|"]
@@ -123,14 +125,12 @@ def header_table(compilers, folder, rounds):
 def module_table(folder, rounds):
     """The module consumer against the same consumer with #include, clang 19."""
     clang = shutil.which("clang++-19")
-    if not os.path.exists(os.path.join(ROOT, "modules", "build.sh")):
-        clang = None
     if not clang:
         return ["(clang++-19 not found: the module figures are left out)"]
     build = os.path.join(folder, "modules")
-    subprocess.run([os.path.join(ROOT, "modules", "build.sh"), build], check=True,
-                   stdout=subprocess.DEVNULL)
-    consumer = os.path.join(ROOT, "modules", "consumer.cpp")
+    subprocess.run([os.path.join(ROOT, "container", "modules", "build.sh"), build], check=True,
+                   stdout=subprocess.DEVNULL, env=dict(os.environ, CXX=clang))
+    consumer = os.path.join(ROOT, "tests", "modules", "consumer.cpp")
     module_flags = ["-std=c++20", "-O0", "-c", "-o", os.devnull,
                     "-fmodule-file=binary_tree=" + os.path.join(build, "binary_tree.pcm"),
                     "-fmodule-file=binary_tree.text=" + os.path.join(build, "binary_tree.text.pcm")]
@@ -139,7 +139,7 @@ def module_table(folder, rounds):
     jobs = {"import": [clang] + module_flags + [consumer],
             "#include": [clang] + include_flags + [consumer]}
     medians = measure(jobs, rounds)
-    return ["| consumer (modules/consumer.cpp, clang++-19 -std=c++20 -O0 -c) | median ms | ratio |",
+    return ["| tests/modules/consumer.cpp, clang++-19 -std=c++20 -O0 -c | median ms | ratio |",
             "|---|---:|---:|",
             "| `#include` | %.0f | 1.00x |" % medians["#include"],
             "| `import` | %.0f | %.2fx |" % (medians["import"], medians["import"] / medians["#include"])]
@@ -150,13 +150,18 @@ def main():
     parser.add_argument("--check", action="store_true", help="status 1 when a target is missed")
     parser.add_argument("--rounds", type=int, default=ROUNDS)
     parser.add_argument("--compilers", default="g++,clang++")
+    parser.add_argument("--root", default=HERE, help="the checkout whose headers to time")
+    parser.add_argument("--no-modules", action="store_true", help="leave the module figures out")
     args = parser.parse_args()
+    global ROOT
+    ROOT = os.path.abspath(args.root)
     compilers = [c for c in args.compilers.split(",") if shutil.which(c)]
     with tempfile.TemporaryDirectory() as folder:
         rows, missed = header_table(compilers, folder, args.rounds)
         print("\n".join(rows))
         print()
-        print("\n".join(module_table(folder, args.rounds)))
+        if not args.no_modules:
+            print("\n".join(module_table(folder, args.rounds)))
     if missed:
         print("\nmissed: " + "; ".join(missed), file=sys.stderr)
         if args.check:

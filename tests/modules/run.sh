@@ -4,6 +4,7 @@
 # importing them and once including the headers, runs both, and checks that
 # the two print the same, and what the tree holds. Without clang++-19 (CXX
 # names another) it says "skipped: " and passes: CTest reports it skipped.
+# CXXFLAGS are added to every compile (the gate's release build: -DNDEBUG -O2).
 #   tests/modules/run.sh WORK
 set -eu
 work=$1
@@ -14,7 +15,7 @@ if ! command -v "$cxx" >/dev/null 2>&1; then
   echo "skipped: $cxx not found (Debian: apt-get install clang-19)"
   exit 0
 fi
-flags="-std=c++20 -Wall -Wextra -Wpedantic -Werror"
+flags="-std=c++20 -Wall -Wextra -Wpedantic -Werror ${CXXFLAGS:-}"
 rm -rf "$work"
 mkdir -p "$work"
 # shellcheck disable=SC2086  # $flags is a list of flags
