@@ -49,6 +49,10 @@ SINGLE_FLOOR = TEXT_FLOOR + ["memory_resource"]
 CASES = [
     ("<map> + <set>", ["<map>", "<set>"], None, None, None),
     ("floor of binary_tree.h", ["<%s>" % h for h in CHIEF_FLOOR], None, None, None),
+    # What LevelOrder's <vector> adds to the chief header's floor: whether
+    # level order would pay for a header of its own.
+    ("floor of binary_tree.h without <vector>",
+     ["<%s>" % h for h in CHIEF_FLOOR if h != "vector"], None, "floor of binary_tree.h", None),
     ("floor of text.h", ["<%s>" % h for h in TEXT_FLOOR], None, None, None),
     ("floor of the single header", ["<%s>" % h for h in SINGLE_FLOOR], None, None, None),
     ("binary_tree.h", ["<binary_tree/binary_tree.h>"], "container",
