@@ -4,6 +4,8 @@
 #ifndef BENCH_ALLOCATION_H_
 #define BENCH_ALLOCATION_H_
 
+#include <binary_tree/pmr.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,10 @@
 # LLDB formatters for binary_tree::BinaryTree (any allocator, pmr too),
-# TreeNode, LinkedList, ListEntry and the walk iterators, showing what the gdb
-# printers (binary_tree_printers.py) show: a tree its count, root, current,
-# shape and lists; a node its links and the shape of its subtree; a list its
-# fields and items; an iterator the node it is on.
+# TreeNode and SummaryNode, LinkedList, ListEntry, the walks and their
+# iterators, showing what the gdb printers (binary_tree_printers.py) show: a
+# tree its type (with its summary policy, if any), count, root, current,
+# shape and lists; a node its links (and summary) and the shape of its
+# subtree; a list its fields and items; an iterator the node it is on; a walk
+# its order and top.
 #
 # Load in lldb with one command (for instance from ~/.lldbinit):
 #   command script import /path/to/binary_tree_lldb.py
@@ -49,7 +51,15 @@ _LLDB_MODE = "((checked|unchecked|deep_checked)(_no_exceptions)?::)?"
 _INLINE_NAMESPACE = re.compile(r"\bstd::__\w+::")
 _STRING = re.compile(r"std::basic_string<char, ?std::char_traits<char>, ?std::allocator<(?:char)?>\s*>")
 _STRING_TYPE = re.compile(r"^(?:const )?std::(?:__\w+::)?basic_string<char[,>]")
-_STEPS = re.compile(r"(\w+)Steps>\s*$")
+_STEPS = re.compile(r"(\w+Steps)>\s*$")
+# The walk each order of binary_tree/detail/walk_steps.h and leaf_steps.h
+# belongs to, by the name of its Steps type.
+_WALK_NAMES = {
+    "PreOrderSteps": "PreOrder",
+    "InOrderSteps": "InOrder",
+    "PostOrderSteps": "PostOrder",
+    "LeafSteps": "Leaves",
+}
 
 
 def _limit(valobj):
@@ -89,9 +99,22 @@ def _tidy(name):
     return re.sub(r"\s+>", ">", name)
 
 
+def _policy_name(type_, index):
+    """The summary policy, template argument `index` of `type_`, without the
+    library's namespace; None for NoSummary or when there is none."""
+    policy = type_.GetTemplateArgumentType(index)
+    if not policy.IsValid():
+        return None
+    name = _tidy(policy.GetCanonicalType().GetName())
+    if name == "binary_tree::NoSummary":
+        return None
+    return name[len("binary_tree::"):] if name.startswith("binary_tree::") else name
+
+
 def _tree_name(valobj):
     """BinaryTree<T> for std::allocator, pmr::BinaryTree<T> for the
-    polymorphic allocator, BinaryTree<T, A> otherwise."""
+    polymorphic allocator, BinaryTree<T, A> otherwise; a tree with a summary
+    policy S is BinaryTree<T, A, S> (S without the library's namespace)."""
     type_ = valobj.GetType().GetCanonicalType()
     value_type = type_.GetTemplateArgumentType(0)
     allocator = type_.GetTemplateArgumentType(1)
@@ -99,6 +122,11 @@ def _tree_name(valobj):
         return _tidy(type_.GetName()).replace("binary_tree::", "", 1)
     value = _tidy(value_type.GetCanonicalType().GetName())
     allocator_name = _tidy(allocator.GetCanonicalType().GetName())
+    policy = _policy_name(type_, 2)
+    if policy is not None:
+        if allocator_name == "std::allocator<>":
+            allocator_name = "std::allocator<%s>" % value
+        return "BinaryTree<%s, %s, %s>" % (value, allocator_name, policy)
     if allocator_name in ("std::allocator<>", "std::allocator<%s>" % value):
         return "BinaryTree<%s>" % value
     if allocator_name in ("std::pmr::polymorphic_allocator<>",
@@ -108,10 +136,16 @@ def _tree_name(valobj):
 
 
 def _node_name(node):
+    """TreeNode<T>, or SummaryNode<T, S> (S without the library's namespace,
+    as in the tree's name)."""
     type_ = node.GetType().GetCanonicalType().GetUnqualifiedType()
     value_type = type_.GetTemplateArgumentType(0)
     if value_type.IsValid():
-        return "TreeNode<%s>" % _tidy(value_type.GetCanonicalType().GetName())
+        value = _tidy(value_type.GetCanonicalType().GetName())
+        if _MODE_NAMESPACE.sub("binary_tree::", type_.GetName()).startswith(
+                "binary_tree::SummaryNode<"):
+            return "SummaryNode<%s, %s>" % (value, _policy_name(type_, 1) or "NoSummary")
+        return "TreeNode<%s>" % value
     return _tidy(type_.GetName()).replace("binary_tree::", "", 1)
 
 
@@ -405,6 +439,9 @@ def _node_summary(node, depth=0):
         return None
     text = "%s with parent %s, left %s, right %s" % (
         _node_name(node), _address(parent), _address(left), _address(right))
+    summary = node.GetChildMemberWithName("summary")
+    if summary.IsValid():
+        text += ", summary %s" % _value_text(summary, MAX_VALUE_DEPTH)
     # The node's own parent is not checked: it may be the top of any subtree.
     walk = _TreeWalk(node.AddressOf(), None, _limit(node))
     text = _corrupt(text, [walk.problem] if walk.problem is not None else [])
@@ -450,14 +487,18 @@ def list_entry_summary(valobj, internal_dict):
     return text + " = " + walk.items()
 
 
-def tree_iterator_summary(valobj, internal_dict):
-    """A walk's iterator (TreeIterator<NodeT, Steps>) as the node it is on,
-    named by its order: `PreOrder iterator on TreeNode<int> with ...`, or
-    `PreOrder iterator at the end`."""
-    iterator = valobj.GetNonSyntheticValue()
-    steps = _STEPS.search(iterator.GetType().GetCanonicalType().GetName())
-    order = steps.group(1) if steps else "walk"
-    node = iterator.GetChildMemberWithName("node_")
+def _walk_name(valobj):
+    """The walk a TreeIterator<NodeT, Steps> or TreeWalk<NodeT, Steps> is of,
+    named by the function that makes it: PreOrder, InOrder, PostOrder, Leaves."""
+    steps = _STEPS.search(valobj.GetType().GetCanonicalType().GetName())
+    if steps is None:
+        return "walk"
+    name = steps.group(1).split("::")[-1]
+    return _WALK_NAMES.get(name, name)
+
+
+def _on_node(order, node):
+    """`ORDER iterator on <the node's summary>`, or at the end."""
     address = node.GetValueAsUnsigned(0)
     if address == 0:
         return "%s iterator at the end" % order
@@ -468,14 +509,86 @@ def tree_iterator_summary(valobj, internal_dict):
     return "%s iterator on %s" % (order, text)
 
 
+def tree_iterator_summary(valobj, internal_dict):
+    """A walk's iterator (TreeIterator<NodeT, Steps>) as the node it is on,
+    named by its order: `PreOrder iterator on TreeNode<int> with ...`, or
+    `PreOrder iterator at the end`."""
+    iterator = valobj.GetNonSyntheticValue()
+    return _on_node(_walk_name(iterator), iterator.GetChildMemberWithName("node_"))
+
+
+def _walk_text(order, walk):
+    """A walk (TreeWalk or LevelOrderWalk) as its order and top: a walk of a
+    tree reads the root through the container's `root` (its `root_` points
+    there), which may have changed since the walk was made; a walk of a
+    subtree has a fixed `top_`."""
+    root_link = _pointer(walk, "root_")
+    if root_link is None:
+        return "%s walk, cannot be read" % order
+    if root_link != 0:
+        error = lldb.SBError()
+        top = walk.GetProcess().ReadPointerFromMemory(root_link, error)
+        if error.Fail():
+            return "%s walk of a tree, corrupt: its root link %s cannot be read" % (
+                order, _address(root_link))
+        if top == 0:
+            return "%s walk of an empty tree" % order
+        text = "%s walk of the tree with root %s" % (order, _address(top))
+        node = walk.GetChildMemberWithName("root_").Dereference()
+    else:
+        top = _pointer(walk, "top_")
+        if not top:
+            return "%s walk of nothing" % order
+        text = "%s walk below %s" % (order, _address(top))
+        node = walk.GetChildMemberWithName("top_")
+    record = node.Dereference()
+    value = record.GetChildMemberWithName("value")
+    if _pointer(record, "parent") is None or not value.IsValid():
+        return "%s, corrupt: node %s cannot be read" % (text, _address(top))
+    return "%s = {top = %s}" % (text, _value_text(value, 0))
+
+
+def tree_walk_summary(valobj, internal_dict):
+    """A walk (TreeWalk<NodeT, Steps>, what PreOrder(tree) and the others
+    return): `PreOrder walk of the tree with root 0x... = {top = 1}`, `InOrder
+    walk below 0x... = {top = 2}`, `... walk of an empty tree`, `... walk of
+    nothing`."""
+    walk = valobj.GetNonSyntheticValue()
+    return _walk_text(_walk_name(walk), walk)
+
+
+def level_order_summary(valobj, internal_dict):
+    """A LevelOrderWalk, as a TreeWalk shows, or its iterator (one pattern
+    matches both: lldb's expressions cannot leave `::iterator` out)."""
+    value = valobj.GetNonSyntheticValue()
+    if value.GetType().GetCanonicalType().GetName().endswith("::iterator"):
+        return _level_order_iterator(value)
+    return _walk_text("LevelOrder", value)
+
+
+def _level_order_iterator(iterator):
+    """A level-order walk's iterator, which reads its node from its walk."""
+    walk_address = _pointer(iterator, "walk_")
+    if not walk_address:
+        return "LevelOrder iterator at the end"
+    walk = iterator.GetChildMemberWithName("walk_").Dereference()
+    node = walk.GetChildMemberWithName("node_")
+    if _pointer(walk, "node_") is None:
+        return "LevelOrder iterator, corrupt: its walk %s cannot be read" % _address(walk_address)
+    return _on_node("LevelOrder", node)
+
+
 # (the type's name without its mode namespace, as a regular expression; the
 # summary function).
 _FORMATTERS = [
     (r"BinaryTree<.+>", "binary_tree_summary"),
     (r"TreeNode<.+>", "tree_node_summary"),
+    (r"SummaryNode<.+>", "tree_node_summary"),
     (r"LinkedList", "linked_list_summary"),
     (r"ListEntry", "list_entry_summary"),
     (r"TreeIterator<.+>", "tree_iterator_summary"),
+    (r"TreeWalk<.+>", "tree_walk_summary"),
+    (r"LevelOrderWalk<.+>(::iterator)?", "level_order_summary"),
 ]
 
 

@@ -2,6 +2,7 @@
 // std::pmr::monotonic_buffer_resource, built, grafted and released, timed
 // against the same work with the default allocator.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/pmr.h>
 
 #include <chrono>
 #include <cstdint>

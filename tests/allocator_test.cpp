@@ -2,6 +2,7 @@
 // container's allocator, the propagation rules on copy, move and swap, failures injected by the
 // allocator, grafting between allocators, and pmr resources.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/pmr.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>

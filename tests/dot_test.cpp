@@ -5,6 +5,7 @@
 // chains with constant stack.
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/dot.h>
+#include <binary_tree/pmr.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // Moving subtrees between containers without allocating (Extract,
 // AttachLeft, AttachRight) and copying one out (CopySubtree).
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/pmr.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // walks, the library's debug checks (each aborts, and none climbs the tree),
 // and the refusals at the largest `count`.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/pmr.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 // allocation does); Leaves on ten-million-node chains on a small thread
 // stack.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/pmr.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>

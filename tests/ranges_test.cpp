@@ -21,6 +21,9 @@
 #endif
 
 #include <binary_tree/binary_tree.h>
+#if __cplusplus >= 202002L
+#include <binary_tree/pmr.h>
+#endif
 
 #include "tree_shapes.h"
 

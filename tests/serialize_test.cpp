@@ -3,6 +3,7 @@
 // memory bounded by the input, allocation failures, and the file the 32-bit
 // Windows build wrote.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/pmr.h>
 #include <binary_tree/serialize.h>
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 // chains on a small stack.
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/dot.h>
+#include <binary_tree/pmr.h>
 #include <binary_tree/serialize.h>
 #include <gtest/gtest.h>
 

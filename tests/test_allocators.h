@@ -3,6 +3,8 @@
 #ifndef TESTS_TEST_ALLOCATORS_H_
 #define TESTS_TEST_ALLOCATORS_H_
 
+#include <binary_tree/pmr.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 // sees the same results, and that the resource is never reached.
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/dot.h>
+#include <binary_tree/pmr.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 // included; trees nested in their own values, assigned from them; containers
 // whose allocator has no default constructor.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/pmr.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 // std::pmr::monotonic_buffer_resource, the whole tree); everywhere else every
 // value is destroyed and every node given back.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/pmr.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>

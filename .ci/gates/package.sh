@@ -20,9 +20,10 @@ package=libbinary-tree-dev
 dir=$PWD/build/package
 rm -rf "$dir"
 mkdir -p "$dir"
+maintainer="binary_tree CI <ci@binary-tree.invalid>"
 cmake -S . -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBINARY_TREE_BUILD_TESTS=OFF \
   -DBINARY_TREE_BUILD_BENCH=OFF -DBINARY_TREE_BUILD_EXAMPLES=OFF -DBINARY_TREE_BUILD_DRIVER=OFF \
-  >"$dir/configure.log" || {
+  -DBINARY_TREE_PACKAGE_MAINTAINER="$maintainer" >"$dir/configure.log" || {
   cat "$dir/configure.log"
   exit 1
 }
@@ -32,6 +33,17 @@ cmake -S . -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBINARY_TREE_BUI
 }
 deb=$(echo "$dir"/deb/*.deb)
 echo "-- $(basename "$deb"): $(dpkg-deb --field "$deb" Architecture), $(dpkg-deb --contents "$deb" | wc -l) entries"
+# The maintainer the build was given, and the copyright file where Debian
+# policy puts it.
+if [[ $(dpkg-deb --field "$deb" Maintainer) != "$maintainer" ]]; then
+  echo "the .deb's Maintainer is '$(dpkg-deb --field "$deb" Maintainer)', not '$maintainer'"
+  exit 1
+fi
+dpkg-deb --contents "$deb" >"$dir/contents.txt"
+if ! grep -q " \./usr/share/doc/$package/copyright$" "$dir/contents.txt"; then
+  echo "the .deb carries no usr/share/doc/$package/copyright"
+  exit 1
+fi
 
 if dpkg -s "$package" >/dev/null 2>&1; then
   echo "-- $package was installed already (an earlier run?): purging it first"
@@ -45,7 +57,8 @@ trap 'dpkg --purge "$package" >/dev/null 2>&1 || true' EXIT
 dpkg -i "$deb" >"$dir/dpkg-install.log"
 for file in /usr/include/binary_tree/binary_tree.h /usr/include/binary_tree/binary_tree_printers.py \
   /usr/include/binary_tree/binary_tree_lldb.py /usr/share/cmake/binary_tree/binary_treeConfig.cmake \
-  /usr/share/pkgconfig/binary_tree.pc; do
+  /usr/share/pkgconfig/binary_tree.pc /usr/share/doc/$package/copyright \
+  /usr/share/binary_tree/modules/binary_tree.cppm; do
   dpkg -S "$file" >/dev/null || {
     echo "dpkg does not know $file as the package's"
     exit 1

@@ -4,8 +4,9 @@
 /// lists. This is the library's chief header; it brings in the records, the
 /// measures (node_algorithms.h), the walks (traversal.h, leaves.h,
 /// level_order.h), navigation from a node (navigation.h), the Euler tour
-/// (traverse.h), the version macros (version.h) and, where the standard
-/// library has `<memory_resource>`, the pmr alias (pmr.h) too.
+/// (traverse.h) and the version macros (version.h). The pmr alias is in
+/// pmr.h, so that a tree on std::allocator does not pay for
+/// `<memory_resource>`.
 ///
 /// Handles: a node handle (TreeNode<T>*) stays valid until the node is
 /// released: by Remove of it or of an ancestor, by CreateRoot or EmplaceRoot
@@ -464,7 +465,7 @@ class BinaryTree {
     SummarizeUp(node);
   }
 
-  /// ----- The standard containers' basics -----------------------------------
+  // ----- The standard containers' basics -----------------------------------
   /// Whether there is no tree (`root` none); O(1).
   bool empty() const noexcept { return root == nullptr; }
   /// `count`, the nodes of the tree, as a size_type; O(1).
@@ -474,7 +475,7 @@ class BinaryTree {
   /// Constant stack, no allocation.
   void clear() noexcept { ReleaseTree(); }
 
-  /// ----- Removal while walking ---------------------------------------------
+  // ----- Removal while walking ---------------------------------------------
   /// Removes the node a PreOrder, InOrder or PostOrder iterator over this
   /// tree's nodes is on, with its subtree, exactly as Remove does (`count`,
   /// `current` on the former parent, the release order), and returns the
@@ -576,7 +577,7 @@ class BinaryTree {
     return true;
   }
 
-  /// ----- The debug checks of removal and grafting, and Verify's walk --------
+  // ----- The debug checks of removal and grafting, and Verify's walk --------
   /// After Remove or Extract has measured what it takes away, `left` is the
   /// count that remains: below zero, or zero with a root still there, means
   /// the node was of some other tree. O(1).
@@ -708,7 +709,7 @@ class BinaryTree {
     return true;
   }
 
-  /// ----- Summaries: each a no-op without a policy ---------------------------
+  // ----- Summaries: each a no-op without a policy ---------------------------
   /// After a change of links below `node` (none: nothing): `node` and its
   /// ancestors. O(depth).
   void SummarizeUp(Node* node) noexcept {
@@ -891,11 +892,5 @@ typename BinaryTree<T, A, S>::size_type erase_if(BinaryTree<T, A, S>& tree, Pred
 }
 
 BINARY_TREE_NAMESPACE_END
-
-/// binary_tree::pmr::BinaryTree, where the standard library has
-/// `<memory_resource>` (libc++ before 16 has not).
-#if __has_include(<memory_resource>)
-#include "binary_tree/pmr.h"
-#endif
 
 #endif  // BINARY_TREE_BINARY_TREE_H_

@@ -25,8 +25,7 @@
 /// that never gives memory back (std::pmr::monotonic_buffer_resource). A
 /// walk of a mutable tree does the same: the two walks of one tree differ in
 /// the constness of their nodes only, not in where their memory comes from.
-/// begin()
-/// allocates nothing; each step may grow a vector, and throws what the
+/// begin() allocates nothing; each step may grow a vector, and throws what the
 /// allocator throws (std::bad_alloc) with the iterator still on the node it
 /// was on and nothing lost, so the step can be tried again (without
 /// exceptions, a failed allocation ends the program). A one-node tree and a

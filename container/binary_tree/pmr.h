@@ -1,11 +1,13 @@
 /// @file
 /// binary_tree::pmr::BinaryTree: a BinaryTree whose nodes, and the values
-/// that take an allocator, come from a std::pmr::memory_resource. The chief
-/// header includes this one wherever the standard library has
-/// `<memory_resource>`. A whole tree of trivially destructible values on
-/// exactly a std::pmr::monotonic_buffer_resource is released without a walk
-/// (its deallocations do nothing); any other resource, a class derived from
-/// that one included, gets every node back.
+/// that take an allocator, come from a std::pmr::memory_resource. Include it
+/// where you use the alias: the chief header leaves it (and
+/// `<memory_resource>`) out. libc++ before 16 has no `<memory_resource>`.
+/// A tree on a pmr allocator needs this header (the chief header stops
+/// with a message without it). A whole tree of trivially destructible
+/// values on exactly a std::pmr::monotonic_buffer_resource is released
+/// without a walk (its deallocations do nothing); any other resource, a
+/// class derived from that one included, gets every node back.
 #ifndef BINARY_TREE_PMR_H_
 #define BINARY_TREE_PMR_H_
 
@@ -29,8 +31,8 @@ namespace detail {
 // may give it one, so only the resource's exact type counts. Without RTTI
 // nothing can tell, and every tree walks.
 template <typename T>
-struct DeallocationDoesNothing<std::pmr::polymorphic_allocator<T>> {
-  static bool For(const std::pmr::polymorphic_allocator<T>& allocator) noexcept {
+struct PolymorphicDeallocation<std::pmr::polymorphic_allocator<T>> {
+  static bool DoesNothing(const std::pmr::polymorphic_allocator<T>& allocator) noexcept {
 #if defined(__cpp_rtti) || defined(__GXX_RTTI)
     return typeid(*allocator.resource()) == typeid(std::pmr::monotonic_buffer_resource);
 #else

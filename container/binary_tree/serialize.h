@@ -34,6 +34,7 @@
 #include "binary_tree/binary_tree.h"
 #include "binary_tree/detail/byte_sink.h"
 #include "binary_tree/detail/config.h"
+#include "binary_tree/detail/stream_state.h"
 #include "binary_tree/detail/walk_steps.h"
 #include "binary_tree/detail/walker.h"
 #include "binary_tree/errors.h"
@@ -106,13 +107,6 @@ inline std::string Describe(unsigned kind, unsigned width) {
   return std::string(KindName(kind)) + " of " + std::to_string(width) +
          (width == 1 ? " byte" : " bytes");
 }
-
-template <typename T>
-inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
-#if defined(__cpp_char8_t)
-                                     std::is_same_v<T, char8_t> ||
-#endif
-                                     std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
 
 /// The kind an arithmetic T is saved as. long double is refused: its width
 /// and layout differ between platforms (8, 12 or 16 bytes), so no fixed
@@ -294,15 +288,6 @@ class CountingSource : public std::streambuf {
   bool ended_ = false;
   bool in_buffer_ = false;
 };
-
-/// Sets `state` on `stream` without the exception its exceptions() mask may
-/// ask for: the error on its way out is the one to report.
-inline void SetStateQuietly(std::ios& stream, std::ios::iostate state) noexcept {
-  try {
-    stream.setstate(state);
-  } catch (const std::ios_base::failure&) {  // NOLINT(bugprone-empty-catch): reported by the caller
-  }
-}
 
 // ---- Writing ---------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // A tree whose nodes come from a std::pmr memory resource.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/pmr.h>
 
 #include <iostream>
 #include <memory_resource>

@@ -6,6 +6,7 @@
 #include <binary_tree/gdb_printers.h>
 #include <binary_tree/leaves.h>
 #include <binary_tree/level_order.h>
+#include <binary_tree/pmr.h>
 
 #include <cstddef>
 #include <cstdint>

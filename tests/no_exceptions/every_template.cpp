@@ -9,6 +9,7 @@
 // status 1 naming the first result that is wrong.
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/layout.h>
+#include <binary_tree/pmr.h>
 
 #include <cstdint>
 #include <cstdio>

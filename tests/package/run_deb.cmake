@@ -1,7 +1,7 @@
 # The Debian package as `cpack -G DEB` makes it from BUILD_DIR: one
 # architecture-independent libbinary-tree-dev holding, under /usr, the
-# headers, the CMake package, the .pc file and the debugger scripts, and
-# nothing else; unpacked with dpkg-deb (no root needed), the consumer builds
+# headers, the CMake package, the .pc file, the debugger scripts, the module
+# sources and the copyright file, and nothing else; unpacked with dpkg-deb (no root needed), the consumer builds
 # against it through find_package and pkg-config. .ci/gates/package.sh
 # installs and removes it with dpkg. Prints "skipped: ..." and succeeds when
 # dpkg-deb is missing. The .deb is left in WORK_DIR.
@@ -71,7 +71,8 @@ foreach(file
     usr/share/cmake/binary_tree/binary_treeConfig.cmake
     usr/share/cmake/binary_tree/binary_treeConfigVersion.cmake
     usr/share/cmake/binary_tree/binary_treeTargets.cmake
-    usr/share/pkgconfig/binary_tree.pc)
+    usr/share/pkgconfig/binary_tree.pc usr/share/doc/libbinary-tree-dev/copyright
+    usr/share/binary_tree/modules/binary_tree.cppm usr/share/binary_tree/modules/build.sh)
   if(NOT "./${file}" IN_LIST files)
     message(FATAL_ERROR "the package lacks /${file}; it holds:\n${listing}")
   endif()

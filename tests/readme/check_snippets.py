@@ -2,18 +2,15 @@
 """Compiles every C++ block of a Markdown file, so that its snippets cannot
 drift from the library.
 
-A block fenced with ```cpp is compiled on its own: its #include lines go to
-the top of a translation unit, and the rest becomes the body of a function
-(or, when the block defines `main`, the block is the whole program). A
-comment line just before the fence changes that:
+A block fenced with ```cpp is compiled as it stands, a file of its own, so
+that it builds when pasted into one: it has its #include lines and, when it
+runs anything, its `main`. A comment line just before the fence changes that:
   <!-- snippet: examples/huffman.cpp -->  the block is an excerpt of that
       file: its lines must appear there, in order and together; not compiled
   <!-- snippet: std=c++20 -->  compiled as C++20 instead of C++17; a block
       that uses std::views is skipped, and says so, when the compiler cannot
       build the standard library's views at all (clang before 16 with
       libstdc++)
-Every snippet sees `use(...)`, which accepts anything, so that a snippet can
-show a value being used without saying how.
 
 With --single-header FILE the compiled blocks are built against that one
 file alone (tools/amalgamate.py's output), with nothing but its folder on the
@@ -31,7 +28,6 @@ import sys
 
 FENCE = re.compile(r"^```(cpp|c\+\+)\s*$")
 MARKER = re.compile(r"^<!--\s*snippet:\s*(\S+)\s*-->\s*$")
-PRELUDE = "template <typename... Ts>\nvoid use(const Ts&...) {}\n"
 LIBRARY_INCLUDE = re.compile(r"^\s*#\s*include\s*<(binary_tree/[^>]+)>")
 # The headers the single file leaves out (tools/amalgamate.py's LEFT_OUT).
 NOT_IN_SINGLE_HEADER = {"binary_tree/gdb_printers.h", "binary_tree/json.h", "binary_tree/fmt.h"}
@@ -89,12 +85,7 @@ def compiles(cxx, standard, source_text, work, name):
 
 
 def translation_unit(lines):
-    includes = [line for line in lines if line.lstrip().startswith("#include")]
-    body = [line for line in lines if not line.lstrip().startswith("#include")]
-    if any(re.search(r"\bint\s+main\s*\(", line) for line in body):
-        return "\n".join(includes + [PRELUDE] + body) + "\n"
-    return "\n".join(includes + [PRELUDE, "[[maybe_unused]] static void Snippet() {"] + body +
-                     ["}"]) + "\n"
+    return "\n".join(lines) + "\n"
 
 
 def for_single_header(lines, single_header):

@@ -27,7 +27,6 @@
 #include <ios>
 #include <istream>
 #include <limits>
-#include <locale>
 #include <optional>
 #include <ostream>
 #include <streambuf>
@@ -38,7 +37,8 @@
 #include "binary_tree/detail/byte_sink.h"
 #include "binary_tree/detail/config.h"
 #include "binary_tree/detail/exceptions.h"
-#include "binary_tree/serialize.h"
+#include "binary_tree/detail/stream_state.h"
+#include "binary_tree/errors.h"
 
 #if !BINARY_TREE_EXCEPTIONS_ON
 #error "the text forms report malformed input by throwing FormatError: they need exceptions"
