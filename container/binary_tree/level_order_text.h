@@ -16,8 +16,9 @@
 /// value must not begin with `n` or contain `,` or `]` unquoted, or the list
 /// does not read back.
 ///
-/// Reading takes exactly one list from the stream, byte by byte, and leaves
-/// what follows. White space (space, tab, newline, carriage return) is
+/// Reading takes exactly one list from the stream (read in place from its
+/// buffer) and leaves what follows (to require the end of the input, check
+/// that `in.peek()` then gives EOF). White space (space, tab, newline, carriage return) is
 /// allowed after `[`, around commas and before `]`, and trailing nulls are
 /// accepted; the writer writes neither. Refused: a null root (`[null]`; the
 /// empty tree is `[]`), more items than the nodes read so far have child
@@ -105,7 +106,7 @@ void ReadLevels(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
     return;
   }
   if (source.Peek() == 'n') source.Fail("the root is null; the empty tree is []");
-  Node* const root = tree.EmplaceRoot(ParseValue<T>(source, values, parse));
+  Node* const root = LinkNew(tree, nullptr, true, ParseValue<T>(source, values, parse));
   // The nodes whose children come next, in order: `level` from `at` on,
   // then `next`; the child slot to fill is `level[at]`'s left or right.
   std::vector<Node*> level{root};
@@ -134,13 +135,12 @@ void ReadLevels(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
     } else {
       T value = ParseValue<T>(source, values, parse);
       next.push_back(nullptr);  // room first: nothing is linked if it cannot be had
-      next.back() = left ? tree.EmplaceLeft(parent, std::move(value))
-                         : tree.EmplaceRight(parent, std::move(value));
+      next.back() = LinkNew(tree, parent, left, std::move(value));
     }
     if (!left) ++at;
     left = !left;
   }
-  tree.current = tree.root;
+  Finished(tree);
 }
 
 /// One level-order list, as a new Tree with nodes from `allocator`.
@@ -212,7 +212,9 @@ BinaryTree<T> ReadLevelOrder(std::istream& in) {
 ///@}
 ///@{
 /// Reads one list into `tree`, of any summary policy, as ReadText(in, tree)
-/// does (text.h): `tree` unchanged on a throw.
+/// does (text.h): summaries made once after every node is linked; what
+/// `tree` held, nodes and lists (auxList1-3), released on success; `tree`
+/// unchanged on a throw.
 template <typename T, typename A, typename S, typename Parse>
 void ReadLevelOrder(std::istream& in, BinaryTree<T, A, S>& tree, Parse parse) {
   BinaryTree<T, A, S> read =
