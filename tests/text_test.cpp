@@ -11,6 +11,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -469,6 +470,53 @@ TEST(PolicyTreeTextTest, FailedEqualityShowsTheFirstDifference) {
 
 // ---- Malformed text -------------------------------------------------------------------------
 
+// Stream buffers over a string that a reader must read as it reads a
+// std::stringbuf: one that shows its bytes three at a time (a refill every
+// third byte, putting back allowed to the start) and one with no get area
+// at all (every byte through underflow and uflow).
+class ChunkedBuf : public std::streambuf {
+ public:
+  ChunkedBuf(std::string text, bool buffered) : text_(std::move(text)), buffered_(buffered) {
+    setg(text_.data(), text_.data(), text_.data());
+  }
+  // What is left unread.
+  std::string Rest() {
+    std::string rest;
+    for (int_type c = sbumpc(); !traits_type::eq_int_type(c, traits_type::eof()); c = sbumpc()) {
+      rest += traits_type::to_char_type(c);
+    }
+    return rest;
+  }
+
+ protected:
+  int_type underflow() override {
+    if (buffered_) {
+      const std::size_t at = static_cast<std::size_t>(gptr() - eback());
+      if (at == text_.size()) return traits_type::eof();
+      setg(text_.data(), text_.data() + at, text_.data() + std::min(at + 3, text_.size()));
+      return traits_type::to_int_type(*gptr());
+    }
+    if (at_ == text_.size()) return traits_type::eof();
+    return traits_type::to_int_type(text_[at_]);
+  }
+  int_type uflow() override {
+    if (buffered_) return std::streambuf::uflow();
+    if (at_ == text_.size()) return traits_type::eof();
+    return traits_type::to_int_type(text_[at_++]);
+  }
+  int_type pbackfail(int_type c) override {
+    if (buffered_ || at_ == 0) return traits_type::eof();
+    --at_;
+    return traits_type::eq_int_type(c, traits_type::eof()) ? traits_type::to_int_type(text_[at_])
+                                                           : c;
+  }
+
+ private:
+  std::string text_;
+  bool buffered_;
+  std::size_t at_ = 0;  // unbuffered: the next byte
+};
+
 enum class Reader { kBracket, kLevelOrder, kJson };
 
 struct Malformed {
@@ -562,7 +610,7 @@ TEST(TextFormsTest, MalformedInputOffsetsLinesAndColumns) {
       {kJ, false, "{\"value\":1}}", 11, 1, 12, ""},
       {kJ, true, "nul", 3, 1, 4, "malformed JSON"},
       {kJ, false, "{\"value\":1} {", 11, 1, 12, ""},
-      {kJ, false, "{\"value\":1,\"left\":{\"value\":2},\"right\":null}x", 42, 1, 43, ""},
+      {kJ, false, "{\"value\":1,\"left\":{\"value\":2},\"right\":null}x", 43, 1, 44, ""},
       // A node object out of the usual order, gathered whole: the same refusals.
       {kJ, false, "{\"left\":{\"value\":7,\"right\":{\"value\":8}},\"left\":null,\"value\":2}", 46,
        1, 47, "the key \"left\" repeated"},
@@ -570,41 +618,105 @@ TEST(TextFormsTest, MalformedInputOffsetsLinesAndColumns) {
       {kJ, false, "{\"x\":1,\"value\":2}", 4, 1, 5, "the unknown key \"x\""},
       {kJ, false, "{\"left\":{\"value\":1,\"y\":2},\"value\":0}", 22, 1, 23,
        "the unknown key \"y\""},
-      {kJ, false, "{\"right\":{\"value\":1,\"value\":2},\"value\":0}", 33, 1, 34,
+      {kJ, false, "{\"right\":{\"value\":1,\"value\":2},\"value\":0}", 27, 1, 28,
        "the key \"value\" repeated"},
-      {kJ, false, "{\"left\":null,\"value\":[[\"a\"]]}", 30, 1, 31,
+      {kJ, false, "{\"left\":null,\"value\":[[\"a\"]]}", 29, 1, 30,
        "an array of 1 element does not convert at /value"},
-      {kJ, false, "{\"value\":{\"a\":[1,2]}}", 22, 1, 23, "an object of 1 member does not convert"},
+      {kJ, false, "{\"value\":{\"a\":[1,2]}}", 20, 1, 21, "an object of 1 member does not convert"},
       {kJ, false, "{\"value\":\"0123456789012345678901234567890123456789tail\"}", 55, 1, 56,
        "the string \"0123456789012345678901234567890123456789\"... does not convert"},
-      {kJ, false, "{\"right\":{\"left\":{\"value\":true}},\"value\":0}", 44, 1, 45,
+      {kJ, false, "{\"right\":{\"value\":1,\"left\":{\"value\":true}},\"value\":0}", 53, 1, 54,
        "the value true does not convert at /right/left/value of the node object"},
   };
   for (const auto& c : cases) {
 #if !BINARY_TREE_TEST_JSON
     if (c.reader == Reader::kJson) continue;
 #endif
-    std::istringstream in(c.text);
-    if (std::string(c.message).empty()) {
-      EXPECT_GT(ReadWith(c.reader, in), 0) << c.text;
-      EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(c.offset)) << c.text;
-      continue;
-    }
-    try {
-      (void)ReadWith(c.reader, in);
-      ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const TextFormatError& error) {
-      EXPECT_EQ(error.offset(), c.offset) << c.text;
-      EXPECT_EQ(error.line(), c.line) << c.text;
-      EXPECT_EQ(error.column(), c.column) << c.text;
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-          << c.text << ": " << error.what();
-      EXPECT_NE(std::string(error.what()).find("at byte " + std::to_string(c.offset)),
-                std::string::npos);
-      EXPECT_TRUE(in.fail()) << c.text;
-      EXPECT_EQ(in.eof(), c.ended) << c.text;
+    std::istringstream string_in(c.text);
+    ChunkedBuf chunks(c.text, true);
+    ChunkedBuf bytes(c.text, false);
+    std::istream chunks_in(&chunks);
+    std::istream bytes_in(&bytes);
+    for (std::istream* const in : {static_cast<std::istream*>(&string_in), &chunks_in, &bytes_in}) {
+      if (std::string(c.message).empty()) {
+        EXPECT_GT(ReadWith(c.reader, *in), 0) << c.text;
+        EXPECT_TRUE(in->good()) << c.text;
+        const std::string rest =
+            in == &string_in   ? string_in.str().substr(static_cast<std::size_t>(string_in.tellg()))
+            : in == &chunks_in ? chunks.Rest()
+                               : bytes.Rest();
+        EXPECT_EQ(rest, c.text.substr(c.offset)) << c.text;
+        continue;
+      }
+      try {
+        (void)ReadWith(c.reader, *in);
+        ADD_FAILURE() << "accepted: " << c.text;
+      } catch (const TextFormatError& error) {
+        EXPECT_EQ(error.offset(), c.offset) << c.text;
+        EXPECT_EQ(error.line(), c.line) << c.text;
+        EXPECT_EQ(error.column(), c.column) << c.text;
+        EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+            << c.text << ": " << error.what();
+        EXPECT_NE(std::string(error.what()).find("at byte " + std::to_string(c.offset)),
+                  std::string::npos);
+        EXPECT_TRUE(in->fail()) << c.text;
+        EXPECT_EQ(in->eof(), c.ended) << c.text;
+      }
     }
   }
+}
+
+// A parse function that puts bytes back: what it puts back is read again
+// and no longer counted, on every kind of stream buffer (a put-back past
+// the bytes lent from the caller's buffer goes back to that buffer). This
+// one looks at the byte before its value, and at the two after it.
+TEST(TextFormsTest, PutBackBytesAreUncounted) {
+  const auto parse = [](std::istream& in) -> std::optional<std::int32_t> {
+    in.unget();
+    const int before = in.get();
+    if (before != '(' && before != '[' && before != ' ' && before != ',' && before != '\n') {
+      return std::nullopt;
+    }
+    std::int32_t value = 0;
+    if (!(in >> value)) return std::nullopt;
+    in.get();
+    in.get();
+    in.unget();
+    in.unget();
+    return value;
+  };
+  const std::string bracket = "(1 (22) (3)) x";
+  const std::string levels = "[1,\n22,\n3]x";
+  const std::string bad_levels = "[1,\n2,\n x]";
+  for (const bool buffered : {true, false}) {
+    ChunkedBuf brackets_buf(bracket, buffered);
+    std::istream brackets_in(&brackets_buf);
+    EXPECT_EQ(TextOf(ReadText<std::int32_t>(brackets_in, parse)), "(1 (22) (3))");
+    EXPECT_EQ(brackets_buf.Rest(), " x");
+    ChunkedBuf levels_buf(levels, buffered);
+    std::istream levels_in(&levels_buf);
+    EXPECT_EQ(LevelsOf(ReadLevelOrder<std::int32_t>(levels_in, parse)), "[1,22,3]");
+    EXPECT_EQ(levels_buf.Rest(), "x");
+    ChunkedBuf bad_buf(bad_levels, buffered);
+    std::istream bad_in(&bad_buf);
+    try {
+      (void)ReadLevelOrder<std::int32_t>(bad_in, parse);
+      ADD_FAILURE() << "accepted";
+    } catch (const TextFormatError& error) {
+      EXPECT_EQ(error.offset(), 8U) << buffered;
+      EXPECT_EQ(error.line(), 3U) << buffered;
+      EXPECT_EQ(error.column(), 2U) << buffered;
+    }
+  }
+  std::istringstream in(bracket);
+  EXPECT_EQ(TextOf(ReadText<std::int32_t>(in, parse)), "(1 (22) (3))");
+  EXPECT_EQ(in.tellg(), 12);
+}
+
+// `\xhh` reads in either case (the writer writes upper case).
+TEST(BracketFormTest, HexEscapesReadInEitherCase) {
+  EXPECT_EQ(FromText<std::string>("(\"\\x0a\\xfF\\xAb\")").root->value, std::string("\n\xff\xab"));
+  EXPECT_EQ(FromText<std::string>("(\"\\x4a\")").root->value, "J");
 }
 
 TEST(BracketFormTest, StringValuesRefuseRawControlsAndInvalidUtf8) {
