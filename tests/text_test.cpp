@@ -713,6 +713,46 @@ TEST(TextFormsTest, PutBackBytesAreUncounted) {
   EXPECT_EQ(in.tellg(), 12);
 }
 
+// The default integer parse at the limits of each width: the extremes
+// read, one past them refused, naming the type.
+TEST(BracketFormTest, IntegerLimitsOfEveryWidth) {
+  const auto refusal = [](auto read, const char* text) -> std::string {
+    std::istringstream in(text);
+    try {
+      (void)read(in);
+    } catch (const TextFormatError& error) {
+      return error.what();
+    }
+    return "";
+  };
+  const auto i8 = [](std::istream& in) { return ReadText<std::int8_t>(in); };
+  const auto u16 = [](std::istream& in) { return ReadText<std::uint16_t>(in); };
+  const auto i64 = [](std::istream& in) { return ReadText<std::int64_t>(in); };
+  const auto u64 = [](std::istream& in) { return ReadText<std::uint64_t>(in); };
+  const auto flag = [](std::istream& in) { return ReadText<bool>(in); };
+  EXPECT_EQ(refusal(i8, "(-128 (127) ())"), "");
+  EXPECT_NE(refusal(i8, "(128)").find("out of range for signed char"), std::string::npos);
+  EXPECT_NE(refusal(i8, "(-129)").find("out of range for signed char"), std::string::npos);
+  EXPECT_EQ(refusal(u16, "(65535)"), "");
+  EXPECT_NE(refusal(u16, "(65536)").find("out of range for uint16_t"), std::string::npos);
+  EXPECT_NE(refusal(u16, "(-1)").find("expected a value, found '-'"), std::string::npos);
+  EXPECT_EQ(refusal(i64, "(-9223372036854775808 (9223372036854775807) ())"), "");
+  EXPECT_NE(refusal(i64, "(9223372036854775808)").find("out of range for int64_t"),
+            std::string::npos);
+  EXPECT_NE(refusal(i64, "(-9223372036854775809)").find("out of range for int64_t"),
+            std::string::npos);
+  EXPECT_EQ(refusal(u64, "(18446744073709551615)"), "");
+  EXPECT_NE(refusal(u64, "(18446744073709551616)").find("out of range for uint64_t"),
+            std::string::npos);
+  EXPECT_NE(refusal(u64, "(184467440737095516150)").find("out of range for uint64_t"),
+            std::string::npos);
+  EXPECT_EQ(refusal(flag, "(1 (0) ())"), "");
+  EXPECT_NE(refusal(flag, "(2)").find("out of range for bool"), std::string::npos);
+  EXPECT_EQ(FromText<std::int64_t>("(-9223372036854775808)").root->value,
+            std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(FromText<std::int8_t>("(-128)").root->value, -128);
+}
+
 // `\xhh` reads in either case (the writer writes upper case).
 TEST(BracketFormTest, HexEscapesReadInEitherCase) {
   EXPECT_EQ(FromText<std::string>("(\"\\x0a\\xfF\\xAb\")").root->value, std::string("\n\xff\xab"));

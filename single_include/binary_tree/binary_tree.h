@@ -5048,8 +5048,14 @@ IntegerFault TakeInteger(Bytes& bytes, T& value) {
     Magnitude magnitude = 0;
     do {
       const auto digit = static_cast<Magnitude>(c - '0');
-      if (magnitude > (limit - digit) / 10) return IntegerFault::kOutOfRange;
-      magnitude = magnitude * 10 + digit;
+      if constexpr (sizeof(T) < sizeof(Magnitude)) {
+        // The magnitude stays below 10 * limit + 9, which cannot wrap.
+        magnitude = magnitude * 10 + digit;
+        if (magnitude > limit) return IntegerFault::kOutOfRange;
+      } else {
+        if (magnitude > (limit - digit) / 10) return IntegerFault::kOutOfRange;
+        magnitude = magnitude * 10 + digit;
+      }
       bytes.Skip();
       c = bytes.Peek();
     } while (c >= '0' && c <= '9');
