@@ -753,6 +753,66 @@ TEST(BracketFormTest, IntegerLimitsOfEveryWidth) {
   EXPECT_EQ(FromText<std::int8_t>("(-128)").root->value, -128);
 }
 
+// Quoted strings read back: the edges of valid UTF-8 taken raw, every
+// sequence just past them refused, and broken escapes refused.
+TEST(BracketFormTest, QuotedStringEdges) {
+  const struct {
+    const char* text;
+    bool accepted;
+  } cases[] = {
+      {"(\"\xF0\x90\x80\x80\")", true},
+      {"(\"\xF4\x8F\xBF\xBF\")", true},
+      {"(\"\xE0\xA0\x80\")", true},
+      {"(\"\xED\x9F\xBF\")", true},
+      {"(\"\xC2\xA0\")", true},
+      {"(\"\xDF\xBF\")", true},
+      {"(\"\xF0\x8F\xBF\xBF\")", false},
+      {"(\"\xF4\x90\x80\x80\")", false},
+      {"(\"\xF5\x80\x80\x80\")", false},
+      {"(\"\xE0\x9F\xBF\")", false},
+      {"(\"\xC2\x9F\")", false},
+      {"(\"\xC1\xBF\")", false},
+      {"(\"\xF0\x90\x80\")", false},
+      {"(\"\xE1\x80\x41\")", false},
+      {"(\"\x7F\")", false},
+      {"(\"\\xG0\")", false},
+      {"(\"\\x0G\")", false},
+      {"(\"\\x", false},
+      {"(\"\\", false},
+      {"(\"\xE1\x80", false},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    if (c.accepted) {
+      const std::string text = c.text;
+      EXPECT_EQ(ReadText<std::string>(in).root->value, text.substr(2, text.size() - 4)) << c.text;
+    } else {
+      EXPECT_THROW((void)ReadText<std::string>(in), TextFormatError) << c.text;
+    }
+  }
+}
+
+// A parse function that refuses after taking bytes: the fault is at the
+// value's first byte; floating-point values by `>>`.
+TEST(BracketFormTest, ParseFunctionRefusalsAndFloatingPoint) {
+  std::istringstream in("(1 (23x) ())");
+  try {
+    (void)ReadText<std::int32_t>(in, [](std::istream& text) -> std::optional<std::int32_t> {
+      std::int32_t value = 0;
+      text >> value;
+      if (text.peek() == 'x') return std::nullopt;
+      return value;
+    });
+    ADD_FAILURE() << "accepted";
+  } catch (const TextFormatError& error) {
+    EXPECT_EQ(error.offset(), 4U);
+    EXPECT_NE(std::string(error.what()).find("the value here is not readable"), std::string::npos);
+  }
+  EXPECT_EQ(TextOf(FromText<double>("(1.5 (-2) ())")), "(1.5 (-2) ())");
+  std::istringstream bad("(1.5 (x) ())");
+  EXPECT_THROW((void)ReadText<double>(bad), TextFormatError);
+}
+
 // `\xhh` reads in either case (the writer writes upper case).
 TEST(BracketFormTest, HexEscapesReadInEitherCase) {
   EXPECT_EQ(FromText<std::string>("(\"\\x0a\\xfF\\xAb\")").root->value, std::string("\n\xff\xab"));
