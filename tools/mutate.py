@@ -1118,7 +1118,7 @@ FAULTS = [
      "std::to_string(std::numeric_limits<T>::digits)",
      "an integer out of range names its type by its value bits (int31_t)"),
     ("text-integer-fault-column", "binary_tree/detail/text_io.h",
-     "    at.column -= at.offset - start;\n",
+     "  at.column -= at.offset - start;\n",
      "",
      "a refused integer reports the column where reading stopped, not where the value began"),
     ("text-unget-not-uncounted", "binary_tree/detail/text_io.h",

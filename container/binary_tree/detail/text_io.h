@@ -646,25 +646,31 @@ void Finished(Tree& tree) noexcept {
   tree.current = tree.root;
 }
 
+// The fault of an integer refused at `start` (an offset of `source`).
+template <typename T>
+[[noreturn]] void RefuseInteger(TextSource& source, IntegerFault fault, std::uint64_t start) {
+  if (fault == IntegerFault::kNoDigits) {
+    source.Unexpected(source.offset() == start ? "a value" : "a digit after '-'");
+  }
+  // An integer holds no newline: its first byte is on this line.
+  Position at = source.position();
+  at.column -= at.offset - start;
+  at.offset = start;
+  source.FailAt(IntegerFaultText<T>(fault), at);
+}
+
 // Reads one value with `parse` at `source`'s position: a refusal (none, or
 // the value stream failed) is a TextFormatError at the value's first byte.
-// The default parse of integers and strings reads the source directly,
-// saying why it refused.
+// The default parse of integers reads the source directly, saying why it
+// refused.
 template <typename T, typename Parse>
 T ParseValue(TextSource& source, ValueStream& values, Parse& parse) {
   if constexpr (std::is_same_v<Parse, DefaultParse<T>> && std::is_integral_v<T>) {
     const std::uint64_t start = source.offset();
     T value{};
     const IntegerFault fault = TakeInteger(source, value);
-    if (fault == IntegerFault::kNone) return value;
-    if (fault == IntegerFault::kNoDigits) {
-      source.Unexpected(source.offset() == start ? "a value" : "a digit after '-'");
-    }
-    // An integer holds no newline: its first byte is on this line.
-    Position at = source.position();
-    at.column -= at.offset - start;
-    at.offset = start;
-    source.FailAt(IntegerFaultText<T>(fault), at);
+    if (fault != IntegerFault::kNone) RefuseInteger<T>(source, fault, start);
+    return value;
   } else {
     const Position start = source.position();
     std::optional<T> value = parse(static_cast<std::istream&>(values));
