@@ -58,6 +58,32 @@ class HashingBuf : public std::streambuf {
 
 enum class Form { kBracket, kLevelOrder, kJson };
 
+void WriteForm(Form form, std::ostream& out, const Tree& tree) {
+  if (form == Form::kBracket) {
+    binary_tree::WriteText(out, tree);
+  } else if (form == Form::kLevelOrder) {
+    binary_tree::WriteLevelOrder(out, tree);
+  } else {
+#if BINARY_TREE_TEST_JSON
+    binary_tree::WriteJson(out, tree);
+#endif
+  }
+}
+
+// Reads one tree in `form` into `tree`, of any summary policy.
+template <typename AnyTree>
+void ReadForm(Form form, std::istream& in, AnyTree& tree) {
+  if (form == Form::kBracket) {
+    binary_tree::ReadText(in, tree);
+  } else if (form == Form::kLevelOrder) {
+    binary_tree::ReadLevelOrder(in, tree);
+  } else {
+#if BINARY_TREE_TEST_JSON
+    binary_tree::ReadJson(in, tree);
+#endif
+  }
+}
+
 struct DeepCase {
   Form form;
   Shape shape;
@@ -74,32 +100,14 @@ TEST_P(DeepTextTest, WritesAndReadsOnASmallStack) {
   bool same_bytes = false;
   std::uint64_t bytes = 0;
   small_stack::Run([&] {
-    const auto write = [&](std::ostream& out, const Tree& t) {
-      if (c.form == Form::kBracket) {
-        binary_tree::WriteText(out, t);
-      } else if (c.form == Form::kLevelOrder) {
-        binary_tree::WriteLevelOrder(out, t);
-      } else {
-#if BINARY_TREE_TEST_JSON
-        binary_tree::WriteJson(out, t);
-#endif
-      }
-    };
+    const auto write = [&](std::ostream& out, const Tree& t) { WriteForm(c.form, out, t); };
     std::stringstream io;
     write(io, tree);
     HashingBuf first;
     std::ostream first_out(&first);
     write(first_out, tree);
     Tree read;
-    if (c.form == Form::kBracket) {
-      read = binary_tree::ReadText<std::int32_t>(io);
-    } else if (c.form == Form::kLevelOrder) {
-      read = binary_tree::ReadLevelOrder<std::int32_t>(io);
-    } else {
-#if BINARY_TREE_TEST_JSON
-      read = binary_tree::ReadJson<std::int32_t>(io);
-#endif
-    }
+    ReadForm(c.form, io, read);
     io.str(std::string());
     same = read == tree && read.count == tree.count && !binary_tree::FirstDifference(read, tree);
     HashingBuf again;
@@ -144,30 +152,12 @@ TEST_P(DeepTextTest, ReadsIntoAnOrderStatisticsTree) {
   {
     Tree tree;
     tree_shapes::Build(tree, c.shape, kDeep);
-    if (c.form == Form::kBracket) {
-      binary_tree::WriteText(io, tree);
-    } else if (c.form == Form::kLevelOrder) {
-      binary_tree::WriteLevelOrder(io, tree);
-    } else {
-#if BINARY_TREE_TEST_JSON
-      binary_tree::WriteJson(io, tree);
-#endif
-    }
+    WriteForm(c.form, io, tree);
   }
   io << "rest";
   Counted read;
   ASSERT_TRUE(read.CreateRoot(-1));
-  small_stack::Run([&] {
-    if (c.form == Form::kBracket) {
-      binary_tree::ReadText(io, read);
-    } else if (c.form == Form::kLevelOrder) {
-      binary_tree::ReadLevelOrder(io, read);
-    } else {
-#if BINARY_TREE_TEST_JSON
-      binary_tree::ReadJson(io, read);
-#endif
-    }
-  });
+  small_stack::Run([&] { ReadForm(c.form, io, read); });
   ASSERT_EQ(read.count, kDeep);
   EXPECT_EQ(read.root->summary, kDeep);
   EXPECT_EQ(read.current, read.root);
