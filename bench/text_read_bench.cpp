@@ -6,13 +6,15 @@
 // with a handler that does nothing. Every library read and the SAX parse
 // read from a std::istringstream filled before the clock starts; every
 // parser makes the same nodes (the hand parsers through NewNode, as the
-// readers do), released after the clock stops. Run with
+// readers do), released after the clock stops. The clock is the thread's
+// CPU time, so that a shared machine's descheduling falls on no side. Run with
 // --benchmark_repetitions and compare medians: text_read/<form>/... against
 // text_read/<form>_hand/... (json_sax for JSON).
 #include <benchmark/benchmark.h>
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/level_order_text.h>
 #include <binary_tree/text.h>
+#include <time.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -33,13 +35,18 @@
 
 namespace {
 
-using bench::Clock;
-using bench::Seconds;
 using tree_shapes::Node;
 using tree_shapes::Shape;
 using tree_shapes::Tree;
 
 constexpr std::int32_t kNodes = 1'000'000;
+
+// The CPU time this thread has run, in seconds.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 enum class Form { kBracket, kLevelOrder, kJson };
 
@@ -177,9 +184,9 @@ void Run(benchmark::State& state, Form form, Read read) {
     in.str(text);
     std::optional<Tree> tree;
     tree.emplace();
-    const auto start = Clock::now();
+    const double start = ThreadSeconds();
     read(in, text, *tree);
-    state.SetIterationTime(Seconds(start));
+    state.SetIterationTime(ThreadSeconds() - start);
     if (tree->count != kNodes) state.SkipWithError("read another size");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -244,10 +251,10 @@ void Register() {
              return false;
            }
          } handler;
-         const auto start = Clock::now();
+         const double start = ThreadSeconds();
          const bool parsed =
              nlohmann::json::sax_parse(in, &handler, nlohmann::json::input_format_t::json, false);
-         state.SetIterationTime(Seconds(start));
+         state.SetIterationTime(ThreadSeconds() - start);
          if (!parsed) state.SkipWithError("not parsed");
        }
        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -6397,10 +6397,18 @@ bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
   return true;
 }
 
-inline bool IsSpace(int c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool IsSpace(int c) noexcept {
+  return c <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+}
 
-inline void SkipSpace(TextSource& source) {
-  while (IsSpace(source.Peek())) source.Skip();
+// Takes any white space; the byte after it (-1 at the end), not taken.
+inline int PeekPastSpace(TextSource& source) {
+  int c = source.Peek();
+  while (IsSpace(c)) {
+    source.Skip();
+    c = source.Peek();
+  }
+  return c;
 }
 
 template <typename T, typename A, typename S, typename Parse>
@@ -6408,8 +6416,7 @@ void ReadLevels(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
   using Node = typename BinaryTree<T, A, S>::Node;
   ValueStream values(source);
   source.Expect("[", "'[' to open the list");
-  SkipSpace(source);
-  if (source.Peek() == ']') {
+  if (PeekPastSpace(source) == ']') {
     source.Skip();
     return;
   }
@@ -6422,13 +6429,14 @@ void ReadLevels(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
   std::size_t at = 0;
   bool left = true;
   for (;;) {
-    SkipSpace(source);
-    if (source.Peek() == ']') {
+    const int after_item = PeekPastSpace(source);
+    if (after_item == ']') {
       source.Skip();
       break;
     }
-    source.Expect(",", "',' or ']'");
-    SkipSpace(source);
+    if (after_item != ',') source.Unexpected("',' or ']'");
+    source.Skip();
+    const int item = PeekPastSpace(source);
     if (at == level.size()) {
       if (next.empty()) {
         source.Fail("more items than the nodes before them have child slots");
@@ -6438,7 +6446,7 @@ void ReadLevels(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
       at = 0;
     }
     Node* const parent = level[at];
-    if (source.Peek() == 'n') {
+    if (item == 'n') {
       source.Expect("null", "a value or null");
     } else {
       T value = ParseValue<T>(source, values, parse);
