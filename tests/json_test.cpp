@@ -262,7 +262,9 @@ TEST(JsonTest, DeeplyNestedRefusedValueOnASmallStack) {
   }
 }
 
-// "right": null after a left child keeps the left child, on both paths.
+// "right": null after a left child keeps the left child, on both paths (the
+// second a node object out of order, gathered whole and linked below none),
+// and a policy tree read either way has every summary right.
 TEST(JsonTest, NullRightAfterALeftChild) {
   const Tree expected = FromText<std::int32_t>("(1 (2 (3) ()) ())");
   for (const char* text : {R"({"value":1,"left":{"value":2,"left":{"value":3},"right":null},)"
@@ -270,11 +272,23 @@ TEST(JsonTest, NullRightAfterALeftChild) {
                            R"({"left":{"value":2,"left":{"value":3},"right":null},"right":null,)"
                            R"("value":1} 7)"}) {
     std::istringstream in(text);
-    EXPECT_EQ(ReadJson<std::int32_t>(in), expected) << text;
+    const Tree read = ReadJson<std::int32_t>(in);
+    EXPECT_EQ(read, expected) << text;
+    EXPECT_EQ(read.count, 3) << text;
+    EXPECT_TRUE(read.Verify()) << text;
     int rest = 0;
     in >> rest;
     EXPECT_EQ(rest, 7) << text;
   }
+  using Counted =
+      BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::OrderStatistics>;
+  std::istringstream mixed(R"({"value":1,"left":{"right":{"value":4},"value":2},"right":null})");
+  Counted counted;
+  ReadJson(mixed, counted);
+  EXPECT_EQ(counted.count, 3);
+  EXPECT_EQ(counted.root->summary, 3);
+  EXPECT_EQ(counted.root->left->summary, 2);
+  EXPECT_TRUE(counted.Verify());
 }
 
 TEST(JsonTest, KeyOrdersAndMissingChildren) {
