@@ -1,5 +1,7 @@
 // What the text forms of a tree share (text.h, level_order_text.h, draw.h,
-// json.h): TextFormatError, the counting source their readers read through,
+// json.h): TextFormatError, the source their readers read through (the
+// caller's stream buffer read in place, offsets, lines and columns kept),
+// the value parsers, LinkNew and Finished by which readers build a tree,
 // the block sink their writers write through, the default way a value is
 // shown and parsed, and the quoted form of strings.
 //
