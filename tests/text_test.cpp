@@ -785,7 +785,9 @@ TEST(BracketFormTest, QuotedStringEdges) {
     std::istringstream in(c.text);
     if (c.accepted) {
       const std::string text = c.text;
-      EXPECT_EQ(ReadText<std::string>(in).root->value, text.substr(2, text.size() - 4)) << c.text;
+      const auto tree = ReadText<std::string>(in);
+      ASSERT_NE(tree.root, nullptr) << c.text;
+      EXPECT_EQ(tree.root->value, text.substr(2, text.size() - 4)) << c.text;
     } else {
       EXPECT_THROW((void)ReadText<std::string>(in), TextFormatError) << c.text;
     }
