@@ -17,6 +17,7 @@
 
 #include "alloc_hook.h"
 #include "shapes_for.h"
+#include "small_stack.h"
 #include "text_forms.h"
 #include "tree_shapes.h"
 
@@ -175,6 +176,119 @@ TEST(JsonTest, ValuesThatDoNotConvert) {
   EXPECT_THROW((void)nlohmann::json::parse(R"({"left":null})").get<Tree>(),
                binary_tree::FormatError);
   EXPECT_THROW((void)nlohmann::json::parse(R"([1])").get<Tree>(), binary_tree::FormatError);
+}
+
+// A negative number into an unsigned type is refused, never wrapped, on
+// both paths and through from_json.
+TEST(JsonTest, NegativeIntoUnsignedIsRefused) {
+  for (const char* text : {R"({"value":-1})", R"({"left":null,"value":-1})"}) {
+    std::istringstream in(text);
+    EXPECT_THROW((void)ReadJson<std::uint32_t>(in), TextFormatError) << text;
+    std::istringstream wide(text);
+    EXPECT_THROW((void)ReadJson<std::uint64_t>(wide), TextFormatError) << text;
+  }
+  EXPECT_THROW((void)nlohmann::json::parse(R"({"value":-1})").get<BinaryTree<std::uint32_t>>(),
+               binary_tree::FormatError);
+  EXPECT_EQ(FromJson<std::uint64_t>(R"({"value":18446744073709551615})").root->value,
+            std::numeric_limits<std::uint64_t>::max());
+}
+
+// from_json names where in the DOM a fault is, as a JSON Pointer, and no
+// byte offset (a DOM has none).
+TEST(JsonTest, FromJsonNamesThePathOfTheFault) {
+  const struct {
+    const char* json;
+    const char* message;
+  } cases[] = {
+      {R"({"value":1,"left":{"value":2,"right":{"value":"x"}}})",
+       "the string \"x\" does not convert at /left/right/value"},
+      {R"({"value":1,"right":{"left":null}})", "has no \"value\" at /right"},
+      {R"({"value":1,"left":{"value":2,"z":0}})", "the unknown key \"z\" at /left"},
+      {R"({"value":1,"right":[1]})",
+       "neither an object nor null (an array of 1 element) at /right"},
+      {R"(5)", "neither an object nor null (the value 5) at the top"},
+  };
+  for (const auto& c : cases) {
+    try {
+      (void)nlohmann::json::parse(c.json).get<Tree>();
+      ADD_FAILURE() << "accepted: " << c.json;
+    } catch (const binary_tree::FormatError& error) {
+      const std::string what = error.what();
+      EXPECT_NE(what.find(c.message), std::string::npos) << what;
+      EXPECT_EQ(what.find("at byte"), std::string::npos) << what;
+    }
+  }
+  // A long path keeps its ends.
+  nlohmann::json deep = {{"value", "x"}};
+  for (int i = 0; i < 30; ++i) deep = {{"value", i}, {"left", deep}};
+  try {
+    (void)deep.get<Tree>();
+    ADD_FAILURE() << "accepted";
+  } catch (const binary_tree::FormatError& error) {
+    EXPECT_NE(std::string(error.what())
+                  .find("at /left/left/left/left/left/left/left/left/...(14 more)/left/left/left/"
+                        "left/left/left/left/left/value"),
+              std::string::npos)
+        << error.what();
+  }
+}
+
+// A refused value is described, never printed whole: a value nested 100 000
+// deep (which nlohmann's recursive dump() cannot print on a small stack) is
+// refused by its kind on both paths and by from_json.
+TEST(JsonTest, DeeplyNestedRefusedValueOnASmallStack) {
+  constexpr int kLevels = 100'000;
+  const std::string nested = std::string(kLevels, '[') + std::string(kLevels, ']');
+  const std::string streamed = R"({"value":)" + nested + "}";
+  const std::string gathered = R"({"left":null,"value":)" + nested + "}";
+  const nlohmann::json dom = nlohmann::json::parse(streamed);
+  std::string messages[3];
+  small_stack::Run([&] {
+    for (int i = 0; i < 3; ++i) {
+      try {
+        if (i == 2) {
+          (void)dom.get<Tree>();
+        } else {
+          std::istringstream in(i == 0 ? streamed : gathered);
+          (void)ReadJson<std::int32_t>(in);
+        }
+      } catch (const binary_tree::FormatError& error) {
+        messages[i] = error.what();
+      }
+    }
+  });
+  for (const std::string& message : messages) {
+    EXPECT_NE(message.find("an array of 1 element does not convert"), std::string::npos) << message;
+  }
+}
+
+// "right": null after a left child keeps the left child, on both paths (the
+// second a node object out of order, gathered whole and linked below none),
+// and a policy tree read either way has every summary right.
+TEST(JsonTest, NullRightAfterALeftChild) {
+  const Tree expected = FromText<std::int32_t>("(1 (2 (3) ()) ())");
+  for (const char* text : {R"({"value":1,"left":{"value":2,"left":{"value":3},"right":null},)"
+                           R"("right":null} 7)",
+                           R"({"left":{"value":2,"left":{"value":3},"right":null},"right":null,)"
+                           R"("value":1} 7)"}) {
+    std::istringstream in(text);
+    const Tree read = ReadJson<std::int32_t>(in);
+    EXPECT_EQ(read, expected) << text;
+    EXPECT_EQ(read.count, 3) << text;
+    EXPECT_TRUE(read.Verify()) << text;
+    int rest = 0;
+    in >> rest;
+    EXPECT_EQ(rest, 7) << text;
+  }
+  using Counted =
+      BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::OrderStatistics>;
+  std::istringstream mixed(R"({"value":1,"left":{"right":{"value":4},"value":2},"right":null})");
+  Counted counted;
+  ReadJson(mixed, counted);
+  EXPECT_EQ(counted.count, 3);
+  EXPECT_EQ(counted.root->summary, 3);
+  EXPECT_EQ(counted.root->left->summary, 2);
+  EXPECT_TRUE(counted.Verify());
 }
 
 TEST(JsonTest, KeyOrdersAndMissingChildren) {

@@ -1,7 +1,9 @@
 // Ten-million-node chains through every text writer and reader on a
 // 256 KiB thread stack, which any recursion over the depth would overflow:
 // written, read back equal, and written again to the same bytes (compared
-// by a hash, so no second copy of the text is kept).
+// by a hash, so no second copy of the text is kept); and read into an
+// OrderStatistics tree, which a reader that summarizes each node as it links
+// it would take hours to finish.
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/draw.h>
 #include <binary_tree/level_order_text.h>
@@ -10,15 +12,16 @@
 #include <binary_tree/json.h>
 #endif
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
 
 #include "alloc_hook.h"
+#include "small_stack.h"
 #include "tree_shapes.h"
 
 namespace {
@@ -27,21 +30,6 @@ using tree_shapes::Shape;
 using Tree = tree_shapes::Tree;
 
 constexpr std::int32_t kDeep = 10'000'000;
-
-template <typename Body>
-void OnSmallStack(Body body) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{256} * 1024), 0);
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    (*static_cast<Body*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &body), 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attributes);
-}
 
 // A stream buffer that keeps only a hash and a count of what it is given.
 class HashingBuf : public std::streambuf {
@@ -70,6 +58,32 @@ class HashingBuf : public std::streambuf {
 
 enum class Form { kBracket, kLevelOrder, kJson };
 
+void WriteForm(Form form, std::ostream& out, const Tree& tree) {
+  if (form == Form::kBracket) {
+    binary_tree::WriteText(out, tree);
+  } else if (form == Form::kLevelOrder) {
+    binary_tree::WriteLevelOrder(out, tree);
+  } else {
+#if BINARY_TREE_TEST_JSON
+    binary_tree::WriteJson(out, tree);
+#endif
+  }
+}
+
+// Reads one tree in `form` into `tree`, of any summary policy.
+template <typename AnyTree>
+void ReadForm(Form form, std::istream& in, AnyTree& tree) {
+  if (form == Form::kBracket) {
+    binary_tree::ReadText(in, tree);
+  } else if (form == Form::kLevelOrder) {
+    binary_tree::ReadLevelOrder(in, tree);
+  } else {
+#if BINARY_TREE_TEST_JSON
+    binary_tree::ReadJson(in, tree);
+#endif
+  }
+}
+
 struct DeepCase {
   Form form;
   Shape shape;
@@ -85,33 +99,15 @@ TEST_P(DeepTextTest, WritesAndReadsOnASmallStack) {
   bool same = false;
   bool same_bytes = false;
   std::uint64_t bytes = 0;
-  OnSmallStack([&] {
-    const auto write = [&](std::ostream& out, const Tree& t) {
-      if (c.form == Form::kBracket) {
-        binary_tree::WriteText(out, t);
-      } else if (c.form == Form::kLevelOrder) {
-        binary_tree::WriteLevelOrder(out, t);
-      } else {
-#if BINARY_TREE_TEST_JSON
-        binary_tree::WriteJson(out, t);
-#endif
-      }
-    };
+  small_stack::Run([&] {
+    const auto write = [&](std::ostream& out, const Tree& t) { WriteForm(c.form, out, t); };
     std::stringstream io;
     write(io, tree);
     HashingBuf first;
     std::ostream first_out(&first);
     write(first_out, tree);
     Tree read;
-    if (c.form == Form::kBracket) {
-      read = binary_tree::ReadText<std::int32_t>(io);
-    } else if (c.form == Form::kLevelOrder) {
-      read = binary_tree::ReadLevelOrder<std::int32_t>(io);
-    } else {
-#if BINARY_TREE_TEST_JSON
-      read = binary_tree::ReadJson<std::int32_t>(io);
-#endif
-    }
+    ReadForm(c.form, io, read);
     io.str(std::string());
     same = read == tree && read.count == tree.count && !binary_tree::FirstDifference(read, tree);
     HashingBuf again;
@@ -146,6 +142,31 @@ const DeepCase kDeepCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Chains, DeepTextTest, testing::ValuesIn(kDeepCases), Name);
 
+// Every reader into a policy tree: each summary made once, after every node
+// is linked, so a ten-million-deep chain reads in linear time.
+TEST_P(DeepTextTest, ReadsIntoAnOrderStatisticsTree) {
+  using Counted = binary_tree::BinaryTree<std::int32_t, std::allocator<std::int32_t>,
+                                          binary_tree::OrderStatistics>;
+  const DeepCase c = GetParam();
+  std::stringstream io;
+  {
+    Tree tree;
+    tree_shapes::Build(tree, c.shape, kDeep);
+    WriteForm(c.form, io, tree);
+  }
+  io << "rest";
+  Counted read;
+  ASSERT_TRUE(read.CreateRoot(-1));
+  small_stack::Run([&] { ReadForm(c.form, io, read); });
+  ASSERT_EQ(read.count, kDeep);
+  EXPECT_EQ(read.root->summary, kDeep);
+  EXPECT_EQ(read.current, read.root);
+  EXPECT_TRUE(read.Verify());
+  std::string rest;
+  io >> rest;
+  EXPECT_EQ(rest, "rest");
+}
+
 // The writers that only write: the drawing, operator<< and FirstDifference.
 TEST(DeepTextTest, DrawPrintAndDifferenceOnASmallStack) {
   Tree a;
@@ -159,7 +180,7 @@ TEST(DeepTextTest, DrawPrintAndDifferenceOnASmallStack) {
   std::uint64_t drawn = 0;
   std::string printed;
   std::optional<std::string> difference;
-  OnSmallStack([&] {
+  small_stack::Run([&] {
     HashingBuf drawing;
     std::ostream out(&drawing);
     binary_tree::Draw(out, a);

@@ -11,6 +11,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -469,6 +470,53 @@ TEST(PolicyTreeTextTest, FailedEqualityShowsTheFirstDifference) {
 
 // ---- Malformed text -------------------------------------------------------------------------
 
+// Stream buffers over a string that a reader must read as it reads a
+// std::stringbuf: one that shows its bytes three at a time (a refill every
+// third byte, putting back allowed to the start) and one with no get area
+// at all (every byte through underflow and uflow).
+class ChunkedBuf : public std::streambuf {
+ public:
+  ChunkedBuf(std::string text, bool buffered) : text_(std::move(text)), buffered_(buffered) {
+    setg(text_.data(), text_.data(), text_.data());
+  }
+  // What is left unread.
+  std::string Rest() {
+    std::string rest;
+    for (int_type c = sbumpc(); !traits_type::eq_int_type(c, traits_type::eof()); c = sbumpc()) {
+      rest += traits_type::to_char_type(c);
+    }
+    return rest;
+  }
+
+ protected:
+  int_type underflow() override {
+    if (buffered_) {
+      const std::size_t at = static_cast<std::size_t>(gptr() - eback());
+      if (at == text_.size()) return traits_type::eof();
+      setg(text_.data(), text_.data() + at, text_.data() + std::min(at + 3, text_.size()));
+      return traits_type::to_int_type(*gptr());
+    }
+    if (at_ == text_.size()) return traits_type::eof();
+    return traits_type::to_int_type(text_[at_]);
+  }
+  int_type uflow() override {
+    if (buffered_) return std::streambuf::uflow();
+    if (at_ == text_.size()) return traits_type::eof();
+    return traits_type::to_int_type(text_[at_++]);
+  }
+  int_type pbackfail(int_type c) override {
+    if (buffered_ || at_ == 0) return traits_type::eof();
+    --at_;
+    return traits_type::eq_int_type(c, traits_type::eof()) ? traits_type::to_int_type(text_[at_])
+                                                           : c;
+  }
+
+ private:
+  std::string text_;
+  bool buffered_;
+  std::size_t at_ = 0;  // unbuffered: the next byte
+};
+
 enum class Reader { kBracket, kLevelOrder, kJson };
 
 struct Malformed {
@@ -510,21 +558,27 @@ TEST(TextFormsTest, MalformedInputOffsetsLinesAndColumns) {
       {kB, false, " ()", 0, 1, 1, "found ' '"},
       {kB, true, "(", 1, 1, 2, "ends where a value"},
       {kB, false, "((", 1, 1, 2, "expected a value, found '('"},
-      {kB, true, "(1", 2, 1, 3, "ends where ')' or ' '"},
+      {kB, true, "(1", 2, 1, 3, "ends where ')' or a space after the value was expected"},
       {kB, true, "(1 ", 3, 1, 4, "ends where '(' to open a child"},
-      {kB, true, "(1 (2)", 6, 1, 7, "ends where ' ' before the right child"},
+      {kB, true, "(1 (2)", 6, 1, 7, "ends where a space before the right child was expected"},
       {kB, false, "(1 () ())", 8, 1, 9, "a leaf is written (v)"},
       {kB, false, "(1  (2) ())", 3, 1, 4, "found ' '"},
       {kB, true, "(1 (2) ()", 9, 1, 10, "ends where ')' to close the node"},
       {kB, false, "(1 (2) () )", 9, 1, 10, "expected ')' to close the node, found ' '"},
       {kB, false, "(1 (2 (3) ()) (4)))", 18, 1, 19, ""},
-      {kB, false, "(99999999999)", 1, 1, 2, "the value here is not readable"},
-      {kB, false, "(-2147483649)", 1, 1, 2, "not readable"},
-      {kB, false, "(01)", 1, 1, 2, "not readable"},
-      {kB, false, "(-0)", 1, 1, 2, "not readable"},
+      {kB, false, "(99999999999)", 1, 1, 2, "the value is out of range for int32_t"},
+      {kB, false, "(1 (-2147483649))", 4, 1, 5, "out of range for int32_t"},
+      {kB, false, "(1 (2147483648))", 4, 1, 5, "out of range for int32_t"},
+      {kB, false, "(1 (-2147483648) (2147483647))", 30, 1, 31, ""},
+      {kB, false, "(01)", 1, 1, 2, "leading zero"},
+      {kB, false, "(007)", 1, 1, 2, "leading zero"},
+      {kB, false, "(-0)", 1, 1, 2, "negative zero"},
+      {kB, false, "(-)", 2, 1, 3, "expected a digit after '-', found ')'"},
+      {kB, false, "(0 (1) (-7))x", 12, 1, 13, ""},
+      {kB, false, "(1)(2)", 3, 1, 4, ""},
       {kB, false, "(+1)", 1, 1, 2, "expected a value, found '+'"},
       {kB, false, "(1\n(2))", 2, 1, 3, "found byte 0x0A"},
-      {kB, false, "(1 (2\n", 5, 1, 6, "expected ')' or ' ' after the value, found byte 0x0A"},
+      {kB, false, "(1 (2\n", 5, 1, 6, "expected ')' or a space after the value, found byte 0x0A"},
       {kB, false, std::string("(1 (\0))", 7), 4, 1, 5, "expected a value, found byte 0x00"},
       {kL, true, "", 0, 1, 1, "ends where '[' to open the list"},
       {kL, false, "1,2]", 0, 1, 1, "expected '[' to open the list, found '1'"},
@@ -539,7 +593,8 @@ TEST(TextFormsTest, MalformedInputOffsetsLinesAndColumns) {
       {kL, false, "[1,\n 2,\n  x]", 10, 3, 3, "expected a value, found 'x'"},
       {kL, false, "[1,2,3]]", 7, 1, 8, ""},
       {kL, false, "[ 1 , null ,2 ]x", 15, 1, 16, ""},
-      {kL, false, "[4294967296]", 1, 1, 2, "not readable"},
+      {kL, false, "[4294967296]", 1, 1, 2, "out of range for int32_t"},
+      {kL, false, "[1,\n\n 02]", 6, 3, 2, "leading zero"},
       {kL, true, "[1,2\r\n,3", 8, 2, 3, "ends where ',' or ']'"},
       {kJ, true, "", 0, 1, 1, "malformed JSON"},
       {kJ, false, "[1]", 1, 1, 2, "an array where a tree node"},
@@ -554,32 +609,216 @@ TEST(TextFormsTest, MalformedInputOffsetsLinesAndColumns) {
       {kJ, true, "{\"value\":1", 10, 1, 11, "malformed JSON"},
       {kJ, false, "{\"value\":1}}", 11, 1, 12, ""},
       {kJ, true, "nul", 3, 1, 4, "malformed JSON"},
+      {kJ, false, "{\"value\":1} {", 11, 1, 12, ""},
+      {kJ, false, "{\"value\":1,\"left\":{\"value\":2},\"right\":null}x", 43, 1, 44, ""},
+      // A node object out of the usual order, gathered whole: the same refusals.
+      {kJ, false, "{\"left\":{\"value\":7,\"right\":{\"value\":8}},\"left\":null,\"value\":2}", 46,
+       1, 47, "the key \"left\" repeated"},
+      {kJ, false, "{\"left\":null,\"x\":1,\"value\":2}", 16, 1, 17, "the unknown key \"x\""},
+      {kJ, false, "{\"x\":1,\"value\":2}", 4, 1, 5, "the unknown key \"x\""},
+      {kJ, false, "{\"left\":{\"value\":1,\"y\":2},\"value\":0}", 22, 1, 23,
+       "the unknown key \"y\""},
+      {kJ, false, "{\"right\":{\"value\":1,\"value\":2},\"value\":0}", 27, 1, 28,
+       "the key \"value\" repeated"},
+      {kJ, false, "{\"left\":null,\"value\":[[\"a\"]]}", 29, 1, 30,
+       "an array of 1 element does not convert at /value"},
+      {kJ, false, "{\"value\":{\"a\":[1,2]}}", 20, 1, 21, "an object of 1 member does not convert"},
+      {kJ, false, "{\"value\":\"0123456789012345678901234567890123456789tail\"}", 55, 1, 56,
+       "the string \"0123456789012345678901234567890123456789\"... does not convert"},
+      {kJ, false, "{\"right\":{\"value\":1,\"left\":{\"value\":true}},\"value\":0}", 53, 1, 54,
+       "the value true does not convert at /right/left/value of the node object"},
   };
   for (const auto& c : cases) {
 #if !BINARY_TREE_TEST_JSON
     if (c.reader == Reader::kJson) continue;
 #endif
-    std::istringstream in(c.text);
-    if (std::string(c.message).empty()) {
-      EXPECT_GT(ReadWith(c.reader, in), 0) << c.text;
-      EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(c.offset)) << c.text;
-      continue;
-    }
-    try {
-      (void)ReadWith(c.reader, in);
-      ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const TextFormatError& error) {
-      EXPECT_EQ(error.offset(), c.offset) << c.text;
-      EXPECT_EQ(error.line(), c.line) << c.text;
-      EXPECT_EQ(error.column(), c.column) << c.text;
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-          << c.text << ": " << error.what();
-      EXPECT_NE(std::string(error.what()).find("at byte " + std::to_string(c.offset)),
-                std::string::npos);
-      EXPECT_TRUE(in.fail()) << c.text;
-      EXPECT_EQ(in.eof(), c.ended) << c.text;
+    std::istringstream string_in(c.text);
+    ChunkedBuf chunks(c.text, true);
+    ChunkedBuf bytes(c.text, false);
+    std::istream chunks_in(&chunks);
+    std::istream bytes_in(&bytes);
+    for (std::istream* const in : {static_cast<std::istream*>(&string_in), &chunks_in, &bytes_in}) {
+      if (std::string(c.message).empty()) {
+        EXPECT_GT(ReadWith(c.reader, *in), 0) << c.text;
+        EXPECT_TRUE(in->good()) << c.text;
+        const std::string rest =
+            in == &string_in   ? string_in.str().substr(static_cast<std::size_t>(string_in.tellg()))
+            : in == &chunks_in ? chunks.Rest()
+                               : bytes.Rest();
+        EXPECT_EQ(rest, c.text.substr(c.offset)) << c.text;
+        continue;
+      }
+      try {
+        (void)ReadWith(c.reader, *in);
+        ADD_FAILURE() << "accepted: " << c.text;
+      } catch (const TextFormatError& error) {
+        EXPECT_EQ(error.offset(), c.offset) << c.text;
+        EXPECT_EQ(error.line(), c.line) << c.text;
+        EXPECT_EQ(error.column(), c.column) << c.text;
+        EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+            << c.text << ": " << error.what();
+        EXPECT_NE(std::string(error.what()).find("at byte " + std::to_string(c.offset)),
+                  std::string::npos);
+        EXPECT_TRUE(in->fail()) << c.text;
+        EXPECT_EQ(in->eof(), c.ended) << c.text;
+      }
     }
   }
+}
+
+// A parse function that puts bytes back: what it puts back is read again
+// and no longer counted, on every kind of stream buffer (a put-back past
+// the bytes lent from the caller's buffer goes back to that buffer). This
+// one looks at the byte before its value, and at the two after it.
+TEST(TextFormsTest, PutBackBytesAreUncounted) {
+  const auto parse = [](std::istream& in) -> std::optional<std::int32_t> {
+    in.unget();
+    const int before = in.get();
+    if (before != '(' && before != '[' && before != ' ' && before != ',' && before != '\n') {
+      return std::nullopt;
+    }
+    std::int32_t value = 0;
+    if (!(in >> value)) return std::nullopt;
+    in.get();
+    in.get();
+    in.unget();
+    in.unget();
+    return value;
+  };
+  const std::string bracket = "(1 (22) (3)) x";
+  const std::string levels = "[1,\n22,\n3]x";
+  const std::string bad_levels = "[1,\n2,\n x]";
+  for (const bool buffered : {true, false}) {
+    ChunkedBuf brackets_buf(bracket, buffered);
+    std::istream brackets_in(&brackets_buf);
+    EXPECT_EQ(TextOf(ReadText<std::int32_t>(brackets_in, parse)), "(1 (22) (3))");
+    EXPECT_EQ(brackets_buf.Rest(), " x");
+    ChunkedBuf levels_buf(levels, buffered);
+    std::istream levels_in(&levels_buf);
+    EXPECT_EQ(LevelsOf(ReadLevelOrder<std::int32_t>(levels_in, parse)), "[1,22,3]");
+    EXPECT_EQ(levels_buf.Rest(), "x");
+    ChunkedBuf bad_buf(bad_levels, buffered);
+    std::istream bad_in(&bad_buf);
+    try {
+      (void)ReadLevelOrder<std::int32_t>(bad_in, parse);
+      ADD_FAILURE() << "accepted";
+    } catch (const TextFormatError& error) {
+      EXPECT_EQ(error.offset(), 8U) << buffered;
+      EXPECT_EQ(error.line(), 3U) << buffered;
+      EXPECT_EQ(error.column(), 2U) << buffered;
+    }
+  }
+  std::istringstream in(bracket);
+  EXPECT_EQ(TextOf(ReadText<std::int32_t>(in, parse)), "(1 (22) (3))");
+  EXPECT_EQ(in.tellg(), 12);
+}
+
+// The default integer parse at the limits of each width: the extremes
+// read, one past them refused, naming the type.
+TEST(BracketFormTest, IntegerLimitsOfEveryWidth) {
+  const auto refusal = [](auto read, const char* text) -> std::string {
+    std::istringstream in(text);
+    try {
+      (void)read(in);
+    } catch (const TextFormatError& error) {
+      return error.what();
+    }
+    return "";
+  };
+  const auto i8 = [](std::istream& in) { return ReadText<std::int8_t>(in); };
+  const auto u16 = [](std::istream& in) { return ReadText<std::uint16_t>(in); };
+  const auto i64 = [](std::istream& in) { return ReadText<std::int64_t>(in); };
+  const auto u64 = [](std::istream& in) { return ReadText<std::uint64_t>(in); };
+  const auto flag = [](std::istream& in) { return ReadText<bool>(in); };
+  EXPECT_EQ(refusal(i8, "(-128 (127) ())"), "");
+  EXPECT_NE(refusal(i8, "(128)").find("out of range for signed char"), std::string::npos);
+  EXPECT_NE(refusal(i8, "(-129)").find("out of range for signed char"), std::string::npos);
+  EXPECT_EQ(refusal(u16, "(65535)"), "");
+  EXPECT_NE(refusal(u16, "(65536)").find("out of range for uint16_t"), std::string::npos);
+  EXPECT_NE(refusal(u16, "(-1)").find("expected a value, found '-'"), std::string::npos);
+  EXPECT_EQ(refusal(i64, "(-9223372036854775808 (9223372036854775807) ())"), "");
+  EXPECT_NE(refusal(i64, "(9223372036854775808)").find("out of range for int64_t"),
+            std::string::npos);
+  EXPECT_NE(refusal(i64, "(-9223372036854775809)").find("out of range for int64_t"),
+            std::string::npos);
+  EXPECT_EQ(refusal(u64, "(18446744073709551615)"), "");
+  EXPECT_NE(refusal(u64, "(18446744073709551616)").find("out of range for uint64_t"),
+            std::string::npos);
+  EXPECT_NE(refusal(u64, "(184467440737095516150)").find("out of range for uint64_t"),
+            std::string::npos);
+  EXPECT_EQ(refusal(flag, "(1 (0) ())"), "");
+  EXPECT_NE(refusal(flag, "(2)").find("out of range for bool"), std::string::npos);
+  EXPECT_EQ(FromText<std::int64_t>("(-9223372036854775808)").root->value,
+            std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(FromText<std::int8_t>("(-128)").root->value, -128);
+}
+
+// Quoted strings read back: the edges of valid UTF-8 taken raw, every
+// sequence just past them refused, and broken escapes refused.
+TEST(BracketFormTest, QuotedStringEdges) {
+  const struct {
+    const char* text;
+    bool accepted;
+  } cases[] = {
+      {"(\"\xF0\x90\x80\x80\")", true},
+      {"(\"\xF4\x8F\xBF\xBF\")", true},
+      {"(\"\xE0\xA0\x80\")", true},
+      {"(\"\xED\x9F\xBF\")", true},
+      {"(\"\xC2\xA0\")", true},
+      {"(\"\xDF\xBF\")", true},
+      {"(\"\xF0\x8F\xBF\xBF\")", false},
+      {"(\"\xF4\x90\x80\x80\")", false},
+      {"(\"\xF5\x80\x80\x80\")", false},
+      {"(\"\xE0\x9F\xBF\")", false},
+      {"(\"\xC2\x9F\")", false},
+      {"(\"\xC1\xBF\")", false},
+      {"(\"\xF0\x90\x80\")", false},
+      {"(\"\xE1\x80\x41\")", false},
+      {"(\"\x7F\")", false},
+      {"(\"\\xG0\")", false},
+      {"(\"\\x0G\")", false},
+      {"(\"\\x", false},
+      {"(\"\\", false},
+      {"(\"\xE1\x80", false},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    if (c.accepted) {
+      const std::string text = c.text;
+      const auto tree = ReadText<std::string>(in);
+      ASSERT_NE(tree.root, nullptr) << c.text;
+      EXPECT_EQ(tree.root->value, text.substr(2, text.size() - 4)) << c.text;
+    } else {
+      EXPECT_THROW((void)ReadText<std::string>(in), TextFormatError) << c.text;
+    }
+  }
+}
+
+// A parse function that refuses after taking bytes: the fault is at the
+// value's first byte; floating-point values by `>>`.
+TEST(BracketFormTest, ParseFunctionRefusalsAndFloatingPoint) {
+  std::istringstream in("(1 (23x) ())");
+  try {
+    (void)ReadText<std::int32_t>(in, [](std::istream& text) -> std::optional<std::int32_t> {
+      std::int32_t value = 0;
+      text >> value;
+      if (text.peek() == 'x') return std::nullopt;
+      return value;
+    });
+    ADD_FAILURE() << "accepted";
+  } catch (const TextFormatError& error) {
+    EXPECT_EQ(error.offset(), 4U);
+    EXPECT_NE(std::string(error.what()).find("the value here is not readable"), std::string::npos);
+  }
+  EXPECT_EQ(TextOf(FromText<double>("(1.5 (-2) ())")), "(1.5 (-2) ())");
+  std::istringstream bad("(1.5 (x) ())");
+  EXPECT_THROW((void)ReadText<double>(bad), TextFormatError);
+}
+
+// `\xhh` reads in either case (the writer writes upper case).
+TEST(BracketFormTest, HexEscapesReadInEitherCase) {
+  EXPECT_EQ(FromText<std::string>("(\"\\x0a\\xfF\\xAb\")").root->value, std::string("\n\xff\xab"));
+  EXPECT_EQ(FromText<std::string>("(\"\\x4a\")").root->value, "J");
 }
 
 TEST(BracketFormTest, StringValuesRefuseRawControlsAndInvalidUtf8) {

@@ -18,7 +18,8 @@
 /// @endcode
 ///
 /// Trees of any summary policy convert both ways; the summaries are not
-/// written, and a tree read gets them from Emplace* as each node is linked.
+/// written, and a tree read gets them once, bottom-up, after every node is
+/// linked.
 ///
 /// Values are whatever nlohmann converts: arithmetic T directly (an integer
 /// must fit T, a floating-point value T's range, a bool be true or false;
@@ -48,8 +49,15 @@
 /// cost. Refused, with TextFormatError (offset, line and column just past the
 /// token at fault; the stream left failed, nothing allocated kept): malformed
 /// JSON (nlohmann's message is included), a node without "value", an
-/// unknown or repeated key, a node that is neither an object nor null, and a
-/// value that does not convert.
+/// unknown or repeated key (in either order of keys), a node that is neither
+/// an object nor null, and a value that does not convert (named by its JSON
+/// kind, never printed whole: a string is quoted up to 40 bytes, an array
+/// or object only by its size, so a deeply nested value is refused at
+/// constant stack).
+///
+/// A node without "left" or "right" has no such child (`{"value":1}` is a
+/// leaf), and what follows the tree stays in the stream: to require the end
+/// of the input, check that `in.peek()` then gives EOF.
 #ifndef BINARY_TREE_JSON_H_
 #define BINARY_TREE_JSON_H_
 
@@ -121,39 +129,93 @@ std::optional<T> ArithmeticFrom(const Json& j) {
   return std::nullopt;
 }
 
-[[noreturn]] inline void Refuse(const std::string& fault) { throw FormatError(fault, 0); }
+/// A FormatError about a JSON DOM (from_json): what() names the fault and
+/// where in the DOM it is, as a JSON Pointer (`/left/right/value`); there is
+/// no byte offset (offset() is 0). fault() is the fault alone.
+class DomError : public FormatError {
+ public:
+  DomError(const std::string& fault, const std::string& path)
+      : FormatError(fault, 0),
+        fault_(fault),
+        path_(path),
+        message_("binary_tree: " + fault + " at " + (path.empty() ? "the top" : path)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& fault() const noexcept { return fault_; }
+  const std::string& path() const noexcept { return path_; }
 
-/// The fault a FormatError of Refuse names, without its prefix and offset.
-inline std::string FaultOf(const FormatError& error) {
-  std::string text = error.what();
-  const std::string prefix = "binary_tree: ";
-  const std::string suffix = " (at byte 0)";
-  if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
-  if (text.size() >= suffix.size() &&
-      text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0) {
-    text.erase(text.size() - suffix.size());
+ private:
+  std::string fault_;
+  std::string path_;
+  std::string message_;
+};
+
+/// How much of a string a message quotes.
+inline constexpr std::size_t kQuotedInFaults = 40;
+
+/// `j` in a few words for a message, never walking it: a scalar as its JSON
+/// text (a string cut after kQuotedInFaults bytes, with `...`), an array or
+/// an object by its kind and size.
+inline std::string Describe(const Json& j) {
+  if (j.is_array()) {
+    return "an array of " + std::to_string(j.size()) + (j.size() == 1 ? " element" : " elements");
   }
-  return text;
+  if (j.is_object()) {
+    return "an object of " + std::to_string(j.size()) + (j.size() == 1 ? " member" : " members");
+  }
+  if (j.is_binary()) return "a binary value";
+  if (j.is_string()) {
+    const auto& text = j.get_ref<const Json::string_t&>();
+    const bool cut = text.size() > kQuotedInFaults;
+    return "the string " +
+           Json(cut ? text.substr(0, kQuotedInFaults) : text)
+               .dump(-1, ' ', false, Json::error_handler_t::replace) +
+           (cut ? "..." : "");
+  }
+  return "the value " + j.dump();
 }
 
-/// `j` as a T; FormatError (offset 0) when it does not convert.
-template <typename T>
-T ValueFrom(const Json& j) {
+/// `j` as a T; otherwise `refuse(fault)`, which throws.
+template <typename T, typename Refuse>
+T ValueFrom(const Json& j, Refuse&& refuse) {
   if constexpr (std::is_arithmetic_v<T>) {
     std::optional<T> value = ArithmeticFrom<T>(j);
-    if (!value.has_value()) Refuse("the value " + j.dump() + " does not convert");
+    if (!value.has_value()) refuse(Describe(j) + " does not convert");
     return *value;
   } else {
     return TranslatingThrow<nlohmann::json::exception>(
         [&] { return j.get<T>(); },
         [&](const nlohmann::json::exception& error) {
-          Refuse("the value " + j.dump() + " does not convert (" + error.what() + ")");
+          refuse(Describe(j) + " does not convert (" + error.what() + ")");
         });
   }
 }
 
-/// The tree a DOM holds, with nodes from `allocator`: a throw leaves nothing.
-/// Emplace* keep a policy's summaries as each node is linked.
+/// The JSON Pointer of the node below `parent` on the side `left` names
+/// (`parent` none: the top), then `tail`. A path deeper than 16 steps keeps
+/// its first and last 8, saying how many are left out.
+template <typename Node>
+std::string PathOf(const Node* parent, bool left, const std::string& tail) {
+  std::vector<bool> sides;  // leaf-most first
+  if (parent != nullptr) {
+    sides.push_back(left);
+    for (const Node* node = parent; node->parent != nullptr; node = node->parent) {
+      sides.push_back(node->parent->left == node);
+    }
+  }
+  std::string path;
+  const std::size_t steps = sides.size();
+  for (std::size_t i = 0; i < steps; ++i) {
+    if (steps > 16 && i == 8) {
+      path += "/...(" + std::to_string(steps - 16) + " more)";
+      i = steps - 8;
+    }
+    path += sides[steps - 1 - i] ? "/left" : "/right";
+  }
+  return path + tail;
+}
+
+/// The tree a DOM holds, with nodes from `allocator`: a throw (DomError)
+/// leaves nothing. Every node is linked first, the summaries made once.
 template <typename T, typename A, typename S = NoSummary>
 BinaryTree<T, A, S> TreeFrom(const Json& top, const A& allocator) {
   using Node = typename BinaryTree<T, A, S>::Node;
@@ -168,23 +230,24 @@ BinaryTree<T, A, S> TreeFrom(const Json& top, const A& allocator) {
   while (!pending.empty()) {
     const Pending at = pending.back();
     pending.pop_back();
+    const auto refuse = [&](const std::string& fault, const std::string& tail) {
+      throw DomError(fault, PathOf(at.parent, at.left, tail));
+    };
     const Json& object = *at.object;
-    if (!object.is_object()) Refuse("a JSON tree node is neither an object nor null");
+    if (!object.is_object()) {
+      refuse("a JSON tree node is neither an object nor null (" + Describe(object) + ")", "");
+    }
     const auto value = object.find("value");
-    if (value == object.end()) Refuse("a JSON tree node has no \"value\"");
+    if (value == object.end()) refuse("a JSON tree node has no \"value\"", "");
     for (auto it = object.begin(); it != object.end(); ++it) {
       if (it.key() != "value" && it.key() != "left" && it.key() != "right") {
-        Refuse("a JSON tree node has the unknown key \"" + it.key() + "\"");
+        refuse("a JSON tree node has the unknown key " +
+                   Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace),
+               "");
       }
     }
-    T made = ValueFrom<T>(*value);
-    Node* node = nullptr;
-    if (at.parent == nullptr) {
-      node = tree.EmplaceRoot(std::move(made));
-    } else {
-      node = at.left ? tree.EmplaceLeft(at.parent, std::move(made))
-                     : tree.EmplaceRight(at.parent, std::move(made));
-    }
+    T made = ValueFrom<T>(*value, [&](const std::string& fault) { refuse(fault, "/value"); });
+    Node* const node = text::LinkNew(tree, at.parent, at.left, std::move(made));
     // Right first, so the left subtree is made first (pre-order).
     for (const char* side : {"right", "left"}) {
       const auto child = object.find(side);
@@ -193,7 +256,7 @@ BinaryTree<T, A, S> TreeFrom(const Json& top, const A& allocator) {
       }
     }
   }
-  tree.current = tree.root;
+  text::Finished(tree);
   return tree;
 }
 
@@ -275,7 +338,7 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
   }
 
   bool start_object(std::size_t /*elements*/) override {
-    if (Gathering()) return Open(Json::object());
+    if (Gathering()) return Open(Json::object(), InNodeObject() && key_ != "value");
     if (expect_ == Expect::kValue) {
       gathering_ = Gather::kValue;
       return Open(Json::object());
@@ -294,14 +357,16 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
   }
   bool key(string_t& key) override {
     if (Gathering()) {
+      if (InNodeObject()) CheckNodeKey(key, open_.back().object->contains(key));
       key_ = key;
       return true;
     }
     if (expect_ == Expect::kFirstKey) {
       if (key != "value") {
         // Out of the usual order: this node object is gathered whole.
+        CheckNodeKey(key, false);
         gathering_ = Gather::kNode;
-        Open(Json::object());
+        Open(Json::object(), true);
         key_ = key;
         return true;
       }
@@ -316,7 +381,7 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
     } else if (key == "left" || key == "right" || key == "value") {
       Fail("the key \"" + key + "\" repeated or out of the order value, left, right");
     } else {
-      Fail("the unknown key \"" + key + "\" in a tree node");
+      CheckNodeKey(key, false);
     }
     slot_parent_ = node_;
     slot_left_ = last_ == Key::kLeft;
@@ -346,6 +411,16 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
   [[noreturn]] void Fail(const std::string& fault) { source_.Fail(fault); }
 
   bool Gathering() const noexcept { return gathering_ != Gather::kNone; }
+  /// Whether the innermost open object of what is gathered is a node object.
+  bool InNodeObject() const noexcept { return !open_.empty() && open_.back().node; }
+  /// Refuses a key a node object cannot have, or has had (`repeated`).
+  void CheckNodeKey(const std::string& key, bool repeated) {
+    const std::string quoted = Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (key != "value" && key != "left" && key != "right") {
+      Fail("the unknown key " + quoted + " in a tree node");
+    }
+    if (repeated) Fail("the key " + quoted + " repeated in a tree node");
+  }
 
   /// A scalar: part of what is gathered, a whole value, or a null node.
   template <typename V>
@@ -379,17 +454,18 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
       Finish();
       return nullptr;
     }
-    Json& into = *open_.back();
+    Json& into = *open_.back().object;
     if (into.is_object()) return &(into[key_] = std::move(j));
     into.push_back(std::move(j));
     return &into.back();
   }
-  bool Open(Json&& container) {
+  bool Open(Json&& container, bool node = false) {
     if (open_.empty()) {
       gathered_ = std::move(container);
-      open_.push_back(&gathered_);
+      open_.push_back({&gathered_, node});
     } else {
-      open_.push_back(Add(std::move(container)));
+      Json* const added = Add(std::move(container));
+      open_.push_back({added, node});
     }
     return true;
   }
@@ -405,31 +481,35 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
       MakeNode(std::move(gathered_));
       return;
     }
-    // A whole node object: converted, and grafted at its slot.
-    BinaryTree<T, A, S> subtree = TranslatingThrow<FormatError>(
+    // A whole node object: converted, and linked at its slot as it is; the
+    // summaries are made once the whole tree is read.
+    BinaryTree<T, A, S> subtree = TranslatingThrow<DomError>(
         [&] { return TreeFrom<T, A, S>(gathered_, tree_.get_allocator()); },
-        [&](const FormatError& error) { Fail(FaultOf(error)); });
+        [&](const DomError& error) {
+          Fail(error.fault() +
+               (error.path().empty() ? "" : " at " + error.path() + " of the node object"));
+        });
     gathered_ = nullptr;
     Node* const top = subtree.root;
     if (slot_parent_ == nullptr) {
       tree_ = std::move(subtree);
-    } else if (!(slot_left_ ? tree_.AttachLeft(slot_parent_, std::move(subtree))
-                            : tree_.AttachRight(slot_parent_, std::move(subtree)))) {
-      Fail("a tree node does not fit the tree");
+    } else {
+      if (subtree.count > std::numeric_limits<std::int32_t>::max() - tree_.count) {
+        Fail("the tree has more nodes than its count can hold");
+      }
+      LinkChild(slot_parent_, slot_left_ ? &Node::left : &Node::right, top);
+      tree_.count += subtree.count;
+      subtree.root = nullptr;
+      subtree.current = nullptr;
+      subtree.count = 0;
     }
     Closed(top);
   }
   ///@}
 
   void MakeNode(Json&& value) {
-    T made = TranslatingThrow<FormatError>([&] { return ValueFrom<T>(value); },
-                                           [&](const FormatError& error) { Fail(FaultOf(error)); });
-    if (slot_parent_ == nullptr) {
-      node_ = tree_.EmplaceRoot(std::move(made));
-    } else {
-      node_ = slot_left_ ? tree_.EmplaceLeft(slot_parent_, std::move(made))
-                         : tree_.EmplaceRight(slot_parent_, std::move(made));
-    }
+    T made = ValueFrom<T>(value, [&](const std::string& fault) { Fail(fault); });
+    node_ = text::LinkNew(tree_, slot_parent_, slot_left_, std::move(made));
     last_ = Key::kValue;
     expect_ = Expect::kKey;
   }
@@ -455,8 +535,12 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
   bool slot_left_ = true;        ///< on this side
   Gather gathering_ = Gather::kNone;
   Json gathered_;
-  std::vector<Json*> open_;  ///< the open arrays and objects of what is gathered
-  std::string key_;          ///< the last key inside what is gathered
+  struct OpenPart {
+    Json* object;
+    bool node;  ///< a tree node object (the gathered node or a child of one)
+  };
+  std::vector<OpenPart> open_;  ///< the open arrays and objects of what is gathered
+  std::string key_;             ///< the last key inside what is gathered
 };
 
 /// One tree of JSON text, as a new BinaryTree<T, A, S> with nodes from
@@ -469,7 +553,7 @@ BinaryTree<T, A, S> ReadTree(std::istream& in, const A& allocator) {
     std::istream input(&source);
     nlohmann::json::sax_parse(input, &builder, nlohmann::json::input_format_t::json, false);
     if (!builder.done()) source.Unexpected("the rest of the tree");
-    tree.current = tree.root;
+    text::Finished(tree);
     return tree;
   });
 }
@@ -480,8 +564,10 @@ BinaryTree<T, A, S> ReadTree(std::istream& in, const A& allocator) {
 ///@{
 /// nlohmann's conversions, found by argument-dependent lookup: `json j =
 /// tree;` and `j.get<BinaryTree<T, A, S>>()`, of any summary policy.
-/// from_json throws FormatError (offset 0) for a DOM that holds no tree, and
-/// leaves `tree` as it was.
+/// from_json throws FormatError (offset 0) for a DOM that holds no tree,
+/// naming the fault and its place as a JSON Pointer (`/left/right/value`),
+/// and leaves `tree` as it was; on success what `tree` held, nodes and lists
+/// (auxList1-3), is released.
 template <typename T, typename A, typename S>
 void to_json(nlohmann::json& j, const BinaryTree<T, A, S>& tree) {
   using Node = typename BinaryTree<T, A, S>::Node;
@@ -542,7 +628,9 @@ BinaryTree<T> ReadJson(std::istream& in) {
 }
 ///@}
 /// Reads one tree into `tree`, of any summary policy, as ReadText(in, tree)
-/// does (text.h): `tree` unchanged on a throw.
+/// does (text.h): summaries made once after every node is linked; what
+/// `tree` held, nodes and lists (auxList1-3), released on success; `tree`
+/// unchanged on a throw.
 template <typename T, typename A, typename S>
 void ReadJson(std::istream& in, BinaryTree<T, A, S>& tree) {
   BinaryTree<T, A, S> read = detail::json::ReadTree<T, A, S>(in, tree.get_allocator());

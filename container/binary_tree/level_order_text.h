@@ -16,8 +16,9 @@
 /// value must not begin with `n` or contain `,` or `]` unquoted, or the list
 /// does not read back.
 ///
-/// Reading takes exactly one list from the stream, byte by byte, and leaves
-/// what follows. White space (space, tab, newline, carriage return) is
+/// Reading takes exactly one list from the stream (read in place from its
+/// buffer) and leaves what follows (to require the end of the input, check
+/// that `in.peek()` then gives EOF). White space (space, tab, newline, carriage return) is
 /// allowed after `[`, around commas and before `]`, and trailing nulls are
 /// accepted; the writer writes neither. Refused: a null root (`[null]`; the
 /// empty tree is `[]`), more items than the nodes read so far have child
@@ -88,10 +89,18 @@ bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
   return true;
 }
 
-inline bool IsSpace(int c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool IsSpace(int c) noexcept {
+  return c <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+}
 
-inline void SkipSpace(TextSource& source) {
-  while (IsSpace(source.Peek())) source.Skip();
+// Takes any white space; the byte after it (-1 at the end), not taken.
+inline int PeekPastSpace(TextSource& source) {
+  int c = source.Peek();
+  while (IsSpace(c)) {
+    source.Skip();
+    c = source.Peek();
+  }
+  return c;
 }
 
 template <typename T, typename A, typename S, typename Parse>
@@ -99,13 +108,12 @@ void ReadLevels(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
   using Node = typename BinaryTree<T, A, S>::Node;
   ValueStream values(source);
   source.Expect("[", "'[' to open the list");
-  SkipSpace(source);
-  if (source.Peek() == ']') {
+  if (PeekPastSpace(source) == ']') {
     source.Skip();
     return;
   }
   if (source.Peek() == 'n') source.Fail("the root is null; the empty tree is []");
-  Node* const root = tree.EmplaceRoot(ParseValue<T>(source, values, parse));
+  Node* const root = LinkNew(tree, nullptr, true, ParseValue<T>(source, values, parse));
   // The nodes whose children come next, in order: `level` from `at` on,
   // then `next`; the child slot to fill is `level[at]`'s left or right.
   std::vector<Node*> level{root};
@@ -113,13 +121,14 @@ void ReadLevels(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
   std::size_t at = 0;
   bool left = true;
   for (;;) {
-    SkipSpace(source);
-    if (source.Peek() == ']') {
+    const int after_item = PeekPastSpace(source);
+    if (after_item == ']') {
       source.Skip();
       break;
     }
-    source.Expect(",", "',' or ']'");
-    SkipSpace(source);
+    if (after_item != ',') source.Unexpected("',' or ']'");
+    source.Skip();
+    const int item = PeekPastSpace(source);
     if (at == level.size()) {
       if (next.empty()) {
         source.Fail("more items than the nodes before them have child slots");
@@ -129,18 +138,17 @@ void ReadLevels(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
       at = 0;
     }
     Node* const parent = level[at];
-    if (source.Peek() == 'n') {
+    if (item == 'n') {
       source.Expect("null", "a value or null");
     } else {
       T value = ParseValue<T>(source, values, parse);
       next.push_back(nullptr);  // room first: nothing is linked if it cannot be had
-      next.back() = left ? tree.EmplaceLeft(parent, std::move(value))
-                         : tree.EmplaceRight(parent, std::move(value));
+      next.back() = LinkNew(tree, parent, left, std::move(value));
     }
     if (!left) ++at;
     left = !left;
   }
-  tree.current = tree.root;
+  Finished(tree);
 }
 
 /// One level-order list, as a new Tree with nodes from `allocator`.
@@ -212,7 +220,9 @@ BinaryTree<T> ReadLevelOrder(std::istream& in) {
 ///@}
 ///@{
 /// Reads one list into `tree`, of any summary policy, as ReadText(in, tree)
-/// does (text.h): `tree` unchanged on a throw.
+/// does (text.h): summaries made once after every node is linked; what
+/// `tree` held, nodes and lists (auxList1-3), released on success; `tree`
+/// unchanged on a throw.
 template <typename T, typename A, typename S, typename Parse>
 void ReadLevelOrder(std::istream& in, BinaryTree<T, A, S>& tree, Parse parse) {
   BinaryTree<T, A, S> read =

@@ -26,12 +26,16 @@
 /// SummaryNode for a subtree; the summaries are not written. ReadText<T>
 /// returns a tree without a policy; ReadText(in, tree) reads into `tree`.
 ///
-/// Reading: exactly one tree is taken from the stream, byte by byte, and what
-/// follows stays there. Only the canonical form is accepted (single spaces;
+/// Reading: exactly one tree is taken from the stream (read in place from its
+/// buffer), and what follows stays there: `(1)(2)` reads as `(1)`, leaving
+/// `(2)`. To require the end of the input, check after the read that
+/// `in.peek()` gives EOF. Only the canonical form is accepted (single spaces;
 /// `(v () ())` is refused since a leaf is `(v)`). Malformed text throws
 /// TextFormatError (a FormatError, see text_io.h) with the byte offset, line
 /// and column, leaving the stream failed and nothing allocated; memory grows
-/// only as text arrives. The tree read has `current` on its root.
+/// only as text arrives. The tree read has `current` on its root. Reading
+/// into a tree releases what it held, nodes and lists (auxList1-3), once
+/// the new tree is read.
 ///
 /// Writing is a formatted output function: nothing unless `out` is good,
 /// failbit when a label fails its stream, badbit when the stream buffer
@@ -119,8 +123,8 @@ bool WriteBrackets(TextSink& sink, const Node* top, Label& label) {
 }
 
 /// Reads one tree in the bracket form into the empty `tree`, each node
-/// linked as soon as its value is read, so that a throw leaves an ordinary
-/// partial tree for `tree`'s destructor to release.
+/// linked as soon as its value is read (LinkNew), so that a throw leaves an
+/// ordinary partial tree for `tree`'s destructor to release.
 template <typename T, typename A, typename S, typename Parse>
 void ReadBrackets(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
   using Node = typename BinaryTree<T, A, S>::Node;
@@ -130,7 +134,7 @@ void ReadBrackets(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
     source.Skip();
     return;
   }
-  Node* node = tree.EmplaceRoot(ParseValue<T>(source, values, parse));
+  Node* node = LinkNew(tree, nullptr, true, ParseValue<T>(source, values, parse));
   // Where `node` stands: its value read, its left side read, or both sides.
   enum class Phase { kValue, kLeft, kRight } phase = Phase::kValue;
   // Opens a child on the side after `phase`, or takes `()`; true when a
@@ -142,8 +146,7 @@ void ReadBrackets(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
       return false;
     }
     T value = ParseValue<T>(source, values, parse);
-    node =
-        left ? tree.EmplaceLeft(node, std::move(value)) : tree.EmplaceRight(node, std::move(value));
+    node = LinkNew(tree, node, left, std::move(value));
     return true;
   };
   for (;;) {
@@ -151,12 +154,12 @@ void ReadBrackets(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
       if (source.Peek() == ')') {
         source.Skip();
       } else {
-        source.Expect(" ", "')' or ' ' after the value");
+        source.Expect(" ", "')' or a space after the value");
         phase = child(true) ? Phase::kValue : Phase::kLeft;
         continue;
       }
     } else if (phase == Phase::kLeft) {
-      source.Expect(" ", "' ' before the right child");
+      source.Expect(" ", "a space before the right child");
       const bool had_left = node->left != nullptr;
       if (child(false)) {
         phase = Phase::kValue;
@@ -173,7 +176,7 @@ void ReadBrackets(TextSource& source, BinaryTree<T, A, S>& tree, Parse& parse) {
     phase = up->left == node ? Phase::kLeft : Phase::kRight;
     node = up;
   }
-  tree.current = tree.root;
+  Finished(tree);
 }
 
 /// One tree in the bracket form, as a new Tree with nodes from `allocator`.
@@ -246,8 +249,9 @@ BinaryTree<T> ReadText(std::istream& in) {
 ///@{
 /// Reads one tree into `tree`, of any summary policy, with nodes from its
 /// allocator, as Read(in, tree) does (serialize.h): on success `tree` holds
-/// the tree read, its summaries made as each node is linked, and what it
-/// held before is released; on a throw `tree` is unchanged.
+/// the tree read, its summaries made once, bottom-up, after every node is
+/// linked, and what it held before is released, its nodes and its lists
+/// (auxList1-3) alike; on a throw `tree` is unchanged.
 template <typename T, typename A, typename S, typename Parse>
 void ReadText(std::istream& in, BinaryTree<T, A, S>& tree, Parse parse) {
   BinaryTree<T, A, S> read =

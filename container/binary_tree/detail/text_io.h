@@ -1,5 +1,7 @@
 // What the text forms of a tree share (text.h, level_order_text.h, draw.h,
-// json.h): TextFormatError, the counting source their readers read through,
+// json.h): TextFormatError, the source their readers read through (the
+// caller's stream buffer read in place, offsets, lines and columns kept),
+// the value parsers, LinkNew and Finished by which readers build a tree,
 // the block sink their writers write through, the default way a value is
 // shown and parsed, and the quoted form of strings.
 //
@@ -37,8 +39,10 @@
 #include "binary_tree/detail/byte_sink.h"
 #include "binary_tree/detail/config.h"
 #include "binary_tree/detail/exceptions.h"
+#include "binary_tree/detail/links.h"
 #include "binary_tree/detail/stream_state.h"
 #include "binary_tree/errors.h"
+#include "binary_tree/summary.h"
 
 #if !BINARY_TREE_EXCEPTIONS_ON
 #error "the text forms report malformed input by throwing FormatError: they need exceptions"
@@ -155,31 +159,45 @@ inline void WriteQuoted(std::ostream& out, const std::string& value) {
   out.write(quoted.data(), static_cast<std::streamsize>(quoted.size()));
 }
 
-// A string in the quoted form from `in`'s stream buffer, taking exactly its
-// bytes; none (with failbit on `in`) for anything else.
-inline std::optional<std::string> ReadQuoted(std::istream& in) {
-  using Traits = std::char_traits<char>;
-  std::streambuf* const from = in.rdbuf();
-  const auto refuse = [&] {
-    in.setstate(std::ios::failbit);
-    return std::optional<std::string>();
-  };
-  const auto next = [&]() -> int {
-    const Traits::int_type c = from->sbumpc();
+// A reader's view of a stream buffer one byte at a time: Peek shows the next
+// byte (-1 at the end), Skip takes the byte Peek has shown. For the istream
+// entry points of the value parsers below.
+class BufferBytes {
+ public:
+  explicit BufferBytes(std::streambuf* from) noexcept : from_(from) {}
+  int Peek() {
+    using Traits = std::char_traits<char>;
+    const Traits::int_type c = from_->sgetc();
     return Traits::eq_int_type(c, Traits::eof()) ? -1 : static_cast<unsigned char>(c);
+  }
+  void Skip() { from_->sbumpc(); }
+
+ private:
+  std::streambuf* from_;  // not owned
+};
+
+inline int HexDigit(int c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A string in the quoted form from `bytes` (Peek and Skip as BufferBytes),
+// taking exactly its bytes up to the fault; none for anything else.
+template <typename Bytes>
+std::optional<std::string> TakeQuoted(Bytes& bytes) {
+  const auto next = [&]() -> int {
+    const int c = bytes.Peek();
+    if (c >= 0) bytes.Skip();
+    return c;
   };
-  const auto hex = [](int c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  if (Traits::eq_int_type(from->sgetc(), Traits::eof()) || from->sgetc() != '"') return refuse();
-  from->sbumpc();
+  if (bytes.Peek() != '"') return std::nullopt;
+  bytes.Skip();
   std::string value;
   for (;;) {
     const int c = next();
-    if (c < 0) return refuse();
+    if (c < 0) return std::nullopt;
     if (c == '"') return value;
     if (c == '\\') {
       const int escape = next();
@@ -198,18 +216,18 @@ inline std::optional<std::string> ReadQuoted(std::istream& in) {
           value += '\r';
           break;
         case 'x': {
-          const int high = hex(next());
-          if (high < 0) return refuse();
-          const int low = hex(next());
-          if (low < 0) return refuse();
+          const int high = HexDigit(next());
+          if (high < 0) return std::nullopt;
+          const int low = HexDigit(next());
+          if (low < 0) return std::nullopt;
           value += static_cast<char>(high * 16 + low);
           break;
         }
         default:
-          return refuse();
+          return std::nullopt;
       }
     } else if (c < 0x20 || c == 0x7F) {
-      return refuse();
+      return std::nullopt;
     } else if (c < 0x80) {
       value += static_cast<char>(c);
     } else {
@@ -218,66 +236,134 @@ inline std::optional<std::string> ReadQuoted(std::istream& in) {
       std::size_t have = 1;
       const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
       while (have < length) {
-        const Traits::int_type more = from->sgetc();
-        if (Traits::eq_int_type(more, Traits::eof())) return refuse();
-        const auto byte = static_cast<unsigned char>(Traits::to_char_type(more));
-        if (byte < 0x80U || byte > 0xBFU) break;
-        sequence[have++] = byte;
-        from->sbumpc();
+        const int more = bytes.Peek();
+        if (more < 0x80 || more > 0xBF) break;
+        sequence[have++] = static_cast<unsigned char>(more);
+        bytes.Skip();
       }
       if (have != length || Utf8Length(sequence, have) != length ||
           (sequence[0] == 0xC2U && sequence[1] < 0xA0U)) {
-        return refuse();
+        return std::nullopt;
       }
       value.append(reinterpret_cast<const char*>(sequence), have);
     }
   }
 }
 
-// A decimal integer: an optional `-` (for signed T) and digits, without
-// leading zeros, that fits T; taken from `in`'s stream buffer up to the
-// first byte that is no digit, which stays unread.
+// A string in the quoted form from `in`'s stream buffer, taking exactly its
+// bytes; none (with failbit on `in`) for anything else.
+inline std::optional<std::string> ReadQuoted(std::istream& in) {
+  BufferBytes bytes(in.rdbuf());
+  std::optional<std::string> value = TakeQuoted(bytes);
+  if (!value.has_value()) in.setstate(std::ios::failbit);
+  return value;
+}
+
+// Why an integer was refused.
+enum class IntegerFault { kNone, kNoDigits, kLeadingZero, kNegativeZero, kOutOfRange };
+
+// The name of integer type T in messages: its own for bool and the
+// character types, else the fixed-width name of its size and sign.
+template <typename T>
+std::string IntegerTypeName() {
+  if constexpr (std::is_same_v<T, bool>) return "bool";
+  if constexpr (std::is_same_v<T, char>) return "char";
+  if constexpr (std::is_same_v<T, signed char>) return "signed char";
+  if constexpr (std::is_same_v<T, unsigned char>) return "unsigned char";
+  if constexpr (std::is_same_v<T, wchar_t>) return "wchar_t";
+  if constexpr (std::is_same_v<T, char16_t>) return "char16_t";
+  if constexpr (std::is_same_v<T, char32_t>) return "char32_t";
+#if defined(__cpp_char8_t)
+  if constexpr (std::is_same_v<T, char8_t>) return "char8_t";
+#endif
+  return std::string(std::is_signed_v<T> ? "int" : "uint") +
+         std::to_string(std::numeric_limits<T>::digits + (std::is_signed_v<T> ? 1 : 0)) + "_t";
+}
+
+// The words of `fault` for a value of integer type T.
+template <typename T>
+std::string IntegerFaultText(IntegerFault fault) {
+  switch (fault) {
+    case IntegerFault::kLeadingZero:
+      return "the value has a leading zero";
+    case IntegerFault::kNegativeZero:
+      return "the value is a negative zero";
+    case IntegerFault::kOutOfRange:
+      return "the value is out of range for " + IntegerTypeName<T>();
+    default:
+      return "the value here is not readable";
+  }
+}
+
+// A decimal integer from `bytes` (Peek and Skip as BufferBytes) into
+// `value`: an optional `-` (for signed T) and digits, without leading zeros,
+// that fits T (bool: 0 or 1), taken up to the first byte that is no digit,
+// which stays unread. A refusal leaves `value` as it was.
+template <typename T, typename Bytes>
+IntegerFault TakeInteger(Bytes& bytes, T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    int bit = 0;
+    const IntegerFault fault = TakeInteger(bytes, bit);
+    if (fault != IntegerFault::kNone) return fault;
+    if (bit > 1 || bit < 0) return IntegerFault::kOutOfRange;
+    value = bit == 1;
+    return IntegerFault::kNone;
+  } else {
+    using Wide = std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>;
+    bool negative = false;
+    int c = bytes.Peek();
+    if constexpr (std::is_signed_v<T>) {
+      if (c == '-') {
+        negative = true;
+        bytes.Skip();
+        c = bytes.Peek();
+      }
+    }
+    if (c < '0' || c > '9') return IntegerFault::kNoDigits;
+    if (c == '0') {
+      bytes.Skip();
+      c = bytes.Peek();
+      if (c >= '0' && c <= '9') return IntegerFault::kLeadingZero;
+      if (negative) return IntegerFault::kNegativeZero;
+      value = 0;
+      return IntegerFault::kNone;
+    }
+    // The magnitude, kept below the largest the type allows on this side.
+    using Magnitude = unsigned long long;
+    const Magnitude limit = negative
+                                ? static_cast<Magnitude>(-(std::numeric_limits<T>::min() + 1)) + 1
+                                : static_cast<Magnitude>(std::numeric_limits<T>::max());
+    Magnitude magnitude = 0;
+    do {
+      const auto digit = static_cast<Magnitude>(c - '0');
+      if constexpr (sizeof(T) < sizeof(Magnitude)) {
+        // The magnitude stays below 10 * limit + 9, which cannot wrap.
+        magnitude = magnitude * 10 + digit;
+        if (magnitude > limit) return IntegerFault::kOutOfRange;
+      } else {
+        if (magnitude > (limit - digit) / 10) return IntegerFault::kOutOfRange;
+        magnitude = magnitude * 10 + digit;
+      }
+      bytes.Skip();
+      c = bytes.Peek();
+    } while (c >= '0' && c <= '9');
+    value = negative ? static_cast<T>(-static_cast<Wide>(magnitude - 1) - 1)
+                     : static_cast<T>(magnitude);
+    return IntegerFault::kNone;
+  }
+}
+
+// A decimal integer as TakeInteger takes it, from `in`'s stream buffer;
+// none (with failbit on `in`) when refused.
 template <typename T>
 std::optional<T> ReadInteger(std::istream& in) {
-  using Traits = std::char_traits<char>;
-  using Wide = std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>;
-  std::streambuf* const from = in.rdbuf();
-  const auto refuse = [&] {
+  BufferBytes bytes(in.rdbuf());
+  T value{};
+  if (TakeInteger(bytes, value) != IntegerFault::kNone) {
     in.setstate(std::ios::failbit);
-    return std::optional<T>();
-  };
-  const auto peek = [&]() -> int {
-    const Traits::int_type c = from->sgetc();
-    return Traits::eq_int_type(c, Traits::eof()) ? -1 : static_cast<unsigned char>(c);
-  };
-  bool negative = false;
-  if constexpr (std::is_signed_v<T>) {
-    if (peek() == '-') {
-      negative = true;
-      from->sbumpc();
-    }
+    return std::nullopt;
   }
-  if (peek() < '0' || peek() > '9') return refuse();
-  const bool zero = peek() == '0';
-  // The magnitude, kept below the largest the type allows on this side.
-  using Magnitude = unsigned long long;
-  const Magnitude limit = negative
-                              ? static_cast<Magnitude>(-(std::numeric_limits<T>::min() + 1)) + 1
-                              : static_cast<Magnitude>(std::numeric_limits<T>::max());
-  Magnitude magnitude = 0;
-  int digits = 0;
-  while (peek() >= '0' && peek() <= '9') {
-    const auto digit = static_cast<Magnitude>(peek() - '0');
-    if (magnitude > (limit - digit) / 10) return refuse();
-    magnitude = magnitude * 10 + digit;
-    ++digits;
-    from->sbumpc();
-  }
-  if (zero && (digits > 1 || negative)) return refuse();
-  if (negative) {
-    return static_cast<T>(-static_cast<Wide>(magnitude - 1) - 1);
-  }
-  return static_cast<T>(magnitude);
+  return value;
 }
 
 // T's value as the top says, for any T with operator<<.
@@ -312,13 +398,6 @@ struct DefaultParse {
   std::optional<T> operator()(std::istream& in) const {
     if constexpr (std::is_same_v<T, std::string>) {
       return ReadQuoted(in);
-    } else if constexpr (std::is_same_v<T, bool>) {
-      const std::optional<int> bit = ReadInteger<int>(in);
-      if (!bit.has_value() || *bit > 1 || *bit < 0) {
-        in.setstate(std::ios::failbit);
-        return std::nullopt;
-      }
-      return *bit == 1;
     } else if constexpr (std::is_integral_v<T>) {
       return ReadInteger<T>(in);
     } else {
@@ -336,27 +415,70 @@ struct Position {
   std::uint64_t column = 1;
 };
 
-// The stream buffer a text reader reads through: exactly what is asked of
-// the stream's own buffer, nothing ahead, counting bytes, lines and columns
-// for the errors. A parse function's values come through it too, on a
-// stream of its own. Owns nothing.
+// The protected get-area pointers of any stream buffer, named through a
+// class derived from std::streambuf as the language allows, so a reader can
+// read a caller's buffer in place.
+struct GetArea : std::streambuf {
+  static char* Next(std::streambuf* of) { return (of->*&GetArea::gptr)(); }
+  static char* End(std::streambuf* of) { return (of->*&GetArea::egptr)(); }
+  static void Advance(std::streambuf* of, std::ptrdiff_t n) {
+    (of->*&GetArea::gbump)(static_cast<int>(n));
+  }
+};
+
+// The stream buffer a text reader reads through, over the caller's. Its get
+// area is the caller's own, lent: bytes are read in place with no virtual
+// call, and what was taken is given back (the caller's buffer advanced past
+// it, lines counted) before the caller's buffer refills, when a byte is put
+// back, when the position is asked for, and at the end. So the caller's
+// buffer stands exactly after the bytes read, nothing ahead taken. A buffer
+// without a get area is read through a one-byte area of this one's, peeked
+// with sgetc and taken with sbumpc only once read. A parse function's
+// values come through it too, on a stream of its own. Owns nothing.
 class TextSource : public std::streambuf {
  public:
   explicit TextSource(std::streambuf* from) noexcept : from_(from) {}
+  TextSource(const TextSource&) = delete;
+  TextSource& operator=(const TextSource&) = delete;
+  ~TextSource() override {
+    HandlingThrow([&] { GiveBack(); }, [] {});
+  }
 
-  const Position& position() const noexcept { return at_; }
+  // Where the reader stands.
+  Position position() {
+    GiveBack();
+    return {offset_, line_, offset_ - line_start_ + 1};
+  }
+  // The offset alone, which costs no counting of lines.
+  std::uint64_t offset() const noexcept {
+    return offset_ + static_cast<std::uint64_t>(gptr() - eback());
+  }
   bool ended() const noexcept { return ended_; }
 
   // The next byte without taking it, or -1 at the end.
   int Peek() {
-    const int_type c = from_->sgetc();
-    return traits_type::eq_int_type(c, traits_type::eof()) ? -1
-                                                           : traits_type::to_char_type(c) & 0xFF;
+    if (gptr() != egptr()) return static_cast<unsigned char>(*gptr());
+    const int_type c = underflow();
+    return traits_type::eq_int_type(c, traits_type::eof()) ? -1 : static_cast<unsigned char>(c);
   }
   // Takes the next byte, which Peek has shown.
-  void Skip() { Count(from_->sbumpc()); }
+  void Skip() noexcept { gbump(1); }
 
-  [[noreturn]] void Fail(const std::string& fault) const { FailAt(fault, at_); }
+  // Gives back what was read to the caller's buffer (see the class).
+  void GiveBack() {
+    char* const at = gptr();
+    if (at == eback()) return;
+    Count(eback(), at);
+    if (lent_) {
+      GetArea::Advance(from_, at - eback());
+      setg(at, at, egptr());
+    } else {
+      setg(nullptr, nullptr, nullptr);
+      from_->sbumpc();
+    }
+  }
+
+  [[noreturn]] void Fail(const std::string& fault) { FailAt(fault, position()); }
   [[noreturn]] void FailAt(const std::string& fault, const Position& at) const {
     throw TextFormatError(fault, at.offset, at.line, at.column);
   }
@@ -385,58 +507,84 @@ class TextSource : public std::streambuf {
   }
 
  protected:
-  int_type underflow() override { return from_->sgetc(); }
-  int_type uflow() override {
-    const int_type c = from_->sbumpc();
-    Count(c);
+  int_type underflow() override {
+    GiveBack();
+    const int_type c = from_->sgetc();
+    if (traits_type::eq_int_type(c, traits_type::eof())) {
+      setg(nullptr, nullptr, nullptr);
+      return c;
+    }
+    Lend();
     return c;
   }
-  std::streamsize xsgetn(char* to, std::streamsize n) override {
-    std::streamsize got = 0;
-    while (got < n) {
-      const int_type c = uflow();
-      if (traits_type::eq_int_type(c, traits_type::eof())) break;
-      to[got++] = traits_type::to_char_type(c);
-    }
-    return got;
+  int_type uflow() override {
+    const int_type c = std::streambuf::uflow();
+    if (traits_type::eq_int_type(c, traits_type::eof())) ended_ = true;
+    return c;
   }
-  std::streamsize showmanyc() override { return from_->in_avail(); }
+  std::streamsize showmanyc() override {
+    GiveBack();
+    return from_->in_avail();
+  }
   int_type pbackfail(int_type c) override {
+    GiveBack();
     const int_type back = traits_type::eq_int_type(c, traits_type::eof())
                               ? from_->sungetc()
                               : from_->sputbackc(traits_type::to_char_type(c));
     if (!traits_type::eq_int_type(back, traits_type::eof())) {
-      --at_.offset;
+      --offset_;
       if (traits_type::to_char_type(back) == '\n') {
-        --at_.line;
-        at_.column = previous_column_;
-      } else {
-        --at_.column;
+        --line_;
+        line_start_ = previous_line_start_;
       }
+      Lend();
     }
     return back;
   }
 
  private:
-  void Count(int_type c) noexcept {
-    if (traits_type::eq_int_type(c, traits_type::eof())) {
-      ended_ = true;
-      return;
-    }
-    ++at_.offset;
-    if (traits_type::to_char_type(c) == '\n') {
-      ++at_.line;
-      previous_column_ = at_.column;
-      at_.column = 1;
+  // The caller's get area as this one's, or, when it has none, the one
+  // byte its sgetc has just shown.
+  void Lend() {
+    char* const next = GetArea::Next(from_);
+    char* const end = GetArea::End(from_);
+    lent_ = next != end;
+    if (lent_) {
+      setg(next, next, end);
     } else {
-      ++at_.column;
+      const int_type c = from_->sgetc();
+      if (traits_type::eq_int_type(c, traits_type::eof())) {
+        setg(nullptr, nullptr, nullptr);
+        return;
+      }
+      byte_ = traits_type::to_char_type(c);
+      setg(&byte_, &byte_, &byte_ + 1);
     }
   }
 
+  void Count(const char* from, const char* to) noexcept {
+    const std::uint64_t start = offset_;
+    for (const char* at = from; (at = static_cast<const char*>(std::memchr(
+                                     at, '\n', static_cast<std::size_t>(to - at)))) != nullptr;
+         ++at) {
+      ++line_;
+      previous_line_start_ = line_start_;
+      line_start_ = start + static_cast<std::uint64_t>(at - from) + 1;
+      if (at + 1 == to) break;
+    }
+    offset_ += static_cast<std::uint64_t>(to - from);
+  }
+
   std::streambuf* from_;  // not owned
-  Position at_;
-  std::uint64_t previous_column_ = 1;
+  bool lent_ = false;     // the get area is from_'s (else byte_ or none)
+  char byte_ = 0;
   bool ended_ = false;
+  // Up to eback(): bytes given back, lines, and where the line and the one
+  // before it begin.
+  std::uint64_t offset_ = 0;
+  std::uint64_t line_ = 1;
+  std::uint64_t line_start_ = 0;
+  std::uint64_t previous_line_start_ = 0;
 };
 
 // The stream a parse function reads one value from: over `source`, with the
@@ -449,34 +597,92 @@ class ValueStream : public std::istream {
   }
 };
 
-// Runs `read(source)` over `in`'s stream buffer and returns what it gives.
-// On any throw `in` is left failed (with eofbit too when the input ran out)
-// and the exception goes on.
+// Runs `read(source)` over `in`'s stream buffer and returns what it gives,
+// leaving the buffer just past the bytes read. On any throw `in` is left
+// failed (with eofbit too when the input ran out) and the exception goes on.
 template <typename Read>
 auto ReadTextForm(std::istream& in, Read&& read) {
   const std::istream::sentry sentry(in, true);
   if (!sentry) throw FormatError("the stream is not ready to read from", 0);
   TextSource source(in.rdbuf());
-  return UndoingOnThrow([&] { return read(source); },
-                        [&] {
-                          format::SetStateQuietly(in, source.ended()
-                                                          ? std::ios::failbit | std::ios::eofbit
-                                                          : std::ios::failbit);
-                        });
+  return UndoingOnThrow(
+      [&] {
+        auto result = read(source);
+        source.GiveBack();
+        return result;
+      },
+      [&] {
+        format::SetStateQuietly(
+            in, source.ended() ? std::ios::failbit | std::ios::eofbit : std::ios::failbit);
+      });
+}
+
+// A new node holding `value`, counted and linked below `parent` on the
+// side `left` names (none: as the root of the empty `tree`), with no
+// summary yet: a reader links every node first and summarizes once, in
+// Finished, since a summary made as each node is linked climbs to the root
+// each time. A throw leaves an ordinary partial tree for `tree`'s
+// destructor.
+template <typename Tree, typename V>
+typename Tree::Node* LinkNew(Tree& tree, typename Tree::Node* parent, bool left, V&& value) {
+  using Node = typename Tree::Node;
+  if (tree.count == std::numeric_limits<std::int32_t>::max()) {
+    ThrowLengthError("binary_tree: count would overflow");
+  }
+  Node* const node = tree.NewNode(std::forward<V>(value));
+  if (parent == nullptr) {
+    tree.root = node;
+  } else {
+    LinkChild(parent, left ? &Node::left : &Node::right, node);
+  }
+  ++tree.count;
+  return node;
+}
+
+// A tree linked by LinkNew made whole: every summary, children before
+// parents, and `current` on the root.
+template <typename Tree>
+void Finished(Tree& tree) noexcept {
+  using Summary = typename Tree::summary_policy;
+  if constexpr (!std::is_same_v<Summary, NoSummary>) ResummarizeSubtree<Summary>(tree.root);
+  tree.current = tree.root;
+}
+
+// The fault of an integer refused at `start` (an offset of `source`).
+template <typename T>
+[[noreturn]] void RefuseInteger(TextSource& source, IntegerFault fault, std::uint64_t start) {
+  if (fault == IntegerFault::kNoDigits) {
+    source.Unexpected(source.offset() == start ? "a value" : "a digit after '-'");
+  }
+  // An integer holds no newline: its first byte is on this line.
+  Position at = source.position();
+  at.column -= at.offset - start;
+  at.offset = start;
+  source.FailAt(IntegerFaultText<T>(fault), at);
 }
 
 // Reads one value with `parse` at `source`'s position: a refusal (none, or
 // the value stream failed) is a TextFormatError at the value's first byte.
+// The default parse of integers reads the source directly, saying why it
+// refused.
 template <typename T, typename Parse>
 T ParseValue(TextSource& source, ValueStream& values, Parse& parse) {
-  const Position start = source.position();
-  std::optional<T> value = parse(static_cast<std::istream&>(values));
-  if (!value.has_value() || values.fail()) {
-    values.clear();
-    if (source.position().offset == start.offset) source.Unexpected("a value");
-    source.FailAt("the value here is not readable", start);
+  if constexpr (std::is_same_v<Parse, DefaultParse<T>> && std::is_integral_v<T>) {
+    const std::uint64_t start = source.offset();
+    T value{};
+    const IntegerFault fault = TakeInteger(source, value);
+    if (fault != IntegerFault::kNone) RefuseInteger<T>(source, fault, start);
+    return value;
+  } else {
+    const Position start = source.position();
+    std::optional<T> value = parse(static_cast<std::istream&>(values));
+    if (!value.has_value() || values.fail()) {
+      values.clear();
+      if (source.position().offset == start.offset) source.Unexpected("a value");
+      source.FailAt("the value here is not readable", start);
+    }
+    return std::move(*value);
   }
-  return std::move(*value);
 }
 
 // Bytes on their way to a stream buffer through the one byte sink
