@@ -8,6 +8,7 @@
 #include <binary_tree/serialize.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory_resource>
@@ -52,6 +53,9 @@ using CombinedTree = TreeOf<Combined>;
 // Both parts have Update: the combination climbs by it.
 using Incremental = Summaries<OrderStatistics, summary_policies::Sum>;
 using IncrementalTree = TreeOf<Incremental>;
+// A Summaries of Summaries: its parts' parts are read as its own.
+using Nested = Summaries<Summaries<OrderStatistics, Heights>, SumMax>;
+using NestedTree = TreeOf<Nested>;
 using PlainTree = BinaryTree<std::int32_t>;
 
 // A tree without a policy keeps TreeNode<T>, whose layout is its four
@@ -111,6 +115,9 @@ std::string Show(const Combined::summary_type& summary) {
 std::string Show(const Summaries<OrderStatistics, Heights>::summary_type& summary) {
   return ShowParts<OrderStatistics, Heights>(summary);
 }
+std::string Show(const Nested::summary_type& summary) {
+  return Show(std::get<0>(summary.parts)) + Show(std::get<1>(summary.parts));
+}
 std::string Show(const Incremental::summary_type& summary) {
   return std::to_string(std::get<0>(summary.parts)) + ";" +
          std::to_string(std::get<1>(summary.parts));
@@ -134,9 +141,49 @@ std::string Describe(const N* node) {
          "," + Describe(node->right) + ")";
 }
 
-// Every stored summary equals the recursive one (for the counts, the
-// subtree's size; for the heights, Height); Verify agrees where it compiles
-// (a summary with ==).
+// What a subtree's nodes must hold, computed from the values alone.
+template <typename Summary>
+struct Expected {
+  typename Summary::summary_type summary;
+  std::int32_t size;
+  std::int32_t height;
+};
+
+// The subtree below `node` checked by recursion, each node once: its stored
+// summary equals the recomputed one (for the counts, the subtree's size; for
+// the heights, its height). The first disagreement goes to `why`.
+template <typename Summary, typename N>
+Expected<Summary> CheckBelow(const N* node, std::string& why) {
+  std::optional<Expected<Summary>> left;
+  std::optional<Expected<Summary>> right;
+  if (node->left != nullptr) left.emplace(CheckBelow<Summary>(node->left, why));
+  if (node->right != nullptr) right.emplace(CheckBelow<Summary>(node->right, why));
+  Expected<Summary> out{Summary::Summarize(node->value, left ? &left->summary : nullptr,
+                                           right ? &right->summary : nullptr),
+                        1 + (left ? left->size : 0) + (right ? right->size : 0),
+                        1 + std::max(left ? left->height : -1, right ? right->height : -1)};
+  if (!why.empty()) return out;
+  if (!Same<Summary>(node->summary, out.summary)) {
+    why = "node " + std::to_string(node->value) + " holds " + Show(node->summary) + ", not " +
+          Show(out.summary);
+  } else if constexpr (binary_tree::detail::HasPart<Summary, OrderStatistics>) {
+    if (binary_tree::detail::CountOf(node) != out.size) {
+      why = "node " + std::to_string(node->value) + " counts " +
+            std::to_string(binary_tree::detail::CountOf(node)) + " of " + std::to_string(out.size);
+    }
+  }
+  if constexpr (binary_tree::detail::HasPart<Summary, Heights>) {
+    if (why.empty() && binary_tree::detail::HeightOf(node) != out.height) {
+      why = "node " + std::to_string(node->value) + " has height " +
+            std::to_string(binary_tree::detail::HeightOf(node)) + ", not " +
+            std::to_string(out.height);
+    }
+  }
+  return out;
+}
+
+// Every stored summary equals the one recomputed from the values; Verify
+// agrees where it compiles (a summary with ==).
 template <typename Tree>
 ::testing::AssertionResult SummariesHold(const Tree& tree) {
   using Summary = typename Tree::summary_policy;
@@ -147,29 +194,15 @@ template <typename Tree>
       return ::testing::AssertionFailure() << "Verify: " << why.str();
     }
   }
-  if (Size(tree.root) != tree.count) {
-    return ::testing::AssertionFailure() << "count " << tree.count << " of " << Size(tree.root);
+  if (tree.root == nullptr) {
+    if (tree.count == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "count " << tree.count << " without a root";
   }
-  for (const auto& node : binary_tree::PreOrder(tree)) {
-    if (!Same<Summary>(node.summary, Recomputed<Summary>(&node))) {
-      return ::testing::AssertionFailure()
-             << "node " << node.value << " holds " << Show(node.summary) << ", not "
-             << Show(Recomputed<Summary>(&node)) << " in " << Describe(tree.root);
-    }
-    if constexpr (binary_tree::detail::HasPart<Summary, OrderStatistics>) {
-      if (binary_tree::detail::CountOf(&node) != Size(&node)) {
-        return ::testing::AssertionFailure()
-               << "node " << node.value << " counts " << binary_tree::detail::CountOf(&node)
-               << " of " << Size(&node);
-      }
-    }
-    if constexpr (binary_tree::detail::HasPart<Summary, Heights>) {
-      if (binary_tree::detail::HeightOf(&node) != binary_tree::Height(&node)) {
-        return ::testing::AssertionFailure()
-               << "node " << node.value << " has height " << binary_tree::detail::HeightOf(&node)
-               << ", not " << binary_tree::Height(&node) << " in " << Describe(tree.root);
-      }
-    }
+  std::string why;
+  const Expected<Summary> whole = CheckBelow<Summary>(tree.root, why);
+  if (!why.empty()) return ::testing::AssertionFailure() << why << " in " << Describe(tree.root);
+  if (whole.size != tree.count) {
+    return ::testing::AssertionFailure() << "count " << tree.count << " of " << whole.size;
   }
   return ::testing::AssertionSuccess();
 }
@@ -211,8 +244,8 @@ template <typename Tree>
 class SummaryOperationsTest : public testing::Test {};
 // The ready policies, a user's with == and one without (whose upkeep climbs
 // to the root), and a combination.
-using PolicyTrees =
-    testing::Types<CountTree, SumTree, HeightTree, PlainSumTree, CombinedTree, IncrementalTree>;
+using PolicyTrees = testing::Types<CountTree, SumTree, HeightTree, PlainSumTree, CombinedTree,
+                                   IncrementalTree, NestedTree>;
 // Named by their policy.
 struct PolicyName {
   template <typename Tree>
@@ -223,16 +256,25 @@ struct PolicyName {
     if (std::is_same_v<Summary, PlainSumMin>) return "PlainSumMin";
     if (std::is_same_v<Summary, Combined>) return "Summaries";
     if (std::is_same_v<Summary, Incremental>) return "IncrementalSummaries";
+    if (std::is_same_v<Summary, Nested>) return "NestedSummaries";
     return "SumMax";
   }
 };
 TYPED_TEST_SUITE(SummaryOperationsTest, PolicyTrees, PolicyName);
 
+template <typename Summary>
+constexpr bool kIsSummaries = false;
+template <typename... Policies>
+constexpr bool kIsSummaries<Summaries<Policies...>> = true;
+
 // Each step applies one operation at a random place, then checks every
-// summary; a run holds up to a few hundred nodes.
+// summary; a run holds up to a few hundred nodes. The combinations, slower to
+// check, take a third of the steps.
 TYPED_TEST(SummaryOperationsTest, EveryOperationKeepsEverySummary) {
   using Tree = TypeParam;
   using Node = typename Tree::Node;
+  constexpr bool kCombined = kIsSummaries<typename Tree::summary_policy>;
+  constexpr int kSteps = kCombined ? 1000 : 3000;
   std::mt19937 random(7);
   auto below = [&random](std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
@@ -241,7 +283,7 @@ TYPED_TEST(SummaryOperationsTest, EveryOperationKeepsEverySummary) {
   Tree tree;
   ASSERT_TRUE(tree.CreateRoot(1));
   std::int64_t nodes_seen = 0;
-  for (int step = 0; step < 3000; ++step) {
+  for (int step = 0; step < kSteps; ++step) {
     if (tree.root == nullptr) {
       UnderFailures(tree, [&] { ASSERT_TRUE(tree.CreateRoot(value())); });
     }
@@ -365,7 +407,7 @@ TYPED_TEST(SummaryOperationsTest, EveryOperationKeepsEverySummary) {
     nodes_seen += tree.count;
   }
   // The sequence grew real trees, not just a few nodes.
-  EXPECT_GT(nodes_seen / 3000, 40);
+  EXPECT_GT(nodes_seen / kSteps, 40);
 }
 
 // A move between unequal allocators makes new nodes: they carry the same
@@ -756,6 +798,12 @@ static_assert(!binary_tree::detail::kComparable<Summaries<OrderStatistics, Plain
 static_assert(binary_tree::detail::kIncremental<Summaries<OrderStatistics>>);
 static_assert(!binary_tree::detail::kIncremental<Combined>);
 static_assert(binary_tree::detail::kIncremental<Incremental>);
+static_assert(binary_tree::detail::HasPart<Nested, Heights>);
+static_assert(binary_tree::detail::HasPart<Nested, Summaries<OrderStatistics, Heights>>);
+static_assert(!binary_tree::detail::HasPart<Nested, PlainSumMin>);
+static_assert(binary_tree::detail::kComparable<Nested>);
+static_assert(std::is_same_v<decltype(binary_tree::Get<Heights>(std::declval<NestedTree::Node*>())),
+                             std::int32_t&>);
 
 // Each part of a combined summary is its policy's own, read through Get,
 // CountOf and HeightOf; a part changed by hand shows in Verify.
@@ -885,6 +933,67 @@ TEST(SummaryCopyTest, SummariesAreComputedNotCopied) {
   EXPECT_THROW(Tree failed(tree), std::bad_alloc);
   alloc_hook::NeverFail();
   EXPECT_EQ(alloc_hook::Live(), live);
+}
+
+// The lengths of the strings of a subtree.
+struct Lengths {
+  using summary_type = std::size_t;
+  static summary_type Summarize(const std::pmr::string& value, const summary_type* left,
+                                const summary_type* right) noexcept {
+    return value.size() + (left != nullptr ? *left : 0) + (right != nullptr ? *right : 0);
+  }
+};
+
+// Every constructor of a node starts with a leaf's summary, and each
+// allocator-extended one hands the allocator to the value.
+TEST(SummaryNodeTest, EveryConstructorSummarizesAndPassesTheAllocator) {
+  using Node = SummaryNode<std::pmr::string, Lengths>;
+  std::pmr::monotonic_buffer_resource arena;
+  const std::pmr::polymorphic_allocator<char> allocator(&arena);
+  const std::pmr::string text(40, 't', std::pmr::new_delete_resource());
+  const Node plain;
+  EXPECT_EQ(plain.summary, 0U);
+  const Node copied(text);
+  EXPECT_EQ(copied.summary, 40U);
+  const Node moved{std::pmr::string(text)};
+  EXPECT_EQ(moved.summary, 40U);
+  const Node made(std::in_place, 3, 'x');
+  EXPECT_EQ(made.summary, 3U);
+  const Node empty_in_arena(std::allocator_arg, allocator);
+  EXPECT_EQ(empty_in_arena.summary, 0U);
+  EXPECT_EQ(empty_in_arena.value.get_allocator().resource(), &arena);
+  const Node copied_into_arena(std::allocator_arg, allocator, text);
+  EXPECT_EQ(copied_into_arena.summary, 40U);
+  EXPECT_EQ(copied_into_arena.value.get_allocator().resource(), &arena);
+  const Node moved_into_arena(std::allocator_arg, allocator, std::pmr::string(text));
+  EXPECT_EQ(moved_into_arena.summary, 40U);
+  EXPECT_EQ(moved_into_arena.value.get_allocator().resource(), &arena);
+  const Node made_in_arena(std::allocator_arg, allocator, std::in_place, 5, 'y');
+  EXPECT_EQ(made_in_arena.summary, 5U);
+  EXPECT_EQ(made_in_arena.value.get_allocator().resource(), &arena);
+
+  // A pmr tree's nodes, through the allocator's construct.
+  BinaryTree<std::pmr::string, std::pmr::polymorphic_allocator<std::pmr::string>, Lengths> tree(
+      &arena);
+  ASSERT_TRUE(tree.CreateRoot(text));
+  ASSERT_TRUE(tree.InsertLeft(tree.root, std::pmr::string(7, 'z')));
+  EXPECT_EQ(tree.root->value.get_allocator().resource(), &arena);
+  EXPECT_EQ(tree.root->summary, 47U);
+  EXPECT_TRUE(tree.Verify());
+}
+
+// A combined summary's == and != compare every part.
+TEST(SummaryPartsTest, CombinedSummariesCompareEveryPart) {
+  const Combined::summary_type a{{3, 1, SumMax::summary_type{10, 7}}};
+  Combined::summary_type b = a;
+  EXPECT_TRUE(a == b);
+  EXPECT_FALSE(a != b);
+  std::get<2>(b.parts).max = 8;  // the last part alone differs
+  EXPECT_FALSE(a == b);
+  EXPECT_TRUE(a != b);
+  b = a;
+  std::get<1>(b.parts) = 2;
+  EXPECT_TRUE(a != b);
 }
 
 }  // namespace

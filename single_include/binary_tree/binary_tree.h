@@ -1407,14 +1407,6 @@ template <typename First, typename... Rest>
 struct Distinct<First, Rest...>
     : std::bool_constant<!(std::is_same_v<First, Rest> || ...) && Distinct<Rest...>::value> {};
 
-/// The position of P in the list (its size when absent).
-template <typename P, typename... Ps>
-struct IndexOf : std::integral_constant<std::size_t, 0> {};
-template <typename P, typename First, typename... Rest>
-struct IndexOf<P, First, Rest...>
-    : std::integral_constant<std::size_t,
-                             std::is_same_v<P, First> ? 0 : 1 + IndexOf<P, Rest...>::value> {};
-
 /// The part of `summary` a child pointer points at, or none.
 template <std::size_t I, typename S>
 const auto* PartOrNone(const S* summary) noexcept {
@@ -1582,12 +1574,23 @@ struct Summaries {
 namespace summary_detail {
 
 ///@{
-/// Whether Summary is P or a Summaries with a part P.
+/// Whether Summary is P or a Summaries with a part P (a part of a part
+/// too, for a Summaries of Summaries).
 template <typename Summary, typename P>
 struct HasPart : std::is_same<Summary, P> {};
 template <typename... Ps, typename P>
 struct HasPart<Summaries<Ps...>, P>
-    : std::bool_constant<std::is_same_v<Summaries<Ps...>, P> || (std::is_same_v<Ps, P> || ...)> {};
+    : std::bool_constant<std::is_same_v<Summaries<Ps...>, P> || (HasPart<Ps, P>::value || ...)> {};
+///@}
+
+///@{
+/// The position of the first of the policies that has the part P.
+template <typename P, typename... Ps>
+struct IndexOfPart : std::integral_constant<std::size_t, 0> {};
+template <typename P, typename First, typename... Rest>
+struct IndexOfPart<P, First, Rest...>
+    : std::integral_constant<std::size_t,
+                             HasPart<First, P>::value ? 0 : 1 + IndexOfPart<P, Rest...>::value> {};
 ///@}
 
 ///@{
@@ -1606,7 +1609,11 @@ struct Part<P, Summaries<Ps...> > {
     if constexpr (std::is_same_v<P, Summaries<Ps...> >) {
       return summary;
     } else {
-      return std::get<IndexOf<P, Ps...>::value>(summary.parts);
+      static_assert(((HasPart<Ps, P>::value ? 1 : 0) + ...) == 1,
+                    "Get<P>: more than one part of the Summaries holds P");
+      constexpr std::size_t kIndex = IndexOfPart<P, Ps...>::value;
+      using Holder = std::tuple_element_t<kIndex, std::tuple<Ps...> >;
+      return Part<P, Holder>::Of(std::get<kIndex>(summary.parts));
     }
   }
 };
