@@ -21,8 +21,13 @@
 //   for counts); "counts_to_root" the same counts without ==, which climbs
 //   to the root as every insertion once did; "heights" and "max" stop early;
 //   "counts_and_max" is Summaries<OrderStatistics, Max>.
+// - summary/build_ratio/<policy>: the same build under the policy and
+//   without one alternately in each iteration; the counter ratio is the
+//   fastest of the first over the fastest of the second, which a loaded
+//   machine disturbs less than two medians taken apart.
 #include <benchmark/benchmark.h>
 #include <binary_tree/binary_tree.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -223,31 +228,72 @@ const std::vector<std::int32_t>& ShuffledKeys() {
   return keys;
 }
 
+// The search tree of the shuffled keys under `Summary`, by descent from
+// the root for each key.
 template <typename Summary>
-void BuildByKey(benchmark::State& state) {
+auto BuildSearchTree() {
   using Tree = binary_tree::BinaryTree<std::int32_t, std::allocator<std::int32_t>, Summary>;
   using Node = typename Tree::Node;
   const std::vector<std::int32_t>& keys = ShuffledKeys();
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
-    auto tree = std::make_unique<Tree>();
-    if (!tree->CreateRoot(keys[0])) return;
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-      const std::int32_t key = keys[i];
-      Node* node = tree->root;
-      for (;;) {
-        Node* const next = key < node->value ? node->left : node->right;
-        if (next == nullptr) break;
-        node = next;
-      }
-      benchmark::DoNotOptimize(key < node->value ? tree->EmplaceLeft(node, key)
-                                                 : tree->EmplaceRight(node, key));
+  auto tree = std::make_unique<Tree>();
+  if (!tree->CreateRoot(keys[0])) return tree;
+  for (std::size_t i = 1; i < keys.size(); ++i) {
+    const std::int32_t key = keys[i];
+    Node* node = tree->root;
+    for (;;) {
+      Node* const next = key < node->value ? node->left : node->right;
+      if (next == nullptr) break;
+      node = next;
     }
+    benchmark::DoNotOptimize(key < node->value ? tree->EmplaceLeft(node, key)
+                                               : tree->EmplaceRight(node, key));
+  }
+  return tree;
+}
+
+template <typename Summary>
+void BuildByKey(benchmark::State& state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    auto tree = BuildSearchTree<Summary>();
     benchmark::DoNotOptimize(tree->root);
     state.PauseTiming();
     tree.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+// The thread's CPU time, in seconds: time it was not running (a loaded
+// machine's other work) does not count.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The same build under `Summary` and without a policy, one after the other
+// in each iteration, so that both meet the same load: the counter ratio is
+// the policy's fastest build over the fastest without, in CPU time (the
+// iteration time is the policy's build).
+template <typename Summary>
+void BuildRatio(benchmark::State& state) {
+  double fastest = 1e300;
+  double fastest_plain = 1e300;
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    const double start = ThreadSeconds();
+    auto plain = BuildSearchTree<binary_tree::NoSummary>();
+    const double middle = ThreadSeconds();
+    auto tree = BuildSearchTree<Summary>();
+    const double end = ThreadSeconds();
+    benchmark::DoNotOptimize(plain->root);
+    benchmark::DoNotOptimize(tree->root);
+    fastest = std::min(fastest, end - middle);
+    fastest_plain = std::min(fastest_plain, middle - start);
+    state.SetIterationTime(end - middle);
+  }
+  state.counters["fastest_ms"] = fastest * 1e3;
+  state.counters["fastest_none_ms"] = fastest_plain * 1e3;
+  state.counters["ratio"] = fastest / fastest_plain;
 }
 
 // ----- Trees without a policy against the code before summaries ----------
@@ -390,6 +436,31 @@ void Register() {
   Add("summary/build/heights", BuildByKey<binary_tree::Heights>)->Unit(benchmark::kMillisecond);
   Add("summary/build/max", BuildByKey<Max>)->Unit(benchmark::kMillisecond);
   Add("summary/build/counts_and_max", BuildByKey<binary_tree::Summaries<OrderStatistics, Max>>)
+      ->Unit(benchmark::kMillisecond);
+  Add("summary/build_ratio/counts", BuildRatio<OrderStatistics>)
+      ->UseManualTime()
+      ->Iterations(7)
+      ->Unit(benchmark::kMillisecond);
+  Add("summary/build_ratio/counts_no_update", BuildRatio<CountsNoUpdate>)
+      ->UseManualTime()
+      ->Iterations(7)
+      ->Unit(benchmark::kMillisecond);
+  Add("summary/build_ratio/counts_to_root", BuildRatio<CountsToRoot>)
+      ->UseManualTime()
+      ->Iterations(7)
+      ->Unit(benchmark::kMillisecond);
+  Add("summary/build_ratio/heights", BuildRatio<binary_tree::Heights>)
+      ->UseManualTime()
+      ->Iterations(7)
+      ->Unit(benchmark::kMillisecond);
+  Add("summary/build_ratio/max", BuildRatio<Max>)
+      ->UseManualTime()
+      ->Iterations(7)
+      ->Unit(benchmark::kMillisecond);
+  Add("summary/build_ratio/counts_and_max",
+      BuildRatio<binary_tree::Summaries<OrderStatistics, Max>>)
+      ->UseManualTime()
+      ->Iterations(7)
       ->Unit(benchmark::kMillisecond);
   Add("summary/plain/insert", PlainInsert<Present>)->Unit(benchmark::kMillisecond);
   Add("summary/baseline/insert", PlainInsert<Earlier>)->Unit(benchmark::kMillisecond);
