@@ -930,7 +930,7 @@ TEST(SummaryCopyTest, SummariesAreComputedNotCopied) {
   // Allocation failures still pass out, leaking nothing.
   const std::int64_t live = alloc_hook::Live();
   alloc_hook::FailAfter(100);
-  EXPECT_THROW(Tree failed(tree), std::bad_alloc);
+  EXPECT_THROW(static_cast<void>(Tree(tree)), std::bad_alloc);
   alloc_hook::NeverFail();
   EXPECT_EQ(alloc_hook::Live(), live);
 }
