@@ -1727,12 +1727,12 @@ FAULTS = [
      "      return parts == other.parts;",
      "      return std::get<0>(parts) == std::get<0>(other.parts);",
      "combined summaries are equal when their first parts are (the climb stops too early)"),
-    ("summaries-update-first-part", "binary_tree/summary.h",
+    ("summaries-update-no-change", "binary_tree/summary.h",
      "    (Policies::Update(std::get<I>(summary.parts), std::get<I>(before.parts),\n"
      "                      std::get<I>(after.parts)),\n     ...);",
-     "    (Policies::Update(std::get<0>(summary.parts), std::get<0>(before.parts),\n"
-     "                      std::get<0>(after.parts)),\n     ...);",
-     "the combined Update updates the first part once per part"),
+     "    (Policies::Update(std::get<I>(summary.parts), std::get<I>(before.parts),\n"
+     "                      std::get<I>(before.parts)),\n     ...);",
+     "the combined Update passes each part's old summary for its new one (nothing changes)"),
     ("get-any-part-compiles", "binary_tree/summary.h",
      "  static_assert(detail::HasPart<Summary, P>,\n                \"Get<P>: the node's tree",
      "  static_assert(true,\n                \"Get<P>: the node's tree",
