@@ -92,9 +92,15 @@
 // builds with exceptions have), the measures. What behaves the same in
 // every mode has one identity, directly in namespace binary_tree, so that
 // units of different modes share it:
-// - the exception types (errors.h: FormatError), or a unit built with
-//   NDEBUG would throw what a unit built without it cannot catch; only
-//   units with exceptions see them, so their code never differs;
+// - the exception types (errors.h: FormatError; detail/text_io.h:
+//   TextFormatError), or a unit built with NDEBUG would throw what a unit
+//   built without it cannot catch; only units with exceptions see them, so
+//   their code never differs;
+// - the summary records and policies (summary.h: SummaryNode, NoSummary,
+//   OrderStatistics, Heights, Summaries), whose code runs no check, and the
+//   plain enumerations and options (traverse.h: Visit, TraverseEvent;
+//   draw.h: DrawOptions), so that a user's function taking one links
+//   across units of different modes;
 // - the records TreeNode and ListEntry, plain data whose constructors run
 //   no check and catch nothing, and need no cleanup (TreeNode's value is
 //   its first member), so the same code with exceptions or without; and the
@@ -1191,8 +1197,9 @@ BINARY_TREE_NAMESPACE_END
 // ---- binary_tree/summary.h
 /// @file
 /// Per-subtree summaries: the node of a tree with a summary policy
-/// (SummaryNode), the ready policy OrderStatistics with Select and Rank, and
-/// the link-free algorithms that recompute summaries.
+/// (SummaryNode), the ready policies OrderStatistics (with Select and Rank)
+/// and Heights, Summaries to combine policies and Get to read one part, and
+/// the one place that keeps summaries up to date.
 ///
 /// A policy S names `S::summary_type` and
 /// @code
@@ -1201,23 +1208,60 @@ BINARY_TREE_NAMESPACE_END
 /// @endcode
 /// (a pointer is none for a missing child). BinaryTree<T, A, S> keeps every
 /// node's `summary` equal to Summarize of its value and its children's
-/// summaries through every operation that changes links. Hazards:
+/// summaries through every operation that changes links.
+///
+/// The upkeep rule. Every change of links or of a value reports the lowest
+/// node whose children or value changed to detail::UpdateSummariesFrom,
+/// after the change. It recomputes that node and its parent from their
+/// children (a rotation changes the children of both), then climbs and
+/// stops at the first summary that comes out unchanged, when summary_type
+/// has `==`; without `==` it climbs to the root. A policy may also declare
+/// an incremental update,
+/// @code
+///   static void S::Update(summary_type& summary, const summary_type& before,
+///                         const summary_type& after) noexcept;
+/// @endcode
+/// which brings a node's summary up to date after the summary of one child
+/// went from `before` to `after`, without reading the other child (a count
+/// adds the difference); above the first three nodes the climb then uses
+/// it. Update suits summaries of the set of values below a node (a count, a
+/// sum), and needs `==` and a nothrow copy. Any other node whose children
+/// changed must have taken another node's place and, before the call, its
+/// summary (moved). Builders that link many nodes (Read, the text readers,
+/// copies) link everything first and call detail::ResummarizeSubtree once,
+/// children before parents: O(n), where a climb per node would be
+/// O(n x depth).
+///
+/// Hazards:
 /// - After changing `node->value` in place, call tree.Refresh(node): nothing
 ///   else notices, and Select, Rank or the user's own queries read the stale
 ///   summary. Verify finds it.
+/// - Verify compares each stored summary with a fresh one with `==`: a
+///   summary_type without it (a plain struct, before C++20's defaulted
+///   comparison) compiles everywhere but in Verify, which says so.
 /// - Summarize must be noexcept and summary_type nothrow movable (checked at
 ///   compile time): summaries are updated after the links have changed,
 ///   inside operations that cannot fail (rotations, grafts, removal), where
 ///   a throw would leave a tree whose summaries disagree with its shape, and
 ///   undoing it would need the old summaries kept somewhere, an allocation
-///   those operations do not make.
+///   those operations do not make. `==` and Update run there too: they must
+///   not throw. Summaries are never copied (a copy of a tree computes its
+///   own), so a summary_type whose copy may throw is fine.
 /// - Nodes linked by hand (NewNode and direct links) get a leaf's summary
-///   when made; call Refresh on each node linked, the lowest first.
+///   when made; call Refresh on each node whose children changed, the
+///   lowest first. Select stops on summaries that disagree with the links
+///   (a debug message naming Refresh; none in a release build).
+///
+/// The records and policies are plain types with one identity in every
+/// build mode (detail/config.h); the functions that check live in the mode
+/// namespace.
 #ifndef BINARY_TREE_SUMMARY_H_
 #define BINARY_TREE_SUMMARY_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -1400,13 +1444,51 @@ struct std::uses_allocator<binary_tree::TreeNode<T>, Alloc> : std::true_type {};
 #endif  // BINARY_TREE_TREE_NODE_H_
 // ---- end of binary_tree/tree_node.h
 
-BINARY_TREE_NAMESPACE_BEGIN
+namespace binary_tree {
 
 /// The default policy of BinaryTree: no summary; its nodes are TreeNode<T>.
 struct NoSummary {};
 
-template <typename T, typename Allocator, typename Summary>
-class BinaryTree;
+/// Not `detail`: that name belongs to the mode namespace's helpers.
+namespace summary_detail {
+
+///@{
+/// Whether S has an `==` that gives a bool.
+template <typename S, typename = void>
+struct EqualityComparable : std::false_type {};
+template <typename S>
+struct EqualityComparable<
+    S, std::enable_if_t<std::is_convertible_v<
+           decltype(std::declval<const S&>() == std::declval<const S&>()), bool> > >
+    : std::true_type {};
+///@}
+
+///@{
+/// Whether a policy declares the incremental Update(summary, before, after).
+template <typename Policy, typename = void>
+struct Incremental : std::false_type {};
+template <typename Policy>
+struct Incremental<Policy, std::void_t<decltype(Policy::Update(
+                               std::declval<typename Policy::summary_type&>(),
+                               std::declval<const typename Policy::summary_type&>(),
+                               std::declval<const typename Policy::summary_type&>()))> >
+    : std::true_type {};
+///@}
+
+/// Whether no type of the list appears twice.
+template <typename... Ts>
+struct Distinct : std::true_type {};
+template <typename First, typename... Rest>
+struct Distinct<First, Rest...>
+    : std::bool_constant<!(std::is_same_v<First, Rest> || ...) && Distinct<Rest...>::value> {};
+
+/// The part of `summary` a child pointer points at, or none.
+template <std::size_t I, typename S>
+const auto* PartOrNone(const S* summary) noexcept {
+  return summary != nullptr ? &std::get<I>(summary->parts) : nullptr;
+}
+
+}  // namespace summary_detail
 
 /// One element of a BinaryTree with a summary policy: TreeNode's value and
 /// links, and `summary` next to the value. A plain record like TreeNode: it
@@ -1468,19 +1550,195 @@ class SummaryNode {
 
 /// The ready policy: each node's summary is the number of nodes in its
 /// subtree. It gives Select and Rank in O(depth), and lets Extract take the
-/// subtree's size from the summary instead of walking it.
+/// subtree's size from the summary instead of walking it. Its Update adds a
+/// child's change, so an insertion or a removal reads no sibling above the
+/// nodes it changed.
 struct OrderStatistics {
   /// A subtree's node count.
   using summary_type = std::int32_t;
-  template <typename T>
   /// 1 plus the children's counts.
+  template <typename T>
   static summary_type Summarize(const T& /*value*/, const summary_type* left,
                                 const summary_type* right) noexcept {
     return 1 + (left != nullptr ? *left : 0) + (right != nullptr ? *right : 0);
   }
-  /// The nodes of a subtree, read from its top's summary.
-  static std::int32_t SubtreeCount(summary_type summary) noexcept { return summary; }
+  /// A child's count went from `before` to `after`.
+  static void Update(summary_type& summary, summary_type before, summary_type after) noexcept {
+    summary += after - before;
+  }
 };
+
+/// The ready policy of each subtree's height as Height(node) measures it:
+/// the links on the longest downward path, 0 for a leaf.
+struct Heights {
+  /// A subtree's height.
+  using summary_type = std::int32_t;
+  /// 1 plus the taller child's height (a missing child counts as -1).
+  template <typename T>
+  static summary_type Summarize(const T& /*value*/, const summary_type* left,
+                                const summary_type* right) noexcept {
+    const summary_type l = left != nullptr ? *left : -1;
+    const summary_type r = right != nullptr ? *right : -1;
+    return 1 + (l < r ? r : l);
+  }
+};
+
+/// A policy made of several: its summary holds each policy's summary, in
+/// the order given, and Get<P>(node) reads the part of policy P. Each
+/// policy appears once. The summary has `==` when every part has it, and
+/// the policy an Update when every part has one, so the upkeep stops early
+/// as the parts' own would.
+template <typename... Policies>
+struct Summaries {
+  static_assert(sizeof...(Policies) > 0, "Summaries needs at least one policy");
+  static_assert(summary_detail::Distinct<Policies...>::value,
+                "Summaries names each policy once (Get<P> picks a part by its policy)");
+
+  /// The parts, one per policy.
+  struct summary_type {
+    std::tuple<typename Policies::summary_type...> parts;
+
+    /// Equal when every part is.
+    template <
+        bool kAll = (summary_detail::EqualityComparable<typename Policies::summary_type>::value &&
+                     ...),
+        std::enable_if_t<kAll, int> = 0>
+    bool operator==(const summary_type& other) const noexcept {
+      return parts == other.parts;
+    }
+    template <
+        bool kAll = (summary_detail::EqualityComparable<typename Policies::summary_type>::value &&
+                     ...),
+        std::enable_if_t<kAll, int> = 0>
+    bool operator!=(const summary_type& other) const noexcept {
+      return !(parts == other.parts);
+    }
+  };
+
+  /// Each part from its policy's Summarize.
+  template <typename T>
+  static summary_type Summarize(const T& value, const summary_type* left,
+                                const summary_type* right) noexcept {
+    return Combine(value, left, right, std::index_sequence_for<Policies...>());
+  }
+
+  /// Each part by its policy's Update; present when every policy has one.
+  template <bool kAll = (summary_detail::Incremental<Policies>::value && ...),
+            std::enable_if_t<kAll, int> = 0>
+  static void Update(summary_type& summary, const summary_type& before,
+                     const summary_type& after) noexcept {
+    UpdateParts(summary, before, after, std::index_sequence_for<Policies...>());
+  }
+
+ private:
+  template <typename T, std::size_t... I>
+  static summary_type Combine(const T& value, const summary_type* left, const summary_type* right,
+                              std::index_sequence<I...> /*parts*/) noexcept {
+    return summary_type{{Policies::Summarize(value, summary_detail::PartOrNone<I>(left),
+                                             summary_detail::PartOrNone<I>(right))...}};
+  }
+  template <std::size_t... I>
+  static void UpdateParts(summary_type& summary, const summary_type& before,
+                          const summary_type& after, std::index_sequence<I...> /*parts*/) noexcept {
+    (Policies::Update(std::get<I>(summary.parts), std::get<I>(before.parts),
+                      std::get<I>(after.parts)),
+     ...);
+  }
+};
+
+namespace summary_detail {
+
+///@{
+/// Whether Summary is P or a Summaries with a part P (a part of a part
+/// too, for a Summaries of Summaries).
+template <typename Summary, typename P>
+struct HasPart : std::is_same<Summary, P> {};
+template <typename... Ps, typename P>
+struct HasPart<Summaries<Ps...>, P>
+    : std::bool_constant<std::is_same_v<Summaries<Ps...>, P> || (HasPart<Ps, P>::value || ...)> {};
+///@}
+
+///@{
+/// The position of the first of the policies that has the part P.
+template <typename P, typename... Ps>
+struct IndexOfPart : std::integral_constant<std::size_t, 0> {};
+template <typename P, typename First, typename... Rest>
+struct IndexOfPart<P, First, Rest...>
+    : std::integral_constant<std::size_t,
+                             HasPart<First, P>::value ? 0 : 1 + IndexOfPart<P, Rest...>::value> {};
+///@}
+
+///@{
+/// The part of policy P of a summary of policy Summary (HasPart).
+template <typename P, typename Summary>
+struct Part {
+  template <typename S>
+  static S& Of(S& summary) noexcept {
+    return summary;
+  }
+};
+template <typename P, typename... Ps>
+struct Part<P, Summaries<Ps...> > {
+  template <typename S>
+  static auto& Of(S& summary) noexcept {
+    if constexpr (std::is_same_v<P, Summaries<Ps...> >) {
+      return summary;
+    } else {
+      static_assert(((HasPart<Ps, P>::value ? 1 : 0) + ...) == 1,
+                    "Get<P>: more than one part of the Summaries holds P");
+      constexpr std::size_t kIndex = IndexOfPart<P, Ps...>::value;
+      using Holder = std::tuple_element_t<kIndex, std::tuple<Ps...> >;
+      return Part<P, Holder>::Of(std::get<kIndex>(summary.parts));
+    }
+  }
+};
+///@}
+
+///@{
+/// The policy of a node record's tree: NoSummary for a TreeNode.
+template <typename N>
+struct PolicyOf {
+  using type = NoSummary;
+};
+template <typename T, typename Summary>
+struct PolicyOf<SummaryNode<T, Summary> > {
+  using type = Summary;
+};
+///@}
+
+}  // namespace summary_detail
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+template <typename T, typename Allocator, typename Summary>
+class BinaryTree;
+
+namespace detail {
+
+/// Whether a policy is P or a Summaries<...> with a part P: what the
+/// operations that need a part (Select needs counts) ask of a tree.
+template <typename Summary, typename P>
+inline constexpr bool HasPart = summary_detail::HasPart<Summary, P>::value;
+
+}  // namespace detail
+
+/// The part of policy P of `node`'s summary (the whole summary on a tree
+/// whose policy is P itself), as a reference, const for a const node.
+/// `node` must not be none. Does not compile for a node whose tree's policy
+/// has no part P. O(1).
+template <typename P, typename N>
+decltype(auto) Get(N* node) noexcept {
+  using Summary = typename summary_detail::PolicyOf<std::remove_const_t<N> >::type;
+  static_assert(detail::HasPart<Summary, P>,
+                "Get<P>: the node's tree has no summary part P (its policy is neither P nor a "
+                "Summaries<...> containing P)");
+  if constexpr (detail::HasPart<Summary, P>) {
+    detail::Expects(node != nullptr, "Get of no node");
+    return summary_detail::Part<P, Summary>::Of(node->summary);
+  }
+}
 
 namespace detail {
 
@@ -1509,15 +1767,25 @@ struct NodeFor<T, NoSummary> {
   using type = TreeNode<T>;
 };
 
+/// The nodes of `node`'s subtree, from its OrderStatistics part; 0 for none.
+template <typename N>
+std::int32_t CountOf(const N* node) noexcept {
+  return node != nullptr ? Get<OrderStatistics>(node) : 0;
+}
+/// The height of `node`'s subtree, from its Heights part; -1 for none.
+template <typename N>
+std::int32_t HeightOf(const N* node) noexcept {
+  return node != nullptr ? Get<Heights>(node) : -1;
+}
+
 ///@{
-/// Whether a policy's summary tells the subtree's node count (it has
-/// SubtreeCount(summary)).
-template <typename Summary, typename = void>
-struct CountsNodes : std::false_type {};
+/// Whether the upkeep may stop at an unchanged summary (summary_type has
+/// ==), and whether it may climb by the policy's Update.
 template <typename Summary>
-struct CountsNodes<Summary, std::void_t<decltype(Summary::SubtreeCount(
-                                std::declval<const typename Summary::summary_type&>()))> >
-    : std::true_type {};
+inline constexpr bool kComparable =
+    summary_detail::EqualityComparable<typename Summary::summary_type>::value;
+template <typename Summary>
+inline constexpr bool kIncremental = summary_detail::Incremental<Summary>::value;
 ///@}
 
 /// Summarize of `node` from its value and its children's stored summaries.
@@ -1533,15 +1801,52 @@ void Resummarize(N* node) noexcept {
   node->summary = SummaryOf<Summary>(*node);
 }
 
-/// Recomputes the summaries of `node` (none: nothing) and of every ancestor,
-/// the lowest first: after a change below `node`. O(depth).
+/// The one home of summary upkeep (the rule at the top of this header):
+/// after a change of links or of a value, `lowest` is the lowest node whose
+/// children or value changed (none: nothing). It and its parent are
+/// recomputed from their children; above, each summary is recomputed, or
+/// brought up to date by the policy's Update, until one comes out
+/// unchanged (with `==`; otherwise up to the root). O(depth) at most, O(1)
+/// when the change stops showing early.
 template <typename Summary, typename N>
-void ResummarizeUp(N* node) noexcept {
-  for (; node != nullptr; node = node->parent) Resummarize<Summary>(node);
+void UpdateSummariesFrom(N* lowest) noexcept {
+  using S = typename Summary::summary_type;
+  if (lowest == nullptr) return;
+  // Neither of the two lowest is compared: after a rotation, the summary
+  // each holds is not the one its parent was computed with.
+  Resummarize<Summary>(lowest);
+  N* node = lowest->parent;
+  if (node == nullptr) return;
+  Resummarize<Summary>(node);
+  node = node->parent;
+  if constexpr (!kComparable<Summary>) {
+    for (; node != nullptr; node = node->parent) Resummarize<Summary>(node);
+  } else {
+    for (; node != nullptr; node = node->parent) {
+      S fresh = SummaryOf<Summary>(*node);
+      if (bool(fresh == node->summary)) return;
+      if constexpr (kIncremental<Summary>) {
+        // From here up only this node's summary changed below each
+        // ancestor: the Update of each from the change of the one below.
+        S before = std::move(node->summary);
+        node->summary = std::move(fresh);
+        for (N* up = node->parent; up != nullptr; node = up, up = up->parent) {
+          S was = up->summary;
+          Summary::Update(up->summary, before, node->summary);
+          if (bool(up->summary == was)) return;
+          before = std::move(was);
+        }
+        return;
+      } else {
+        node->summary = std::move(fresh);
+      }
+    }
+  }
 }
 
 /// Recomputes every summary of `top`'s subtree, children before parents:
-/// for a subtree whose summaries cannot be trusted. Constant stack.
+/// for builders that link many nodes, and for a subtree whose summaries
+/// cannot be trusted. O(n), constant stack.
 template <typename Summary, typename N>
 void ResummarizeSubtree(N* top) noexcept {
   PostOrderVisit(top, [](N& node) noexcept {
@@ -1550,6 +1855,7 @@ void ResummarizeSubtree(N* top) noexcept {
   });
 }
 
+/// The compile-time checks of a policy, each part of a Summaries too.
 template <typename Summary, typename T>
 constexpr bool CheckPolicy() {
   using S = typename Summary::summary_type;
@@ -1563,32 +1869,58 @@ constexpr bool CheckPolicy() {
                                                            static_cast<const S*>(nullptr))),
                                S>,
                 "Summary::Summarize must return Summary::summary_type");
-  static_assert(std::is_nothrow_move_assignable_v<S> && std::is_nothrow_destructible_v<S>,
-                "Summary::summary_type must be nothrow move-assignable and destructible");
+  static_assert(std::is_nothrow_move_constructible_v<S> && std::is_nothrow_move_assignable_v<S> &&
+                    std::is_nothrow_destructible_v<S>,
+                "Summary::summary_type must be nothrow movable and destructible");
+  if constexpr (kIncremental<Summary>) {
+    static_assert(kComparable<Summary> && std::is_nothrow_copy_constructible_v<S>,
+                  "a policy with Update needs a summary_type with == and a nothrow copy: the "
+                  "climb compares and keeps each summary it updates");
+  }
   return true;
 }
+template <typename... Policies, typename T>
+constexpr bool CheckParts(const Summaries<Policies...>* /*policy*/, const T* /*value*/) {
+  return (CheckPolicy<Policies, T>() && ...);
+}
+template <typename Summary, typename T>
+constexpr bool CheckParts(const Summary* /*policy*/, const T* /*value*/) {
+  return true;
+}
+/// CheckPolicy of the policy and of each of its parts.
+template <typename Summary, typename T>
+constexpr bool CheckPolicies() {
+  return CheckPolicy<Summary, T>() &&
+         CheckParts(static_cast<const Summary*>(nullptr), static_cast<const T*>(nullptr));
+}
 
-/// The in-order position of `node` within `top`'s subtree, from the counts
-/// OrderStatistics keeps. O(depth of node below top).
+/// The in-order position of `node` within `top`'s subtree, from its counts.
+/// O(depth of node below top).
 template <typename N>
 std::int32_t RankBelow(const N* node, const N* top) noexcept {
-  std::int32_t rank = node->left != nullptr ? node->left->summary : 0;
+  std::int32_t rank = CountOf(node->left);
   for (const N* up = node; up != top; up = up->parent) {
     const N* const parent = up->parent;
     Expects(parent != nullptr, "Rank of a node outside the tree");
     if (parent == nullptr) break;
-    if (parent->right == up) rank += 1 + (parent->left != nullptr ? parent->left->summary : 0);
+    if (parent->right == up) rank += 1 + CountOf(parent->left);
   }
   return rank;
 }
 
 /// The node at in-order position `k` (below top's count) of `top`'s
-/// subtree. O(depth).
+/// subtree, or none when the counts disagree with the links. O(depth).
 template <typename N>
 N* SelectBelow(N* top, std::int32_t k) noexcept {
   N* node = top;
   for (;;) {
-    const std::int32_t left = node->left != nullptr ? node->left->summary : 0;
+    if (node == nullptr) {
+      Expects(false,
+              "Select on counts that disagree with the links: after linking by hand, call "
+              "Refresh on each node whose children changed");
+      return nullptr;
+    }
+    const std::int32_t left = CountOf(node->left);
     if (k < left) {
       node = node->left;
     } else if (k == left) {
@@ -1603,38 +1935,57 @@ N* SelectBelow(N* top, std::int32_t k) noexcept {
 }  // namespace detail
 
 ///@{
-/// The node at in-order position `k` (0 for the first) of an
-/// order-statistic tree, or none when `k` is not below its count. O(depth),
-/// no allocation.
-template <typename T, typename A, typename K>
-SummaryNode<T, OrderStatistics>* Select(BinaryTree<T, A, OrderStatistics>& tree, K k) noexcept {
+/// The node at in-order position `k` (0 for the first) of a tree whose
+/// policy is OrderStatistics or a Summaries<...> containing it, or none when
+/// `k` is not below its count. `k` of any integral type, compared in the
+/// wider of its type and the count's. O(depth), no allocation.
+template <typename T, typename A, typename S, typename K>
+typename detail::NodeFor<T, S>::type* Select(BinaryTree<T, A, S>& tree, K k) noexcept {
+  static_assert(detail::HasPart<S, OrderStatistics>,
+                "Select needs counts: a tree whose policy is OrderStatistics or a "
+                "Summaries<...> containing OrderStatistics");
   static_assert(std::is_integral_v<K>, "Select takes an integral position");
-  if (tree.root == nullptr) return nullptr;
-  if constexpr (std::is_signed_v<K>) {
-    if (k < 0) return nullptr;
-  }
-  if (static_cast<std::uint64_t>(k) >= static_cast<std::uint64_t>(tree.root->summary)) {
+  if constexpr (detail::HasPart<S, OrderStatistics>) {
+    if (tree.root == nullptr) return nullptr;
+    if constexpr (std::is_signed_v<K>) {
+      if (k < 0) return nullptr;
+    }
+    const std::int32_t count = detail::CountOf(tree.root);
+    if constexpr (sizeof(K) >= sizeof(std::int32_t)) {
+      if (k >= static_cast<K>(count)) return nullptr;
+    } else {
+      if (static_cast<std::int32_t>(k) >= count) return nullptr;
+    }
+    return detail::SelectBelow(tree.root, static_cast<std::int32_t>(k));
+  } else {
     return nullptr;
   }
-  return detail::SelectBelow(tree.root, static_cast<std::int32_t>(k));
 }
-template <typename T, typename A, typename K>
-const SummaryNode<T, OrderStatistics>* Select(const BinaryTree<T, A, OrderStatistics>& tree,
-                                              K k) noexcept {
-  return Select(const_cast<BinaryTree<T, A, OrderStatistics>&>(tree), k);
+template <typename T, typename A, typename S, typename K>
+const typename detail::NodeFor<T, S>::type* Select(const BinaryTree<T, A, S>& tree, K k) noexcept {
+  return Select(const_cast<BinaryTree<T, A, S>&>(tree), k);
 }
 ///@}
 
-/// The in-order position of `node` (0 for the first) in an order-statistic
-/// tree; `node` must be one of the tree's nodes (not none: a debug check; a
-/// release build answers -1). O(depth), no allocation.
-template <typename T, typename A>
-std::int32_t Rank(const BinaryTree<T, A, OrderStatistics>& tree,
-                  const SummaryNode<T, OrderStatistics>* node) noexcept {
-  detail::Expects(node != nullptr, "Rank of no node");
-  detail::Expects(tree.root != nullptr, "Rank in an empty tree");
-  if (node == nullptr || tree.root == nullptr) return -1;
-  return detail::RankBelow(node, static_cast<const SummaryNode<T, OrderStatistics>*>(tree.root));
+/// The in-order position of `node` (0 for the first) in a tree whose policy
+/// is OrderStatistics or a Summaries<...> containing it; `node` must be one
+/// of the tree's nodes (not none: a debug check; a release build answers
+/// -1). O(depth), no allocation.
+template <typename T, typename A, typename S>
+std::int32_t Rank(const BinaryTree<T, A, S>& tree,
+                  const typename detail::NodeFor<T, S>::type* node) noexcept {
+  static_assert(detail::HasPart<S, OrderStatistics>,
+                "Rank needs counts: a tree whose policy is OrderStatistics or a "
+                "Summaries<...> containing OrderStatistics");
+  if constexpr (detail::HasPart<S, OrderStatistics>) {
+    detail::Expects(node != nullptr, "Rank of no node");
+    detail::Expects(tree.root != nullptr, "Rank in an empty tree");
+    if (node == nullptr || tree.root == nullptr) return -1;
+    using Node = typename detail::NodeFor<T, S>::type;
+    return detail::RankBelow(node, static_cast<const Node*>(tree.root));
+  } else {
+    return 0;
+  }
 }
 
 BINARY_TREE_NAMESPACE_END
@@ -2741,7 +3092,9 @@ BINARY_TREE_NAMESPACE_END
 #include <utility>
 
 
-BINARY_TREE_NAMESPACE_BEGIN
+// The tour's events and answers are plain enumerations, one type in every
+// build mode (detail/config.h).
+namespace binary_tree {
 
 /// Where the tour is at a node.
 enum class TraverseEvent {
@@ -2756,6 +3109,10 @@ enum class Visit {
   kSkipChildren,  ///< to kEnter only: neither subtree nor kBetween; kLeave of the node comes next
   kStop,          ///< no more events: Traverse returns false
 };
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 
@@ -2865,11 +3222,12 @@ BINARY_TREE_NAMESPACE_BEGIN
 ///
 /// With a summary policy (summary.h) the nodes are SummaryNode<T, Summary>,
 /// and every operation that changes links also keeps each node's `summary`
-/// equal to Summarize of its value and its children's summaries: insertion,
-/// removal, Extract and Attach on the path to the root (O(depth)), rotations
-/// on the two nodes that move (O(1)); copies copy the summaries, Read
-/// recomputes them. Without one (NoSummary, the default) the nodes are
-/// TreeNode<T> and nothing of this is compiled in.
+/// equal to Summarize of its value and its children's summaries: each
+/// reports the lowest node it changed to detail::UpdateSummariesFrom, which
+/// climbs until a summary comes out unchanged (summary.h: O(1) to
+/// O(depth)); copies and Read link every node first and compute the
+/// summaries once, children before parents. Without one (NoSummary, the
+/// default) the nodes are TreeNode<T> and nothing of this is compiled in.
 template <typename T, typename Allocator = std::allocator<T>, typename Summary = NoSummary>
 class BinaryTree {
  public:
@@ -2995,7 +3353,7 @@ class BinaryTree {
     static_assert(
         std::is_nothrow_destructible_v<T>,
         "BinaryTree releases nodes in noexcept operations: T's destructor must not throw");
-    if constexpr (kSummaries) static_assert(detail::CheckPolicy<Summary, T>());
+    if constexpr (kSummaries) static_assert(detail::CheckPolicies<Summary, T>());
     ReleaseAll();
   }
 
@@ -3127,7 +3485,7 @@ class BinaryTree {
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return false;
-    SummarizeUp(parent);
+    UpdateSummaries(parent);
     ReleaseSubtree(node);
     ExpectCountLeft(count, "Remove of a node that was not of this tree");
     current = parent;
@@ -3154,16 +3512,16 @@ class BinaryTree {
   /// gives an empty container and changes nothing. Every handle into the
   /// subtree stays valid and now belongs to the returned container. Costs a
   /// walk of the subtree (its size); with a policy that counts the nodes
-  /// (OrderStatistics) the size is read from the summary instead, and the
-  /// summaries above are recomputed: O(depth). No allocation. Remove's debug
-  /// checks run: the bounded climb before, the count check after that walk.
+  /// (OrderStatistics, or a Summaries<...> with it) the size is read from the summary instead, and
+  /// the summaries above are recomputed: O(depth). No allocation. Remove's debug checks run: the
+  /// bounded climb before, the count check after that walk.
   [[nodiscard]] BinaryTree Extract(Node* node) noexcept {
     BinaryTree cut(get_allocator());
     if (node == nullptr) return cut;
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return cut;
-    SummarizeUp(parent);
+    UpdateSummaries(parent);
     const std::int32_t size = SizeOfCut(node);
     ExpectCountLeft(count - size, "Extract of a node that was not of this tree");
     count -= size;
@@ -3244,13 +3602,15 @@ class BinaryTree {
     return CheckInvariants([&why](const auto&... parts) { (why << ... << parts) << '\n'; });
   }
 
-  /// Recomputes the summaries of `node` and of its ancestors, the lowest
-  /// first: after `node->value` was changed in place. None is a no-op, and
-  /// so is every call on a tree without a summary policy. `node` must belong
-  /// to this container's tree. O(depth), no allocation.
+  /// Brings the summaries of `node` and of its ancestors up to date after
+  /// `node->value` was changed in place, or its children linked by hand:
+  /// the upkeep of summary.h from `node`, which stops at the first ancestor
+  /// whose summary comes out unchanged. None is a no-op, and so is every
+  /// call on a tree without a summary policy. `node` must belong to this
+  /// container's tree. O(depth) at most, no allocation.
   void Refresh(Node* node) noexcept {
     if (node != nullptr) ExpectInThisTree(node, "Refresh of a node outside this tree");
-    SummarizeUp(node);
+    UpdateSummaries(node);
   }
 
   // ----- The standard containers' basics -----------------------------------
@@ -3341,7 +3701,7 @@ class BinaryTree {
     detail::LinkChild(node, slot, child);
     ++count;
     current = child;
-    SummarizeUp(node);
+    UpdateSummaries(node);
     return child;
   }
 
@@ -3356,7 +3716,7 @@ class BinaryTree {
     ExpectGraftable(node, other.root);
     Node* const top = other.root;
     detail::LinkChild(node, slot, top);
-    SummarizeUp(node);
+    UpdateSummaries(node);
     count += other.count;
     current = top;
     other.root = nullptr;
@@ -3448,10 +3808,15 @@ class BinaryTree {
         return linked = child_of("right", node.right, &node);
       }
       if constexpr (kSummaries) {
-        if (!bool(node.summary == detail::SummaryOf<Summary>(node))) {
-          report("summary of node ", at(&node),
-                 " is not Summarize of its value and its children's summaries");
-          return linked = false;
+        static_assert(detail::kComparable<Summary>,
+                      "Verify compares each summary with a fresh one: Summary::summary_type "
+                      "needs an operator== (see summary.h)");
+        if constexpr (detail::kComparable<Summary>) {
+          if (!bool(node.summary == detail::SummaryOf<Summary>(node))) {
+            report("summary of node ", at(&node),
+                   " is not Summarize of its value and its children's summaries");
+            return linked = false;
+          }
         }
       }
       return true;
@@ -3491,48 +3856,26 @@ class BinaryTree {
     if (node == nullptr || node->*up == nullptr) return false;
     if (node != root && node->parent == nullptr) return false;
     ExpectInThisTree(node, "rotation of a node outside this tree");
-    Node* const pivot = node->*up;
     detail::Rotate(node, up, down, &root);
-    SummarizeRotated(node, pivot);
+    UpdateSummaries(node);
     return true;
   }
 
   // ----- Summaries: each a no-op without a policy ---------------------------
-  /// After a change of links below `node` (none: nothing): `node` and its
-  /// ancestors. O(depth).
-  void SummarizeUp(Node* node) noexcept {
+  /// After a change of links or of a value whose lowest changed node is
+  /// `lowest` (none: nothing): the one upkeep of summary.h.
+  static void UpdateSummaries(Node* lowest) noexcept {
     if constexpr (kSummaries) {
-      detail::ResummarizeUp<Summary>(node);
+      detail::UpdateSummariesFrom<Summary>(lowest);
     } else {
-      (void)node;
-    }
-  }
-  /// After a rotation: `lower` (the node rotated down) first, then `upper`
-  /// (its former child, now its parent), whose summary covers it. O(1).
-  static void SummarizeRotated(Node* lower, Node* upper) noexcept {
-    if constexpr (kSummaries) {
-      detail::Resummarize<Summary>(lower);
-      detail::Resummarize<Summary>(upper);
-    } else {
-      (void)lower;
-      (void)upper;
-    }
-  }
-  /// A copied node's summary is its source's: the subtree below is the same.
-  template <typename SourceNode>
-  static void CopySummary(Node* to, const SourceNode& from) noexcept {
-    if constexpr (kSummaries) {
-      to->summary = from.summary;
-    } else {
-      (void)to;
-      (void)from;
+      (void)lowest;
     }
   }
   /// The nodes of a subtree Extract cuts out: read from its summary when the
   /// policy counts them, otherwise walked.
   static std::int32_t SizeOfCut(const Node* top) noexcept {
-    if constexpr (detail::CountsNodes<Summary>::value) {
-      return static_cast<std::int32_t>(Summary::SubtreeCount(top->summary));
+    if constexpr (detail::HasPart<Summary, OrderStatistics>) {
+      return detail::CountOf(top);
     } else {
       return detail::CountNodes(top);
     }
@@ -3579,7 +3922,6 @@ class BinaryTree {
           } else {
             node = MakeNode(from.value);
           }
-          CopySummary(node, from);
           ++made;
           return node;
         },
@@ -3587,6 +3929,9 @@ class BinaryTree {
     root = copy.top;
     current = copy.image;
     count = made;
+    // Computed, not copied: a summary's copy may throw, and the whole tree
+    // is linked by now, so one pass bottom-up costs O(n).
+    if constexpr (kSummaries) detail::ResummarizeSubtree<Summary>(root);
   }
 
   void CopyListsFrom(const BinaryTree& other) {
@@ -3915,7 +4260,9 @@ class FormatError : public std::runtime_error {
 #error "the text forms report malformed input by throwing FormatError: they need exceptions"
 #endif
 
-BINARY_TREE_NAMESPACE_BEGIN
+// Outside the mode namespace, as FormatError (errors.h): one type in every
+// build mode.
+namespace binary_tree {
 
 // A FormatError of a text form: offset() counts bytes from where the reader
 // began, line() and column() count from 1 (a column in bytes). what() names
@@ -3937,6 +4284,10 @@ class TextFormatError : public FormatError {
   std::uint64_t line_;
   std::uint64_t column_;
 };
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 namespace text {
@@ -5328,7 +5679,8 @@ BINARY_TREE_NAMESPACE_END
 #include <vector>
 
 
-BINARY_TREE_NAMESPACE_BEGIN
+// Plain options, one type in every build mode (detail/config.h).
+namespace binary_tree {
 
 /// How Draw lays a tree out: the characters, and where it cuts and folds.
 struct DrawOptions {
@@ -5337,6 +5689,10 @@ struct DrawOptions {
   std::size_t max_nodes = std::numeric_limits<std::size_t>::max();  ///< nodes drawn at most
   std::size_t fold_depth = 32;  ///< indentation stops growing here (at least 1)
 };
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 namespace text {
