@@ -286,8 +286,8 @@ BINARY_TREE_NAMESPACE_END
 // ---- end of binary_tree/detail/exceptions.h
 
 // ---- binary_tree/detail/links.h
-// The O(1) link changes on TreeNode records: linking a child, unlinking a
-// subtree and rotating. They know nothing of who owns the nodes; BinaryTree
+// The link changes on TreeNode records: linking a child, unlinking a
+// subtree or one node, and rotating. They know nothing of who owns the nodes; BinaryTree
 // adds its refusals, counting and `current` around them.
 #ifndef BINARY_TREE_DETAIL_LINKS_H_
 #define BINARY_TREE_DETAIL_LINKS_H_
@@ -350,6 +350,61 @@ void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
   } else {
     parent->right = pivot;
   }
+}
+
+// Puts `replacement` (none allowed) where `parent` (none: `*root`) linked to
+// `old`; the caller sets `replacement`'s parent link.
+template <typename N>
+void ReplaceChild(N* parent, const N* old, N* replacement, N** root) noexcept {
+  if (parent == nullptr) {
+    *root = replacement;
+  } else if (parent->left == old) {
+    parent->left = replacement;
+  } else {
+    parent->right = replacement;
+  }
+}
+
+// The leftmost node of `node`'s right subtree, which must exist.
+template <typename N>
+N* SuccessorBelow(N* node) noexcept {
+  N* successor = node->right;
+  while (successor->left != nullptr) successor = successor->left;
+  return successor;
+}
+
+// Unlinks `node` alone, keeping the in-order sequence of the others: its one
+// child takes its place, or, with two children, its in-order successor is
+// relinked into its place (no value moves). `node`'s links are cleared.
+// Returns the lowest node whose subtree changed, for the summaries above
+// it: `node`'s former parent (none for the root) when it had at most one
+// child, otherwise the successor's former parent, or the successor itself
+// when that was `node`'s right child. O(the successor's depth below `node`).
+template <typename N>
+N* UnlinkOne(N* node, N** root) noexcept {
+  N* const parent = node->parent;
+  N* lowest = parent;
+  N* replacement = node->left != nullptr ? node->left : node->right;
+  if (node->left != nullptr && node->right != nullptr) {
+    replacement = SuccessorBelow(node);
+    lowest = replacement;
+    if (replacement != node->right) {
+      // The successor leaves its place to its right child, then takes node's right subtree.
+      lowest = replacement->parent;
+      lowest->left = replacement->right;
+      if (replacement->right != nullptr) replacement->right->parent = lowest;
+      replacement->right = node->right;
+      node->right->parent = replacement;
+    }
+    replacement->left = node->left;
+    node->left->parent = replacement;
+  }
+  if (replacement != nullptr) replacement->parent = parent;
+  ReplaceChild(parent, node, replacement, root);
+  node->left = nullptr;
+  node->right = nullptr;
+  node->parent = nullptr;
+  return lowest;
 }
 
 }  // namespace detail
@@ -3058,6 +3113,27 @@ class BinaryTree {
     return true;
   }
 
+  /// Releases `node` alone and keeps the in-order sequence of the others: its
+  /// one child takes its place, or, with two children, its in-order
+  /// successor is relinked into its place. Values are never copied or moved,
+  /// so every other handle stays valid. `count` falls by one, `current`
+  /// moves to the former parent (to the new root when `node` was the root,
+  /// none when the tree is left empty), and the summaries on the changed
+  /// path are kept. Returns false, changing nothing, for none and for a node
+  /// that is neither `root` nor has a parent; `node` must belong to this
+  /// container's tree (Remove's debug checks). O(depth), no allocation.
+  [[nodiscard]] bool RemoveOne(Node* node) noexcept {
+    if (node == nullptr || (node != root && node->parent == nullptr)) return false;
+    ExpectInThisTree(node, "RemoveOne of a node outside this tree");
+    Node* const parent = node->parent;
+    SummarizeUp(detail::UnlinkOne(node, &root));
+    FreeNode(node);
+    --count;
+    ExpectCountLeft(count, "RemoveOne of a node that was not of this tree");
+    current = parent != nullptr ? parent : root;
+    return true;
+  }
+
   /// A deep copy of `node`'s subtree as a container of its own: `root` and
   /// `current` the copy of `node`, `count` the subtree's size, no lists, the
   /// allocator this container's select_on_container_copy_construction().
@@ -3631,6 +3707,465 @@ BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_BINARY_TREE_H_
 // ---- end of binary_tree/binary_tree.h
+
+// ---- binary_tree/balance.h
+/// @file
+/// Balancing steps on a BinaryTree whose in-order sequence is what matters
+/// (a search tree, a sequence): Rebalance to the minimal height, Splay, the
+/// sorted insertion and removal that balance as they go (InsertSorted,
+/// EraseSorted, with kUnbalanced or kSplay), and Split and Join by position
+/// (trees whose policy counts nodes: ropes, sequences).
+/// Each keeps the in-order sequence and every summary; none copies or moves a
+/// value, so every handle stays valid (a node moved to another tree by Split
+/// or Join belongs to that tree afterwards). All run in constant stack at any
+/// depth and allocate nothing but InsertSorted's one node.
+#ifndef BINARY_TREE_BALANCE_H_
+#define BINARY_TREE_BALANCE_H_
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+
+// ---- binary_tree/detail/balance_steps.h
+// The balancing algorithms over linked nodes: a subtree rebuilt to the
+// minimal height (tree to vine to tree), a node splayed to the root, and the
+// key descents. They know nothing of who owns the nodes or counts them;
+// balance.h and search.h add the container's parts around them. Each keeps
+// the in-order sequence and every parent link, runs in constant stack and
+// allocates nothing. A step that moves nodes recomputes the summaries of the
+// nodes it moves (Summary NoSummary: none); the caller reports the change
+// above them.
+#ifndef BINARY_TREE_DETAIL_BALANCE_STEPS_H_
+#define BINARY_TREE_DETAIL_BALANCE_STEPS_H_
+
+#include <cstddef>
+#include <type_traits>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// `node`'s summary from its children's; nothing without a policy.
+template <typename Summary, typename N>
+void RecomputeOne(N* node) noexcept {
+  if constexpr (!std::is_same_v<Summary, NoSummary>) {
+    Resummarize<Summary>(node);
+  } else {
+    (void)node;
+  }
+}
+
+// The link that holds `node`: its parent's child link, or `*root`.
+template <typename N>
+N** SlotOf(N* node, N** root) noexcept {
+  N* const parent = node->parent;
+  if (parent == nullptr) return root;
+  return parent->left == node ? &parent->left : &parent->right;
+}
+
+// Rotates the subtree in `*slot` (whose top's parent is `above`) into a
+// right vine: each left child is rotated up until no node has one. Returns
+// the vine's nodes. O(n), each rotation straightening one left link.
+template <typename N>
+std::size_t MakeVine(N* above, N** slot) noexcept {
+  std::size_t nodes = 0;
+  N** link = slot;
+  for (N* node = *slot; node != nullptr;) {
+    N* const left = node->left;
+    if (left != nullptr) {
+      node->left = left->right;
+      if (left->right != nullptr) left->right->parent = node;
+      left->right = node;
+      node->parent = left;
+      left->parent = above;
+      *link = left;
+      node = left;
+    } else {
+      ++nodes;
+      above = node;
+      link = &node->right;
+      node = node->right;
+    }
+  }
+  return nodes;
+}
+
+// `rotations` left rotations down the right spine from `*slot`, at every
+// second node: each rotated node becomes the left child of the next.
+template <typename N>
+void CompressVine(N* above, N** slot, std::size_t rotations) noexcept {
+  N** link = slot;
+  for (std::size_t i = 0; i < rotations; ++i) {
+    N* const node = *link;
+    N* const up = node->right;
+    node->right = up->left;
+    if (up->left != nullptr) up->left->parent = node;
+    up->left = node;
+    node->parent = up;
+    up->parent = above;
+    *link = up;
+    above = up;
+    link = &up->right;
+  }
+}
+
+// Rebuilds the subtree in `*slot` (top's parent `above`) to the minimal
+// height, ceil(log2(n + 1)) levels, every level full but the lowest, whose
+// nodes sit leftmost. Its summaries are recomputed bottom-up; those above
+// are the caller's. O(n) time, O(1) space.
+template <typename Summary, typename N>
+void RebuildMinimal(N* above, N** slot) noexcept {
+  const std::size_t nodes = MakeVine(above, slot);
+  if (nodes == 0) return;
+  std::size_t full = 1;  // the nodes of the largest complete tree within `nodes`
+  while (full * 2 + 1 <= nodes) full = full * 2 + 1;
+  CompressVine(above, slot, nodes - full);
+  for (std::size_t size = full / 2; size > 0; size /= 2) CompressVine(above, slot, size);
+  if constexpr (!std::is_same_v<Summary, NoSummary>) ResummarizeSubtree<Summary>(*slot);
+}
+
+// Rotates `node` above its parent, recomputing the two moved summaries,
+// the lower first.
+template <typename Summary, typename N>
+void RotateUp(N* node, N** root) noexcept {
+  N* const parent = node->parent;
+  if (parent->left == node) {
+    Rotate(parent, &N::left, &N::right, root);
+  } else {
+    Rotate(parent, &N::right, &N::left, root);
+  }
+  RecomputeOne<Summary>(parent);
+  RecomputeOne<Summary>(node);
+}
+
+// Makes `node` the root by zig, zig-zig and zig-zag steps. Each node that
+// leaves the path moves below `node` and is recomputed there, so when
+// `node` is the root every summary is current. O(depth).
+template <typename Summary, typename N>
+void SplayToRoot(N* node, N** root) noexcept {
+  while (N* const parent = node->parent) {
+    N* const grand = parent->parent;
+    if (grand == nullptr) {
+      RotateUp<Summary>(node, root);
+    } else if ((grand->left == parent) == (parent->left == node)) {
+      RotateUp<Summary>(parent, root);
+      RotateUp<Summary>(node, root);
+    } else {
+      RotateUp<Summary>(node, root);
+      RotateUp<Summary>(node, root);
+    }
+  }
+}
+
+// The first node below `top` whose value is not less than `key` (LowerBound
+// with kUpper false) or greater than it (UpperBound), or none.
+template <bool kUpper, typename N, typename Key, typename Compare>
+N* BoundBelow(N* top, const Key& key, Compare& comp) {
+  N* bound = nullptr;
+  for (N* node = top; node != nullptr;) {
+    const bool before = kUpper ? !bool(comp(key, node->value)) : bool(comp(node->value, key));
+    if (before) {
+      node = node->right;
+    } else {
+      bound = node;
+      node = node->left;
+    }
+  }
+  return bound;
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_BALANCE_STEPS_H_
+// ---- end of binary_tree/detail/balance_steps.h
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+///@{
+/// How InsertSorted and EraseSorted balance: distinct types, so that a
+/// balance a tree's policy cannot support is refused at compile time.
+struct Unbalanced {};
+struct SplayBalance {};
+///@}
+///@{
+/// kUnbalanced: the node goes where the keys put it, nothing moves.
+/// kSplay: the node inserted is splayed to the root; on removal, the lowest
+/// node whose subtree changed (the removed node's parent, or where its
+/// in-order successor was taken from) is. Amortised O(log n) per step.
+inline constexpr Unbalanced kUnbalanced{};
+inline constexpr SplayBalance kSplay{};
+///@}
+
+namespace detail {
+
+/// The report of a link change below and at `lowest` (none: nothing) to the
+/// summaries above it.
+template <typename Summary, typename N>
+void ReportChange(N* lowest) noexcept {
+  if constexpr (!std::is_same_v<Summary, NoSummary>) {
+    ResummarizeUp<Summary>(lowest);
+  } else {
+    (void)lowest;
+  }
+}
+
+/// The operations' bounded debug check that `node` is one of `tree`'s
+/// nodes: a climb of at most kMembershipClimb links (all the way with the
+/// deep checks) must not end at another tree's root.
+template <typename Tree, typename N>
+void ExpectOfTree(const Tree& tree, const N* node, const char* message) noexcept {
+  if constexpr (kAssertions) {
+    const N* top = node;
+    for (int links = 0; top->parent != nullptr; ++links) {
+      if (!kDeepAssertions && links == kMembershipClimb) return;
+      top = top->parent;
+    }
+    Expects(top == tree.root, message);
+  } else {
+    (void)tree;
+    (void)node;
+    (void)message;
+  }
+}
+
+}  // namespace detail
+
+///@{
+/// Rebuilds the whole tree (or `node`'s subtree) to the minimal height:
+/// ceil(log2(n + 1)) levels, so Height of its top is one less; every level
+/// is full but the lowest, whose nodes sit leftmost. Nodes are relinked, not
+/// moved: `count`, `current` and every handle stay as they were, and so
+/// does the in-order sequence. O(n) time, O(1) space (tree to vine to tree),
+/// no allocation. None, and a node that is neither `root` nor has a parent,
+/// change nothing; `node` must be one of the tree's nodes (a debug check).
+template <typename T, typename A, typename S>
+void Rebalance(BinaryTree<T, A, S>& tree) noexcept {
+  detail::RebuildMinimal<S>(static_cast<typename BinaryTree<T, A, S>::Node*>(nullptr), &tree.root);
+}
+template <typename T, typename A, typename S>
+void Rebalance(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node) noexcept {
+  if (node == nullptr || (node != tree.root && node->parent == nullptr)) return;
+  detail::ExpectOfTree(tree, node, "Rebalance of a node outside this tree");
+  auto* const above = node->parent;
+  detail::RebuildMinimal<S>(above, detail::SlotOf(node, &tree.root));
+  detail::ReportChange<S>(above);
+}
+///@}
+
+/// Makes `node` the root by zig, zig-zig and zig-zag rotations (bottom-up
+/// splaying), which roughly halves the depth of every node on its path.
+/// `count`, `current`, every handle and the in-order sequence stay. None,
+/// and a node that is neither `root` nor has a parent, change nothing; `node`
+/// must be one of the tree's nodes (a debug check). O(depth), no allocation.
+template <typename T, typename A, typename S>
+void Splay(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node) noexcept {
+  if (node == nullptr || (node != tree.root && node->parent == nullptr)) return;
+  detail::ExpectOfTree(tree, node, "Splay of a node outside this tree");
+  detail::SplayToRoot<S>(node, &tree.root);
+}
+
+namespace detail {
+
+template <typename Tree, typename Balance>
+constexpr bool BalanceFits() {
+  static_assert(std::is_same_v<Balance, Unbalanced> || std::is_same_v<Balance, SplayBalance>,
+                "InsertSorted and EraseSorted take kUnbalanced or kSplay");
+  return true;
+}
+
+template <typename T, typename A, typename S, typename V, typename Compare, typename Balance>
+typename BinaryTree<T, A, S>::Node* InsertSortedNode(BinaryTree<T, A, S>& tree, V&& value,
+                                                     Compare& comp, Balance) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  static_assert(BalanceFits<BinaryTree<T, A, S>, Balance>());
+  Node* parent = nullptr;
+  bool left = false;
+  for (Node* node = tree.root; node != nullptr; node = left ? node->left : node->right) {
+    parent = node;
+    left = bool(comp(std::as_const(value), std::as_const(node->value)));
+  }
+  if (tree.count == std::numeric_limits<std::int32_t>::max()) {
+    ThrowLengthError("binary_tree: count would overflow");
+  }
+  Node* const fresh = tree.NewNode(std::forward<V>(value));
+  if (parent == nullptr) {
+    tree.root = fresh;
+  } else {
+    LinkChild(parent, left ? &Node::left : &Node::right, fresh);
+  }
+  ++tree.count;
+  tree.current = fresh;
+  if constexpr (std::is_same_v<Balance, SplayBalance>) {
+    // Every node of the path is rotated below the new one and recomputed.
+    SplayToRoot<S>(fresh, &tree.root);
+  } else {
+    ReportChange<S>(parent);
+  }
+  return fresh;
+}
+
+}  // namespace detail
+
+///@{
+/// Inserts a new leaf holding `value` (copied or moved) into a tree kept in
+/// `comp`'s order, after every node with an equal key (as
+/// std::multiset::insert), balances as `balance` says and returns the new
+/// node, which becomes `current`; `count` rises by one. A throw from `comp`,
+/// from allocating the node or from making its value leaves the tree as it
+/// was and passes on (the strong guarantee), as do the insertions'
+/// std::length_error when `count` is at its maximum. O(depth) comparisons.
+template <typename T, typename A, typename S, typename Compare = std::less<>,
+          typename Balance = Unbalanced>
+typename BinaryTree<T, A, S>::Node* InsertSorted(BinaryTree<T, A, S>& tree, const T& value,
+                                                 Compare comp = Compare{},
+                                                 Balance balance = Balance{}) {
+  return detail::InsertSortedNode(tree, value, comp, balance);
+}
+template <typename T, typename A, typename S, typename Compare = std::less<>,
+          typename Balance = Unbalanced>
+typename BinaryTree<T, A, S>::Node* InsertSorted(BinaryTree<T, A, S>& tree, T&& value,
+                                                 Compare comp = Compare{},
+                                                 Balance balance = Balance{}) {
+  return detail::InsertSortedNode(tree, std::move(value), comp, balance);
+}
+///@}
+
+/// Removes `node` alone as tree.RemoveOne does (the in-order sequence of
+/// the others kept, `count` one less, `current` on the former parent or
+/// the new root, every other handle valid), then balances as `balance`
+/// says. Returns false, changing nothing, for none and for a node that is
+/// neither `root` nor has a parent. O(depth), no allocation, no comparison.
+template <typename T, typename A, typename S, typename Balance = Unbalanced>
+bool EraseSorted(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node,
+                 Balance balance = Balance{}) noexcept {
+  (void)balance;
+  static_assert(detail::BalanceFits<BinaryTree<T, A, S>, Balance>());
+  using Node = typename BinaryTree<T, A, S>::Node;
+  if (node == nullptr || (node != tree.root && node->parent == nullptr)) return false;
+  detail::ExpectOfTree(tree, node, "EraseSorted of a node outside this tree");
+  Node* const parent = node->parent;
+  Node* const lowest = detail::UnlinkOne(node, &tree.root);
+  tree.DeleteNode(node);
+  --tree.count;
+  tree.current = parent != nullptr ? parent : tree.root;
+  if constexpr (std::is_same_v<Balance, SplayBalance>) {
+    if (lowest != nullptr) {
+      // Recomputed first: it may already be the root, where no rotation would.
+      detail::RecomputeOne<S>(lowest);
+      detail::SplayToRoot<S>(lowest, &tree.root);
+    }
+  } else {
+    detail::ReportChange<S>(lowest);
+  }
+  return true;
+}
+
+namespace detail {
+
+/// The node at in-order position `k` (below the count) of `top`'s subtree,
+/// read from the counts the policy keeps. O(depth).
+template <typename Summary, typename N>
+N* NodeAtPosition(N* top, std::int64_t k) noexcept {
+  const auto count_of = [](const N* node) -> std::int64_t {
+    return node == nullptr ? 0 : static_cast<std::int64_t>(Summary::SubtreeCount(node->summary));
+  };
+  N* node = top;
+  for (;;) {
+    const std::int64_t left = count_of(node->left);
+    if (k == left) return node;
+    if (k < left) {
+      node = node->left;
+    } else {
+      k -= left + 1;
+      node = node->right;
+    }
+  }
+}
+
+}  // namespace detail
+
+/// Moves the nodes at in-order positions `k` and after into a new tree with
+/// `tree`'s allocator and returns it; `tree` keeps positions 0 to k - 1.
+/// `k` at or past `count` moves nothing, 0 moves everything; a negative `k`
+/// is a debug check, and counts as 0 in a release build. The node at
+/// position `k` is splayed to the root first, so the cut is one link:
+/// amortised O(log n), constant stack, no allocation. Afterwards each
+/// tree's `current` is its root (none when empty). Every handle stays valid
+/// and belongs to the tree its node is in. Needs a policy that counts nodes
+/// (OrderStatistics).
+template <typename T, typename A, typename S, typename K>
+[[nodiscard]] BinaryTree<T, A, S> Split(BinaryTree<T, A, S>& tree, K k) noexcept {
+  static_assert(std::is_integral_v<K>, "Split takes an integral position");
+  static_assert(detail::CountsNodes<S>::value,
+                "Split needs a policy that counts nodes: OrderStatistics");
+  using Node = typename BinaryTree<T, A, S>::Node;
+  BinaryTree<T, A, S> right(tree.get_allocator());
+  std::int64_t at = 0;
+  if constexpr (std::is_signed_v<K>) {
+    detail::Expects(k >= 0, "Split at a negative position");
+    at = k < 0 ? 0 : static_cast<std::int64_t>(k);
+  } else {
+    at = k > static_cast<std::uint64_t>(tree.count) ? tree.count : static_cast<std::int64_t>(k);
+  }
+  if (at >= tree.count) {
+    tree.current = tree.root;
+    return right;
+  }
+  Node* const first = detail::NodeAtPosition<S>(tree.root, at);
+  detail::SplayToRoot<S>(first, &tree.root);
+  Node* const rest = first->left;
+  first->left = nullptr;
+  detail::RecomputeOne<S>(first);
+  if (rest != nullptr) rest->parent = nullptr;
+  right.root = first;
+  right.current = first;
+  right.count = tree.count - static_cast<std::int32_t>(at);
+  tree.root = rest;
+  tree.current = rest;
+  tree.count = static_cast<std::int32_t>(at);
+  return right;
+}
+
+/// Appends every node of `right` after `left`'s, in order: `left`'s last
+/// node is splayed to the root and takes `right`'s tree as its right
+/// subtree. `right` is taken as Attach takes its tree: left with no tree,
+/// keeping its lists. Afterwards `left.current` is its root. Returns false,
+/// changing neither, when the allocators are unequal, `right` is `left`, or
+/// the sum would overflow `count`; an empty side is no refusal. Amortised
+/// O(log n), constant stack, no allocation; every handle stays valid and
+/// belongs to `left`.
+template <typename T, typename A, typename S>
+[[nodiscard]] bool Join(BinaryTree<T, A, S>& left, BinaryTree<T, A, S>&& right) noexcept {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  if (&left == &right || !(left.get_allocator() == right.get_allocator())) return false;
+  if (right.count > std::numeric_limits<std::int32_t>::max() - left.count) return false;
+  if (right.root == nullptr) return true;
+  if (left.root == nullptr) {
+    left.root = right.root;
+  } else {
+    Node* last = left.root;
+    while (last->right != nullptr) last = last->right;
+    detail::SplayToRoot<S>(last, &left.root);
+    detail::LinkChild(last, &Node::right, right.root);
+    detail::RecomputeOne<S>(last);
+  }
+  left.count += right.count;
+  left.current = left.root;
+  right.root = nullptr;
+  right.current = nullptr;
+  right.count = 0;
+  return true;
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_BALANCE_H_
+// ---- end of binary_tree/balance.h
 
 // ---- binary_tree/difference.h
 /// @file
@@ -6335,6 +6870,92 @@ BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_LEVEL_ORDER_TEXT_H_
 // ---- end of binary_tree/level_order_text.h
+
+// ---- binary_tree/search.h
+/// @file
+/// Key search on a BinaryTree kept in a comparison's order (its in-order
+/// sequence sorted): LowerBound, UpperBound and Find in O(depth), and
+/// IsSorted, which checks that order. Keys may be of another type than the
+/// values, as for std::set with a transparent comparison: `comp` is called
+/// as comp(value, key) and comp(key, value). The searches hand back node
+/// pointers (const ones from a const tree) and none where std::set would
+/// give end(); they change nothing and allocate nothing, and pass on what
+/// `comp` throws. Includes balance.h, whose insertion and removal keep the
+/// order.
+#ifndef BINARY_TREE_SEARCH_H_
+#define BINARY_TREE_SEARCH_H_
+
+#include <functional>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+///@{
+/// The first node in order whose value is not before `key`
+/// (!comp(value, key)), or none. O(depth).
+template <typename T, typename A, typename S, typename Key, typename Compare = std::less<>>
+typename BinaryTree<T, A, S>::Node* LowerBound(BinaryTree<T, A, S>& tree, const Key& key,
+                                               Compare comp = Compare{}) {
+  return detail::BoundBelow<false>(tree.root, key, comp);
+}
+template <typename T, typename A, typename S, typename Key, typename Compare = std::less<>>
+const typename BinaryTree<T, A, S>::Node* LowerBound(const BinaryTree<T, A, S>& tree,
+                                                     const Key& key, Compare comp = Compare{}) {
+  return detail::BoundBelow<false>(
+      static_cast<const typename BinaryTree<T, A, S>::Node*>(tree.root), key, comp);
+}
+///@}
+
+///@{
+/// The first node in order whose value is after `key` (comp(key, value)),
+/// or none. O(depth).
+template <typename T, typename A, typename S, typename Key, typename Compare = std::less<>>
+typename BinaryTree<T, A, S>::Node* UpperBound(BinaryTree<T, A, S>& tree, const Key& key,
+                                               Compare comp = Compare{}) {
+  return detail::BoundBelow<true>(tree.root, key, comp);
+}
+template <typename T, typename A, typename S, typename Key, typename Compare = std::less<>>
+const typename BinaryTree<T, A, S>::Node* UpperBound(const BinaryTree<T, A, S>& tree,
+                                                     const Key& key, Compare comp = Compare{}) {
+  return detail::BoundBelow<true>(static_cast<const typename BinaryTree<T, A, S>::Node*>(tree.root),
+                                  key, comp);
+}
+///@}
+
+///@{
+/// A node whose value is equivalent to `key` (neither before nor after it),
+/// the first in order of them, or none. O(depth).
+template <typename T, typename A, typename S, typename Key, typename Compare = std::less<>>
+typename BinaryTree<T, A, S>::Node* Find(BinaryTree<T, A, S>& tree, const Key& key,
+                                         Compare comp = Compare{}) {
+  auto* const bound = detail::BoundBelow<false>(tree.root, key, comp);
+  return bound != nullptr && !bool(comp(key, std::as_const(bound->value))) ? bound : nullptr;
+}
+template <typename T, typename A, typename S, typename Key, typename Compare = std::less<>>
+const typename BinaryTree<T, A, S>::Node* Find(const BinaryTree<T, A, S>& tree, const Key& key,
+                                               Compare comp = Compare{}) {
+  return Find(const_cast<BinaryTree<T, A, S>&>(tree), key, comp);
+}
+///@}
+
+/// Whether the in-order sequence is sorted by `comp`: no value is before
+/// the one ahead of it (equal neighbours allowed, as in a std::multiset).
+/// An empty tree is sorted. O(n), constant stack (the shared walker).
+template <typename T, typename A, typename S, typename Compare = std::less<>>
+bool IsSorted(const BinaryTree<T, A, S>& tree, Compare comp = Compare{}) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  const Node* previous = nullptr;
+  return detail::InOrderVisit(static_cast<const Node*>(tree.root), [&](const Node& node) {
+    const bool in_order = previous == nullptr || !bool(comp(node.value, previous->value));
+    previous = &node;
+    return in_order;
+  });
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_SEARCH_H_
+// ---- end of binary_tree/search.h
 
 // ---- binary_tree/text.h
 /// @file

@@ -1,0 +1,307 @@
+/// @file
+/// Balancing steps on a BinaryTree whose in-order sequence is what matters
+/// (a search tree, a sequence): Rebalance to the minimal height, Splay, the
+/// sorted insertion and removal that balance as they go (InsertSorted,
+/// EraseSorted, with kUnbalanced or kSplay), and Split and Join by position
+/// (trees whose policy counts nodes: ropes, sequences).
+/// Each keeps the in-order sequence and every summary; none copies or moves a
+/// value, so every handle stays valid (a node moved to another tree by Split
+/// or Join belongs to that tree afterwards). All run in constant stack at any
+/// depth and allocate nothing but InsertSorted's one node.
+#ifndef BINARY_TREE_BALANCE_H_
+#define BINARY_TREE_BALANCE_H_
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+#include "binary_tree/binary_tree.h"
+#include "binary_tree/detail/assertions.h"
+#include "binary_tree/detail/balance_steps.h"
+#include "binary_tree/detail/exceptions.h"
+#include "binary_tree/detail/links.h"
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+///@{
+/// How InsertSorted and EraseSorted balance: distinct types, so that a
+/// balance a tree's policy cannot support is refused at compile time.
+struct Unbalanced {};
+struct SplayBalance {};
+///@}
+///@{
+/// kUnbalanced: the node goes where the keys put it, nothing moves.
+/// kSplay: the node inserted is splayed to the root; on removal, the lowest
+/// node whose subtree changed (the removed node's parent, or where its
+/// in-order successor was taken from) is. Amortised O(log n) per step.
+inline constexpr Unbalanced kUnbalanced{};
+inline constexpr SplayBalance kSplay{};
+///@}
+
+namespace detail {
+
+/// The report of a link change below and at `lowest` (none: nothing) to the
+/// summaries above it.
+template <typename Summary, typename N>
+void ReportChange(N* lowest) noexcept {
+  if constexpr (!std::is_same_v<Summary, NoSummary>) {
+    ResummarizeUp<Summary>(lowest);
+  } else {
+    (void)lowest;
+  }
+}
+
+/// The operations' bounded debug check that `node` is one of `tree`'s
+/// nodes: a climb of at most kMembershipClimb links (all the way with the
+/// deep checks) must not end at another tree's root.
+template <typename Tree, typename N>
+void ExpectOfTree(const Tree& tree, const N* node, const char* message) noexcept {
+  if constexpr (kAssertions) {
+    const N* top = node;
+    for (int links = 0; top->parent != nullptr; ++links) {
+      if (!kDeepAssertions && links == kMembershipClimb) return;
+      top = top->parent;
+    }
+    Expects(top == tree.root, message);
+  } else {
+    (void)tree;
+    (void)node;
+    (void)message;
+  }
+}
+
+}  // namespace detail
+
+///@{
+/// Rebuilds the whole tree (or `node`'s subtree) to the minimal height:
+/// ceil(log2(n + 1)) levels, so Height of its top is one less; every level
+/// is full but the lowest, whose nodes sit leftmost. Nodes are relinked, not
+/// moved: `count`, `current` and every handle stay as they were, and so
+/// does the in-order sequence. O(n) time, O(1) space (tree to vine to tree),
+/// no allocation. None, and a node that is neither `root` nor has a parent,
+/// change nothing; `node` must be one of the tree's nodes (a debug check).
+template <typename T, typename A, typename S>
+void Rebalance(BinaryTree<T, A, S>& tree) noexcept {
+  detail::RebuildMinimal<S>(static_cast<typename BinaryTree<T, A, S>::Node*>(nullptr), &tree.root);
+}
+template <typename T, typename A, typename S>
+void Rebalance(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node) noexcept {
+  if (node == nullptr || (node != tree.root && node->parent == nullptr)) return;
+  detail::ExpectOfTree(tree, node, "Rebalance of a node outside this tree");
+  auto* const above = node->parent;
+  detail::RebuildMinimal<S>(above, detail::SlotOf(node, &tree.root));
+  detail::ReportChange<S>(above);
+}
+///@}
+
+/// Makes `node` the root by zig, zig-zig and zig-zag rotations (bottom-up
+/// splaying), which roughly halves the depth of every node on its path.
+/// `count`, `current`, every handle and the in-order sequence stay. None,
+/// and a node that is neither `root` nor has a parent, change nothing; `node`
+/// must be one of the tree's nodes (a debug check). O(depth), no allocation.
+template <typename T, typename A, typename S>
+void Splay(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node) noexcept {
+  if (node == nullptr || (node != tree.root && node->parent == nullptr)) return;
+  detail::ExpectOfTree(tree, node, "Splay of a node outside this tree");
+  detail::SplayToRoot<S>(node, &tree.root);
+}
+
+namespace detail {
+
+template <typename Tree, typename Balance>
+constexpr bool BalanceFits() {
+  static_assert(std::is_same_v<Balance, Unbalanced> || std::is_same_v<Balance, SplayBalance>,
+                "InsertSorted and EraseSorted take kUnbalanced or kSplay");
+  return true;
+}
+
+template <typename T, typename A, typename S, typename V, typename Compare, typename Balance>
+typename BinaryTree<T, A, S>::Node* InsertSortedNode(BinaryTree<T, A, S>& tree, V&& value,
+                                                     Compare& comp, Balance) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  static_assert(BalanceFits<BinaryTree<T, A, S>, Balance>());
+  Node* parent = nullptr;
+  bool left = false;
+  for (Node* node = tree.root; node != nullptr; node = left ? node->left : node->right) {
+    parent = node;
+    left = bool(comp(std::as_const(value), std::as_const(node->value)));
+  }
+  if (tree.count == std::numeric_limits<std::int32_t>::max()) {
+    ThrowLengthError("binary_tree: count would overflow");
+  }
+  Node* const fresh = tree.NewNode(std::forward<V>(value));
+  if (parent == nullptr) {
+    tree.root = fresh;
+  } else {
+    LinkChild(parent, left ? &Node::left : &Node::right, fresh);
+  }
+  ++tree.count;
+  tree.current = fresh;
+  if constexpr (std::is_same_v<Balance, SplayBalance>) {
+    // Every node of the path is rotated below the new one and recomputed.
+    SplayToRoot<S>(fresh, &tree.root);
+  } else {
+    ReportChange<S>(parent);
+  }
+  return fresh;
+}
+
+}  // namespace detail
+
+///@{
+/// Inserts a new leaf holding `value` (copied or moved) into a tree kept in
+/// `comp`'s order, after every node with an equal key (as
+/// std::multiset::insert), balances as `balance` says and returns the new
+/// node, which becomes `current`; `count` rises by one. A throw from `comp`,
+/// from allocating the node or from making its value leaves the tree as it
+/// was and passes on (the strong guarantee), as do the insertions'
+/// std::length_error when `count` is at its maximum. O(depth) comparisons.
+template <typename T, typename A, typename S, typename Compare = std::less<>,
+          typename Balance = Unbalanced>
+typename BinaryTree<T, A, S>::Node* InsertSorted(BinaryTree<T, A, S>& tree, const T& value,
+                                                 Compare comp = Compare{},
+                                                 Balance balance = Balance{}) {
+  return detail::InsertSortedNode(tree, value, comp, balance);
+}
+template <typename T, typename A, typename S, typename Compare = std::less<>,
+          typename Balance = Unbalanced>
+typename BinaryTree<T, A, S>::Node* InsertSorted(BinaryTree<T, A, S>& tree, T&& value,
+                                                 Compare comp = Compare{},
+                                                 Balance balance = Balance{}) {
+  return detail::InsertSortedNode(tree, std::move(value), comp, balance);
+}
+///@}
+
+/// Removes `node` alone as tree.RemoveOne does (the in-order sequence of
+/// the others kept, `count` one less, `current` on the former parent or
+/// the new root, every other handle valid), then balances as `balance`
+/// says. Returns false, changing nothing, for none and for a node that is
+/// neither `root` nor has a parent. O(depth), no allocation, no comparison.
+template <typename T, typename A, typename S, typename Balance = Unbalanced>
+bool EraseSorted(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node,
+                 Balance balance = Balance{}) noexcept {
+  (void)balance;
+  static_assert(detail::BalanceFits<BinaryTree<T, A, S>, Balance>());
+  using Node = typename BinaryTree<T, A, S>::Node;
+  if (node == nullptr || (node != tree.root && node->parent == nullptr)) return false;
+  detail::ExpectOfTree(tree, node, "EraseSorted of a node outside this tree");
+  Node* const parent = node->parent;
+  Node* const lowest = detail::UnlinkOne(node, &tree.root);
+  tree.DeleteNode(node);
+  --tree.count;
+  tree.current = parent != nullptr ? parent : tree.root;
+  if constexpr (std::is_same_v<Balance, SplayBalance>) {
+    if (lowest != nullptr) {
+      // Recomputed first: it may already be the root, where no rotation would.
+      detail::RecomputeOne<S>(lowest);
+      detail::SplayToRoot<S>(lowest, &tree.root);
+    }
+  } else {
+    detail::ReportChange<S>(lowest);
+  }
+  return true;
+}
+
+namespace detail {
+
+/// The node at in-order position `k` (below the count) of `top`'s subtree,
+/// read from the counts the policy keeps. O(depth).
+template <typename Summary, typename N>
+N* NodeAtPosition(N* top, std::int64_t k) noexcept {
+  const auto count_of = [](const N* node) -> std::int64_t {
+    return node == nullptr ? 0 : static_cast<std::int64_t>(Summary::SubtreeCount(node->summary));
+  };
+  N* node = top;
+  for (;;) {
+    const std::int64_t left = count_of(node->left);
+    if (k == left) return node;
+    if (k < left) {
+      node = node->left;
+    } else {
+      k -= left + 1;
+      node = node->right;
+    }
+  }
+}
+
+}  // namespace detail
+
+/// Moves the nodes at in-order positions `k` and after into a new tree with
+/// `tree`'s allocator and returns it; `tree` keeps positions 0 to k - 1.
+/// `k` at or past `count` moves nothing, 0 moves everything; a negative `k`
+/// is a debug check, and counts as 0 in a release build. The node at
+/// position `k` is splayed to the root first, so the cut is one link:
+/// amortised O(log n), constant stack, no allocation. Afterwards each
+/// tree's `current` is its root (none when empty). Every handle stays valid
+/// and belongs to the tree its node is in. Needs a policy that counts nodes
+/// (OrderStatistics).
+template <typename T, typename A, typename S, typename K>
+[[nodiscard]] BinaryTree<T, A, S> Split(BinaryTree<T, A, S>& tree, K k) noexcept {
+  static_assert(std::is_integral_v<K>, "Split takes an integral position");
+  static_assert(detail::CountsNodes<S>::value,
+                "Split needs a policy that counts nodes: OrderStatistics");
+  using Node = typename BinaryTree<T, A, S>::Node;
+  BinaryTree<T, A, S> right(tree.get_allocator());
+  std::int64_t at = 0;
+  if constexpr (std::is_signed_v<K>) {
+    detail::Expects(k >= 0, "Split at a negative position");
+    at = k < 0 ? 0 : static_cast<std::int64_t>(k);
+  } else {
+    at = k > static_cast<std::uint64_t>(tree.count) ? tree.count : static_cast<std::int64_t>(k);
+  }
+  if (at >= tree.count) {
+    tree.current = tree.root;
+    return right;
+  }
+  Node* const first = detail::NodeAtPosition<S>(tree.root, at);
+  detail::SplayToRoot<S>(first, &tree.root);
+  Node* const rest = first->left;
+  first->left = nullptr;
+  detail::RecomputeOne<S>(first);
+  if (rest != nullptr) rest->parent = nullptr;
+  right.root = first;
+  right.current = first;
+  right.count = tree.count - static_cast<std::int32_t>(at);
+  tree.root = rest;
+  tree.current = rest;
+  tree.count = static_cast<std::int32_t>(at);
+  return right;
+}
+
+/// Appends every node of `right` after `left`'s, in order: `left`'s last
+/// node is splayed to the root and takes `right`'s tree as its right
+/// subtree. `right` is taken as Attach takes its tree: left with no tree,
+/// keeping its lists. Afterwards `left.current` is its root. Returns false,
+/// changing neither, when the allocators are unequal, `right` is `left`, or
+/// the sum would overflow `count`; an empty side is no refusal. Amortised
+/// O(log n), constant stack, no allocation; every handle stays valid and
+/// belongs to `left`.
+template <typename T, typename A, typename S>
+[[nodiscard]] bool Join(BinaryTree<T, A, S>& left, BinaryTree<T, A, S>&& right) noexcept {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  if (&left == &right || !(left.get_allocator() == right.get_allocator())) return false;
+  if (right.count > std::numeric_limits<std::int32_t>::max() - left.count) return false;
+  if (right.root == nullptr) return true;
+  if (left.root == nullptr) {
+    left.root = right.root;
+  } else {
+    Node* last = left.root;
+    while (last->right != nullptr) last = last->right;
+    detail::SplayToRoot<S>(last, &left.root);
+    detail::LinkChild(last, &Node::right, right.root);
+    detail::RecomputeOne<S>(last);
+  }
+  left.count += right.count;
+  left.current = left.root;
+  right.root = nullptr;
+  right.current = nullptr;
+  right.count = 0;
+  return true;
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_BALANCE_H_
