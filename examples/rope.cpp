@@ -19,7 +19,7 @@ int main(int argc, char** argv) try {
     std::fprintf(stderr, "usage: rope [EDITS]\n");
     return 1;
   }
-  rope::Rope<rope::CountedTree> text(7);
+  rope::Rope text;
   std::string reference;
   std::mt19937 random(11);
   bool same = true;
