@@ -336,6 +336,37 @@ void RunRandomSequence(Balance balance, std::uint32_t seed) {
 TEST(SortedStepTest, UnbalancedAgainstMultiset) { RunRandomSequence(binary_tree::kUnbalanced, 1); }
 TEST(SortedStepTest, SplayAgainstMultiset) { RunRandomSequence(binary_tree::kSplay, 2); }
 
+TEST(SortedStepTest, ScapegoatAgainstMultiset) { RunRandomSequence(binary_tree::kScapegoat, 3); }
+
+TEST(SortedStepTest, ScapegoatHeightBounds) {
+  // Keys ascending, descending and at random; then half removed at random.
+  for (const int order : {0, 1, 2}) {
+    Counted tree;
+    std::mt19937 random(6);
+    for (std::int32_t i = 1; i <= 3000; ++i) {
+      const std::int32_t key =
+          order == 0 ? i : (order == 1 ? -i : static_cast<std::int32_t>(random() % 100000));
+      binary_tree::InsertSorted(tree, key, std::less<>{}, binary_tree::kScapegoat);
+      const double bound = std::floor(std::log(double(tree.count)) / std::log(1.5)) + 1;
+      ASSERT_LE(binary_tree::Height(tree.root), bound) << order << " " << i;
+    }
+    ASSERT_TRUE(tree.Verify());
+    // From the low end, so that one side empties.
+    while (tree.count > 1000) {
+      const std::int32_t height = binary_tree::Height(tree.root);
+      auto* const node = binary_tree::Select(tree, random() % 10);
+      ASSERT_TRUE(binary_tree::EraseSorted(tree, node, binary_tree::kScapegoat));
+      ASSERT_LE(binary_tree::Height(tree.root), height);
+      // The root is an ancestor of every removal: never left heavier than 2/3 on one side.
+      const std::int32_t heavier = std::max(binary_tree::SubtreeSize(tree.root->left),
+                                            binary_tree::SubtreeSize(tree.root->right));
+      ASSERT_LE(3 * heavier, 2 * tree.count);
+    }
+    ASSERT_TRUE(tree.Verify());
+    EXPECT_TRUE(binary_tree::IsSorted(tree));
+  }
+}
+
 TEST(SortedStepTest, SplayPutsTheInsertedNodeAndTheChangedPlaceAtTheRoot) {
   Counted tree;
   for (const std::int32_t v : {5, 3, 8, 1, 4}) {

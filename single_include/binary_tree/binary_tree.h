@@ -3713,7 +3713,7 @@ BINARY_TREE_NAMESPACE_END
 /// Balancing steps on a BinaryTree whose in-order sequence is what matters
 /// (a search tree, a sequence): Rebalance to the minimal height, Splay, the
 /// sorted insertion and removal that balance as they go (InsertSorted,
-/// EraseSorted, with kUnbalanced or kSplay), and Split and Join by position
+/// EraseSorted, with kUnbalanced, kSplay or kScapegoat), and Split and Join by position
 /// (trees whose policy counts nodes: ropes, sequences).
 /// Each keeps the in-order sequence and every summary; none copies or moves a
 /// value, so every handle stays valid (a node moved to another tree by Split
@@ -3891,14 +3891,25 @@ BINARY_TREE_NAMESPACE_BEGIN
 /// balance a tree's policy cannot support is refused at compile time.
 struct Unbalanced {};
 struct SplayBalance {};
+struct ScapegoatBalance {};
 ///@}
 ///@{
 /// kUnbalanced: the node goes where the keys put it, nothing moves.
 /// kSplay: the node inserted is splayed to the root; on removal, the lowest
 /// node whose subtree changed (the removed node's parent, or where its
 /// in-order successor was taken from) is. Amortised O(log n) per step.
+/// kScapegoat (needs counts: OrderStatistics): an insertion deeper than
+/// log_{3/2}(count) rebuilds, with Rebalance, the lowest ancestor of the
+/// new node heavier than 2/3 on one side (the classic scapegoat trigger),
+/// so that over insertions the height stays within log_{3/2}(n) + 1,
+/// amortised O(log n) each. A removal rebuilds the highest ancestor of the
+/// changed place that is heavier than 2/3 on one side, if there is one: a
+/// removal never deepens a node, so the height stays within
+/// log_{3/2}(m) + 1, m the most nodes the tree held since it was last
+/// rebuilt whole, and the removals leave their own path in weight balance.
 inline constexpr Unbalanced kUnbalanced{};
 inline constexpr SplayBalance kSplay{};
+inline constexpr ScapegoatBalance kScapegoat{};
 ///@}
 
 namespace detail {
@@ -3971,22 +3982,102 @@ void Splay(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node) 
 
 namespace detail {
 
+/// A subtree's nodes, from the counts the policy keeps; 0 for none.
+template <typename Summary, typename N>
+std::int64_t CountBelow(const N* node) noexcept {
+  return node == nullptr ? 0 : static_cast<std::int64_t>(Summary::SubtreeCount(node->summary));
+}
+
+/// Whether one child of `node` holds more than 2/3 of its nodes.
+template <typename Summary, typename N>
+bool HeavyOnOneSide(const N* node) noexcept {
+  const std::int64_t left = CountBelow<Summary>(node->left);
+  const std::int64_t right = CountBelow<Summary>(node->right);
+  return 3 * (left < right ? right : left) > 2 * (left + right + 1);
+}
+
+/// Rebuilds `node`'s subtree with Rebalance's steps and reports the change
+/// above it.
+template <typename Summary, typename N>
+void RebuildAt(N* node, N** root) noexcept {
+  N* const above = node->parent;
+  RebuildMinimal<Summary>(above, SlotOf(node, root));
+  ReportChange<Summary>(above);
+}
+
 template <typename Tree, typename Balance>
 constexpr bool BalanceFits() {
-  static_assert(std::is_same_v<Balance, Unbalanced> || std::is_same_v<Balance, SplayBalance>,
-                "InsertSorted and EraseSorted take kUnbalanced or kSplay");
+  using S = typename Tree::summary_policy;
+  static_assert(std::is_same_v<Balance, Unbalanced> || std::is_same_v<Balance, SplayBalance> ||
+                    std::is_same_v<Balance, ScapegoatBalance>,
+                "InsertSorted and EraseSorted take kUnbalanced, kSplay or kScapegoat");
+  static_assert(!std::is_same_v<Balance, ScapegoatBalance> || CountsNodes<S>::value,
+                "kScapegoat needs counts: a tree whose policy is OrderStatistics");
   return true;
+}
+
+/// The balancing after `fresh` was linked at `depth` links below the root.
+template <typename S, typename N>
+void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
+                     Unbalanced) noexcept {
+  (void)depth;
+  (void)count;
+  (void)root;
+  ReportChange<S>(fresh->parent);
+}
+template <typename S, typename N>
+void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
+                     SplayBalance) noexcept {
+  (void)depth;
+  (void)count;
+  // Every node of the path is rotated below the new one and recomputed.
+  SplayToRoot<S>(fresh, root);
+}
+template <typename S, typename N>
+void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
+                     ScapegoatBalance) noexcept {
+  ReportChange<S>(fresh->parent);
+  if (depth <= std::log(static_cast<double>(count)) / std::log(1.5)) return;
+  for (N* up = fresh->parent; up != nullptr; up = up->parent) {
+    if (HeavyOnOneSide<S>(up)) return RebuildAt<S>(up, root);
+  }
+}
+
+/// The balancing after a removal whose lowest changed node is `lowest`.
+template <typename S, typename N>
+void BalanceRemoved(N* lowest, N** root, Unbalanced) noexcept {
+  (void)root;
+  ReportChange<S>(lowest);
+}
+template <typename S, typename N>
+void BalanceRemoved(N* lowest, N** root, SplayBalance) noexcept {
+  if (lowest == nullptr) return;
+  // Recomputed first: it may already be the root, where no rotation would.
+  RecomputeOne<S>(lowest);
+  SplayToRoot<S>(lowest, root);
+}
+template <typename S, typename N>
+void BalanceRemoved(N* lowest, N** root, ScapegoatBalance) noexcept {
+  ReportChange<S>(lowest);
+  N* highest = nullptr;
+  // A removed root's place is the new root.
+  for (N* up = lowest != nullptr ? lowest : *root; up != nullptr; up = up->parent) {
+    if (HeavyOnOneSide<S>(up)) highest = up;
+  }
+  if (highest != nullptr) RebuildAt<S>(highest, root);
 }
 
 template <typename T, typename A, typename S, typename V, typename Compare, typename Balance>
 typename BinaryTree<T, A, S>::Node* InsertSortedNode(BinaryTree<T, A, S>& tree, V&& value,
-                                                     Compare& comp, Balance) {
+                                                     Compare& comp, Balance balance) {
   using Node = typename BinaryTree<T, A, S>::Node;
   static_assert(BalanceFits<BinaryTree<T, A, S>, Balance>());
   Node* parent = nullptr;
   bool left = false;
+  std::int32_t depth = 0;
   for (Node* node = tree.root; node != nullptr; node = left ? node->left : node->right) {
     parent = node;
+    ++depth;
     left = bool(comp(std::as_const(value), std::as_const(node->value)));
   }
   if (tree.count == std::numeric_limits<std::int32_t>::max()) {
@@ -4000,12 +4091,7 @@ typename BinaryTree<T, A, S>::Node* InsertSortedNode(BinaryTree<T, A, S>& tree, 
   }
   ++tree.count;
   tree.current = fresh;
-  if constexpr (std::is_same_v<Balance, SplayBalance>) {
-    // Every node of the path is rotated below the new one and recomputed.
-    SplayToRoot<S>(fresh, &tree.root);
-  } else {
-    ReportChange<S>(parent);
-  }
+  BalanceInserted<S>(fresh, depth, tree.count, &tree.root, balance);
   return fresh;
 }
 
@@ -4043,7 +4129,6 @@ typename BinaryTree<T, A, S>::Node* InsertSorted(BinaryTree<T, A, S>& tree, T&& 
 template <typename T, typename A, typename S, typename Balance = Unbalanced>
 bool EraseSorted(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node,
                  Balance balance = Balance{}) noexcept {
-  (void)balance;
   static_assert(detail::BalanceFits<BinaryTree<T, A, S>, Balance>());
   using Node = typename BinaryTree<T, A, S>::Node;
   if (node == nullptr || (node != tree.root && node->parent == nullptr)) return false;
@@ -4053,15 +4138,7 @@ bool EraseSorted(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* 
   tree.DeleteNode(node);
   --tree.count;
   tree.current = parent != nullptr ? parent : tree.root;
-  if constexpr (std::is_same_v<Balance, SplayBalance>) {
-    if (lowest != nullptr) {
-      // Recomputed first: it may already be the root, where no rotation would.
-      detail::RecomputeOne<S>(lowest);
-      detail::SplayToRoot<S>(lowest, &tree.root);
-    }
-  } else {
-    detail::ReportChange<S>(lowest);
-  }
+  detail::BalanceRemoved<S>(lowest, &tree.root, balance);
   return true;
 }
 
@@ -4071,12 +4148,9 @@ namespace detail {
 /// read from the counts the policy keeps. O(depth).
 template <typename Summary, typename N>
 N* NodeAtPosition(N* top, std::int64_t k) noexcept {
-  const auto count_of = [](const N* node) -> std::int64_t {
-    return node == nullptr ? 0 : static_cast<std::int64_t>(Summary::SubtreeCount(node->summary));
-  };
   N* node = top;
   for (;;) {
-    const std::int64_t left = count_of(node->left);
+    const std::int64_t left = CountBelow<Summary>(node->left);
     if (k == left) return node;
     if (k < left) {
       node = node->left;
