@@ -20,6 +20,26 @@ using Tree = binary_tree::BinaryTree<char, std::allocator<char>, binary_tree::Or
 
 class Rope {
  public:
+  Rope() = default;
+  // A rope holding `text`: its characters linked as a right chain by hand
+  // (no summary upkeep per node), then Rebalance, which also computes every
+  // count. O(n).
+  explicit Rope(const std::string& text) {
+    Tree::Node* last = nullptr;
+    for (const char symbol : text) {
+      Tree::Node* const node = tree_.NewNode(symbol);
+      if (last == nullptr) {
+        tree_.root = node;
+      } else {
+        last->right = node;
+        node->parent = last;
+      }
+      last = node;
+      ++tree_.count;  // owned from here, so a later throw releases it
+    }
+    binary_tree::Rebalance(tree_);
+  }
+
   std::int32_t size() const noexcept { return tree_.count; }
   const Tree& tree() const noexcept { return tree_; }
 
