@@ -274,7 +274,7 @@ bool EraseSorted(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* 
   if (node == nullptr || (node != tree.root && node->parent == nullptr)) return false;
   detail::ExpectOfTree(tree, node, "EraseSorted of a node outside this tree");
   Node* const parent = node->parent;
-  Node* const lowest = detail::UnlinkOne(node, &tree.root);
+  Node* const lowest = detail::UnlinkOne(node, &tree.root, detail::TakeSummaryToo{});
   tree.DeleteNode(node);
   --tree.count;
   tree.current = parent != nullptr ? parent : tree.root;

@@ -357,7 +357,7 @@ class BinaryTree {
     if (node == nullptr || (node != root && node->parent == nullptr)) return false;
     ExpectInThisTree(node, "RemoveOne of a node outside this tree");
     Node* const parent = node->parent;
-    SummarizeUp(detail::UnlinkOne(node, &root));
+    SummarizeUp(detail::UnlinkOne(node, &root, detail::TakeSummaryToo{}));
     FreeNode(node);
     --count;
     ExpectCountLeft(count, "RemoveOne of a node that was not of this tree");

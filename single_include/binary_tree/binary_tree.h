@@ -292,6 +292,9 @@ BINARY_TREE_NAMESPACE_END
 #ifndef BINARY_TREE_DETAIL_LINKS_H_
 #define BINARY_TREE_DETAIL_LINKS_H_
 
+#include <type_traits>
+#include <utility>
+
 
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
@@ -352,6 +355,12 @@ void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
   }
 }
 
+// Whether a node type carries a `summary`.
+template <typename N, typename = void>
+struct HasSummary : std::false_type {};
+template <typename N>
+struct HasSummary<N, std::void_t<decltype(std::declval<N&>().summary)> > : std::true_type {};
+
 // Puts `replacement` (none allowed) where `parent` (none: `*root`) linked to
 // `old`; the caller sets `replacement`'s parent link.
 template <typename N>
@@ -380,8 +389,28 @@ N* SuccessorBelow(N* node) noexcept {
 // it: `node`'s former parent (none for the root) when it had at most one
 // child, otherwise the successor's former parent, or the successor itself
 // when that was `node`'s right child. O(the successor's depth below `node`).
-template <typename N>
-N* UnlinkOne(N* node, N** root) noexcept {
+// `took_place(successor, node)` is called when the successor takes node's
+// place (before node's links are cleared): the summary upkeep gives the
+// successor node's old summary there, so that the climb from the lowest
+// change compares each place with what it held before.
+struct NoTakeOver {
+  template <typename N>
+  void operator()(N* /*successor*/, N* /*node*/) const noexcept {}
+};
+// The took_place of nodes with a summary (SummaryNode); nothing for others.
+struct TakeSummaryToo {
+  template <typename N>
+  void operator()(N* successor, N* node) const noexcept {
+    if constexpr (HasSummary<N>::value) {
+      successor->summary = std::move(node->summary);
+    } else {
+      (void)successor;
+      (void)node;
+    }
+  }
+};
+template <typename N, typename TookPlace = NoTakeOver>
+N* UnlinkOne(N* node, N** root, TookPlace&& took_place = {}) noexcept {
   N* const parent = node->parent;
   N* lowest = parent;
   N* replacement = node->left != nullptr ? node->left : node->right;
@@ -398,6 +427,7 @@ N* UnlinkOne(N* node, N** root) noexcept {
     }
     replacement->left = node->left;
     node->left->parent = replacement;
+    took_place(replacement, node);
   }
   if (replacement != nullptr) replacement->parent = parent;
   ReplaceChild(parent, node, replacement, root);
@@ -3126,7 +3156,7 @@ class BinaryTree {
     if (node == nullptr || (node != root && node->parent == nullptr)) return false;
     ExpectInThisTree(node, "RemoveOne of a node outside this tree");
     Node* const parent = node->parent;
-    SummarizeUp(detail::UnlinkOne(node, &root));
+    SummarizeUp(detail::UnlinkOne(node, &root, detail::TakeSummaryToo{}));
     FreeNode(node);
     --count;
     ExpectCountLeft(count, "RemoveOne of a node that was not of this tree");
@@ -4134,7 +4164,7 @@ bool EraseSorted(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* 
   if (node == nullptr || (node != tree.root && node->parent == nullptr)) return false;
   detail::ExpectOfTree(tree, node, "EraseSorted of a node outside this tree");
   Node* const parent = node->parent;
-  Node* const lowest = detail::UnlinkOne(node, &tree.root);
+  Node* const lowest = detail::UnlinkOne(node, &tree.root, detail::TakeSummaryToo{});
   tree.DeleteNode(node);
   --tree.count;
   tree.current = parent != nullptr ? parent : tree.root;

@@ -4,6 +4,9 @@
 #ifndef BINARY_TREE_DETAIL_LINKS_H_
 #define BINARY_TREE_DETAIL_LINKS_H_
 
+#include <type_traits>
+#include <utility>
+
 #include "binary_tree/detail/assertions.h"
 #include "binary_tree/detail/config.h"
 
@@ -66,6 +69,12 @@ void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
   }
 }
 
+// Whether a node type carries a `summary`.
+template <typename N, typename = void>
+struct HasSummary : std::false_type {};
+template <typename N>
+struct HasSummary<N, std::void_t<decltype(std::declval<N&>().summary)> > : std::true_type {};
+
 // Puts `replacement` (none allowed) where `parent` (none: `*root`) linked to
 // `old`; the caller sets `replacement`'s parent link.
 template <typename N>
@@ -94,8 +103,28 @@ N* SuccessorBelow(N* node) noexcept {
 // it: `node`'s former parent (none for the root) when it had at most one
 // child, otherwise the successor's former parent, or the successor itself
 // when that was `node`'s right child. O(the successor's depth below `node`).
-template <typename N>
-N* UnlinkOne(N* node, N** root) noexcept {
+// `took_place(successor, node)` is called when the successor takes node's
+// place (before node's links are cleared): the summary upkeep gives the
+// successor node's old summary there, so that the climb from the lowest
+// change compares each place with what it held before.
+struct NoTakeOver {
+  template <typename N>
+  void operator()(N* /*successor*/, N* /*node*/) const noexcept {}
+};
+// The took_place of nodes with a summary (SummaryNode); nothing for others.
+struct TakeSummaryToo {
+  template <typename N>
+  void operator()(N* successor, N* node) const noexcept {
+    if constexpr (HasSummary<N>::value) {
+      successor->summary = std::move(node->summary);
+    } else {
+      (void)successor;
+      (void)node;
+    }
+  }
+};
+template <typename N, typename TookPlace = NoTakeOver>
+N* UnlinkOne(N* node, N** root, TookPlace&& took_place = {}) noexcept {
   N* const parent = node->parent;
   N* lowest = parent;
   N* replacement = node->left != nullptr ? node->left : node->right;
@@ -112,6 +141,7 @@ N* UnlinkOne(N* node, N** root) noexcept {
     }
     replacement->left = node->left;
     node->left->parent = replacement;
+    took_place(replacement, node);
   }
   if (replacement != nullptr) replacement->parent = parent;
   ReplaceChild(parent, node, replacement, root);
