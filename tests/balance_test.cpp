@@ -28,9 +28,16 @@ using binary_tree::OrderStatistics;
 using tree_shapes::Shape;
 using Counted =
     binary_tree::BinaryTree<std::int32_t, std::allocator<std::int32_t>, OrderStatistics>;
+// Sums and heights: a rebuild changes the heights above it, not the sums.
 using Summed =
-    binary_tree::BinaryTree<std::int32_t, std::allocator<std::int32_t>, summary_policies::SumMax>;
+    binary_tree::BinaryTree<std::int32_t, std::allocator<std::int32_t>,
+                            binary_tree::Summaries<summary_policies::SumMax, binary_tree::Heights>>;
 using Plain = binary_tree::BinaryTree<std::int32_t>;
+using Heighted =
+    binary_tree::BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::Heights>;
+using CountedAndHeighted =
+    binary_tree::BinaryTree<std::int32_t, std::allocator<std::int32_t>,
+                            binary_tree::Summaries<OrderStatistics, binary_tree::Heights>>;
 
 template <typename Tree>
 std::vector<std::int32_t> Values(const Tree& tree) {
@@ -279,9 +286,21 @@ struct Thrower {
   }
 };
 
-template <typename Balance>
+// Every node's children differ in height by at most one (the stored
+// heights, which Verify has checked against the shape).
+template <typename Tree>
+bool MeetsAvl(const Tree& tree) {
+  for (const auto& node : binary_tree::InOrder(tree)) {
+    const std::int32_t tilt =
+        binary_tree::detail::HeightOf(node.right) - binary_tree::detail::HeightOf(node.left);
+    if (tilt < -1 || tilt > 1) return false;
+  }
+  return true;
+}
+
+template <typename Tree = Counted, typename Balance>
 void RunRandomSequence(Balance balance, std::uint32_t seed) {
-  Counted tree;
+  Tree tree;
   std::multiset<std::int32_t> model;
   std::mt19937 random(seed);
   std::int64_t countdown = -1;
@@ -330,6 +349,9 @@ void RunRandomSequence(Balance balance, std::uint32_t seed) {
     }
     ASSERT_EQ(Values(tree), std::vector<std::int32_t>(model.begin(), model.end())) << step;
     ASSERT_TRUE(tree.Verify()) << step;
+    if constexpr (std::is_same_v<Balance, binary_tree::AvlBalance>) {
+      ASSERT_TRUE(MeetsAvl(tree)) << step;
+    }
   }
 }
 
@@ -337,6 +359,60 @@ TEST(SortedStepTest, UnbalancedAgainstMultiset) { RunRandomSequence(binary_tree:
 TEST(SortedStepTest, SplayAgainstMultiset) { RunRandomSequence(binary_tree::kSplay, 2); }
 
 TEST(SortedStepTest, ScapegoatAgainstMultiset) { RunRandomSequence(binary_tree::kScapegoat, 3); }
+TEST(SortedStepTest, AvlOnHeightsAgainstMultiset) {
+  RunRandomSequence<Heighted>(binary_tree::kAvl, 4);
+}
+TEST(SortedStepTest, AvlOnCountsAndHeightsAgainstMultiset) {
+  RunRandomSequence<CountedAndHeighted>(binary_tree::kAvl, 5);
+}
+TEST(SortedStepTest, ScapegoatOnCountsAndHeightsAgainstMultiset) {
+  RunRandomSequence<CountedAndHeighted>(binary_tree::kScapegoat, 6);
+}
+TEST(SortedStepTest, UnbalancedOnHeightsAgainstMultiset) {
+  RunRandomSequence<Heighted>(binary_tree::kUnbalanced, 8);
+}
+TEST(SortedStepTest, SplayOnHeightsAgainstMultiset) {
+  RunRandomSequence<Heighted>(binary_tree::kSplay, 7);
+}
+
+TEST(SortedStepTest, AvlRebalanceUpAfterTheUsersOwnChange) {
+  // Leaves inserted with InsertLeft/InsertRight at their sorted place, and
+  // leaves removed with RemoveOne; AvlRebalanceUp from the leaf or its parent.
+  Heighted tree;
+  std::multiset<std::int32_t> model;
+  std::mt19937 random(12);
+  ASSERT_TRUE(tree.CreateRoot(0));
+  model.insert(0);
+  for (int step = 0; step < 2000; ++step) {
+    if (random() % 3 != 0) {
+      const auto key = static_cast<std::int32_t>(random() % 1000);
+      auto* node = tree.root;
+      for (;;) {
+        auto*& next = key < node->value ? node->left : node->right;
+        if (next == nullptr) break;
+        node = next;
+      }
+      auto* const leaf =
+          key < node->value ? tree.EmplaceLeft(node, key) : tree.EmplaceRight(node, key);
+      model.insert(key);
+      binary_tree::AvlRebalanceUp(tree, leaf);
+    } else if (tree.count > 1) {
+      auto* leaf = tree.root;
+      while (leaf->left != nullptr || leaf->right != nullptr) {
+        leaf = leaf->left != nullptr && (leaf->right == nullptr || random() % 2 == 0) ? leaf->left
+                                                                                      : leaf->right;
+      }
+      auto* const parent = leaf->parent;
+      model.erase(model.find(leaf->value));
+      ASSERT_TRUE(tree.RemoveOne(leaf));
+      binary_tree::AvlRebalanceUp(tree, parent);
+    }
+    ASSERT_EQ(Values(tree), std::vector<std::int32_t>(model.begin(), model.end())) << step;
+    ASSERT_TRUE(tree.Verify()) << step;
+    ASSERT_TRUE(MeetsAvl(tree)) << step;
+  }
+  EXPECT_LE(binary_tree::Height(tree.root), 1.45 * std::log2(tree.count + 2));
+}
 
 TEST(SortedStepTest, ScapegoatHeightBounds) {
   // Keys ascending, descending and at random; then half removed at random.

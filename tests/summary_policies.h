@@ -1,5 +1,6 @@
 // What the tests and the fuzz target of per-subtree summaries share: a sum
-// and maximum policy beside the ready OrderStatistics, and the removal
+// and maximum policy and a sum and minimum one without == beside the ready
+// OrderStatistics and Heights, and the removal
 // calls in whichever spelling the container has (erase or Erase, erase_if
 // or EraseIf).
 #ifndef TESTS_SUMMARY_POLICIES_H_
@@ -27,6 +28,29 @@ struct SumMax {
       if (child->max > out.max) out.max = child->max;
     }
     return out;
+  }
+};
+
+// A sum and a minimum in a plain struct with no ==, as a C++17 user writes
+// it: the upkeep cannot tell an unchanged summary, so it climbs to the root,
+// and Verify does not compile for it (the tests compare with Same).
+struct PlainSumMin {
+  struct summary_type {
+    std::int64_t sum = 0;
+    std::int32_t min = 0;
+  };
+  static summary_type Summarize(const std::int32_t& value, const summary_type* left,
+                                const summary_type* right) noexcept {
+    summary_type out{value, value};
+    for (const summary_type* child : {left, right}) {
+      if (child == nullptr) continue;
+      out.sum += child->sum;
+      if (child->min < out.min) out.min = child->min;
+    }
+    return out;
+  }
+  static bool Same(const summary_type& a, const summary_type& b) noexcept {
+    return a.sum == b.sum && a.min == b.min;
   }
 };
 

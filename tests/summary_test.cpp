@@ -15,7 +15,10 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,16 +30,25 @@
 namespace {
 
 using binary_tree::BinaryTree;
+using binary_tree::Heights;
 using binary_tree::OrderStatistics;
+using binary_tree::Summaries;
 using binary_tree::SummaryNode;
 using binary_tree::TreeNode;
 
 using summary_policies::EraseAt;
 using summary_policies::EraseWhere;
+using summary_policies::PlainSumMin;
 using summary_policies::SumMax;
 
-using CountTree = BinaryTree<std::int32_t, std::allocator<std::int32_t>, OrderStatistics>;
-using SumTree = BinaryTree<std::int32_t, std::allocator<std::int32_t>, SumMax>;
+template <typename Summary>
+using TreeOf = BinaryTree<std::int32_t, std::allocator<std::int32_t>, Summary>;
+using CountTree = TreeOf<OrderStatistics>;
+using SumTree = TreeOf<SumMax>;
+using HeightTree = TreeOf<Heights>;
+using PlainSumTree = TreeOf<PlainSumMin>;
+using Combined = Summaries<OrderStatistics, Heights, SumMax>;
+using CombinedTree = TreeOf<Combined>;
 using PlainTree = BinaryTree<std::int32_t>;
 
 // A tree without a policy keeps TreeNode<T>, whose layout is its four
@@ -83,6 +95,29 @@ std::string Show(std::int32_t count) { return std::to_string(count); }
 std::string Show(const SumMax::summary_type& summary) {
   return std::to_string(summary.sum) + "/" + std::to_string(summary.max);
 }
+std::string Show(const PlainSumMin::summary_type& summary) {
+  return std::to_string(summary.sum) + "~" + std::to_string(summary.min);
+}
+template <typename... Policies>
+std::string ShowParts(const typename Summaries<Policies...>::summary_type& summary) {
+  return std::apply([](const auto&... part) { return ((Show(part) + ";") + ...); }, summary.parts);
+}
+std::string Show(const Combined::summary_type& summary) {
+  return ShowParts<OrderStatistics, Heights, SumMax>(summary);
+}
+std::string Show(const Summaries<OrderStatistics, Heights>::summary_type& summary) {
+  return ShowParts<OrderStatistics, Heights>(summary);
+}
+
+// Equal summaries: by == where the policy's summary has it, else by Same.
+template <typename Summary>
+bool Same(const typename Summary::summary_type& a, const typename Summary::summary_type& b) {
+  if constexpr (binary_tree::detail::kComparable<Summary>) {
+    return a == b;
+  } else {
+    return Summary::Same(a, b);
+  }
+}
 
 // Shape, values and summaries as text, by recursion.
 template <typename N>
@@ -92,26 +127,40 @@ std::string Describe(const N* node) {
          "," + Describe(node->right) + ")";
 }
 
-// Every stored summary equals the recursive one (and, for the counts, the
-// subtree's size); Verify agrees.
+// Every stored summary equals the recursive one (for the counts, the
+// subtree's size; for the heights, Height); Verify agrees where it compiles
+// (a summary with ==).
 template <typename Tree>
 ::testing::AssertionResult SummariesHold(const Tree& tree) {
   using Summary = typename Tree::summary_policy;
-  if (!tree.Verify()) {
-    std::ostringstream why;
-    (void)tree.Verify(why);
-    return ::testing::AssertionFailure() << "Verify: " << why.str();
+  if constexpr (binary_tree::detail::kComparable<Summary>) {
+    if (!tree.Verify()) {
+      std::ostringstream why;
+      (void)tree.Verify(why);
+      return ::testing::AssertionFailure() << "Verify: " << why.str();
+    }
+  }
+  if (Size(tree.root) != tree.count) {
+    return ::testing::AssertionFailure() << "count " << tree.count << " of " << Size(tree.root);
   }
   for (const auto& node : binary_tree::PreOrder(tree)) {
-    if (!(node.summary == Recomputed<Summary>(&node))) {
+    if (!Same<Summary>(node.summary, Recomputed<Summary>(&node))) {
       return ::testing::AssertionFailure()
              << "node " << node.value << " holds " << Show(node.summary) << ", not "
              << Show(Recomputed<Summary>(&node)) << " in " << Describe(tree.root);
     }
-    if constexpr (std::is_same_v<Summary, OrderStatistics>) {
-      if (node.summary != Size(&node)) {
+    if constexpr (binary_tree::detail::HasPart<Summary, OrderStatistics>) {
+      if (binary_tree::detail::CountOf(&node) != Size(&node)) {
         return ::testing::AssertionFailure()
-               << "node " << node.value << " counts " << node.summary << " of " << Size(&node);
+               << "node " << node.value << " counts " << binary_tree::detail::CountOf(&node)
+               << " of " << Size(&node);
+      }
+    }
+    if constexpr (binary_tree::detail::HasPart<Summary, Heights>) {
+      if (binary_tree::detail::HeightOf(&node) != binary_tree::Height(&node)) {
+        return ::testing::AssertionFailure()
+               << "node " << node.value << " has height " << binary_tree::detail::HeightOf(&node)
+               << ", not " << binary_tree::Height(&node) << " in " << Describe(tree.root);
       }
     }
   }
@@ -153,13 +202,19 @@ void UnderFailures(Tree& tree, Op op) {
 
 template <typename Tree>
 class SummaryOperationsTest : public testing::Test {};
-using PolicyTrees = testing::Types<CountTree, SumTree>;
+// The ready policies, a user's with == and one without (whose upkeep climbs
+// to the root), and a combination.
+using PolicyTrees = testing::Types<CountTree, SumTree, HeightTree, PlainSumTree, CombinedTree>;
 // Named by their policy.
 struct PolicyName {
   template <typename Tree>
   static std::string GetName(int /*index*/) {
-    return std::is_same_v<typename Tree::summary_policy, OrderStatistics> ? "OrderStatistics"
-                                                                          : "SumMax";
+    using Summary = typename Tree::summary_policy;
+    if (std::is_same_v<Summary, OrderStatistics>) return "OrderStatistics";
+    if (std::is_same_v<Summary, Heights>) return "Heights";
+    if (std::is_same_v<Summary, PlainSumMin>) return "PlainSumMin";
+    if (std::is_same_v<Summary, Combined>) return "Summaries";
+    return "SumMax";
   }
 };
 TYPED_TEST_SUITE(SummaryOperationsTest, PolicyTrees, PolicyName);
@@ -322,6 +377,24 @@ TYPED_TEST(SummaryOperationsTest, MoveBetweenUnequalAllocatorsKeepsSummaries) {
   assigned = std::move(target);
   EXPECT_EQ(Describe(assigned.root), before);
   EXPECT_TRUE(SummariesHold(assigned));
+}
+
+// A rotation that changes the height of the rotated subtree: every ancestor
+// follows, not only the two nodes that moved.
+TEST(SummaryRotationTest, HeightsAboveTheRotatedNodesFollow) {
+  HeightTree tree;
+  ASSERT_TRUE(tree.CreateRoot(1));
+  HeightTree::Node* const four = tree.EmplaceRight(tree.root, 4);
+  HeightTree::Node* const three = tree.EmplaceLeft(four, 3);
+  ASSERT_NE(tree.EmplaceLeft(three, 2), nullptr);
+  ASSERT_EQ(tree.root->summary, 3);
+  ASSERT_TRUE(tree.RotateRight(four));
+  EXPECT_EQ(tree.root->right, three);
+  EXPECT_EQ(tree.root->summary, 2);
+  EXPECT_TRUE(SummariesHold(tree));
+  ASSERT_TRUE(tree.RotateLeft(three));
+  EXPECT_EQ(tree.root->summary, 3);
+  EXPECT_TRUE(SummariesHold(tree));
 }
 
 // A rotation recomputes the node that went down before the one that came
@@ -588,5 +661,220 @@ INSTANTIATE_TEST_SUITE_P(Chains, DeepSummaryTest,
                                          tree_shapes::Shape::kRightChain,
                                          tree_shapes::Shape::kZigZag),
                          testing::PrintToStringParamName());
+
+// ----- The upkeep's climb --------------------------------------------------
+// Counts the calls of its policy's Summarize.
+template <typename Policy>
+struct Counting : Policy {
+  static inline std::int64_t calls = 0;
+  template <typename T>
+  static typename Policy::summary_type Summarize(
+      const T& value, const typename Policy::summary_type* left,
+      const typename Policy::summary_type* right) noexcept {
+    ++calls;
+    return Policy::Summarize(value, left, right);
+  }
+};
+
+// A complete tree of 2^12 - 1 nodes whose values are 0, 1, ..., and the
+// number of Summarize calls `change` makes on it.
+template <typename Policy, typename Change>
+std::int64_t CallsOf(Change change) {
+  TreeOf<Counting<Policy>> tree;
+  tree_shapes::BuildWith(tree, tree_shapes::Shape::kComplete, 4095,
+                         [](std::int32_t i) { return i; });
+  typename TreeOf<Counting<Policy>>::Node* leaf = tree.root;
+  while (leaf->left != nullptr) leaf = leaf->left;  // 11 links down
+  Counting<Policy>::calls = 0;
+  change(tree, leaf);
+  const std::int64_t calls = Counting<Policy>::calls;
+  EXPECT_TRUE(SummariesHold(tree));
+  return calls;
+}
+
+// The climb stops at the first summary that comes out unchanged (with ==),
+// or climbs by Update without recomputing (counts); without == it reaches
+// the root. Each case: the policy, the change at the deepest left leaf, the
+// Summarize calls expected (a new node's leaf summary is one).
+TEST(SummaryUpkeepTest, ClimbStopsWhereNothingChanges) {
+  auto refresh = [](auto& tree, auto* leaf) { tree.Refresh(leaf); };
+  auto raise = [](auto& tree, auto* leaf) {
+    leaf->value = 1'000'000;
+    tree.Refresh(leaf);
+  };
+  auto insert = [](auto& tree, auto* leaf) { ASSERT_NE(tree.EmplaceLeft(leaf, 7), nullptr); };
+  auto remove = [](auto& tree, auto* leaf) { ASSERT_TRUE(tree.Remove(leaf)); };
+  auto rotate = [](auto& tree, auto* leaf) { ASSERT_TRUE(tree.RotateRight(leaf->parent)); };
+  // Unchanged values: three nodes are recomputed, then the climb stops.
+  EXPECT_EQ(CallsOf<Heights>(refresh), 3);
+  EXPECT_EQ(CallsOf<SumMax>(refresh), 3);
+  // A new maximum shows all the way up.
+  EXPECT_EQ(CallsOf<SumMax>(raise), 12);
+  // Without ==, every ancestor.
+  EXPECT_EQ(CallsOf<PlainSumMin>(refresh), 12);
+  // Counts change all the way up, but above three nodes by Update alone.
+  EXPECT_EQ(CallsOf<OrderStatistics>(insert), 1 + 3);
+  EXPECT_EQ(CallsOf<OrderStatistics>(remove), 3);
+  // A rotation keeps the counts above its subtree: three nodes recomputed.
+  EXPECT_EQ(CallsOf<OrderStatistics>(rotate), 3);
+  // A new leaf below the deepest level: every height above grows.
+  EXPECT_EQ(CallsOf<Heights>(insert), 1 + 12);
+  EXPECT_EQ((CallsOf<Summaries<OrderStatistics, Heights>>(insert)), 1 + 12);
+}
+
+// ----- Get, Heights, Summaries ---------------------------------------------
+static_assert(
+    std::is_same_v<decltype(binary_tree::Get<OrderStatistics>(std::declval<CombinedTree::Node*>())),
+                   std::int32_t&>);
+static_assert(
+    std::is_same_v<decltype(binary_tree::Get<SumMax>(std::declval<const CombinedTree::Node*>())),
+                   const SumMax::summary_type&>);
+static_assert(std::is_same_v<
+              decltype(binary_tree::Get<OrderStatistics>(std::declval<const CountTree::Node*>())),
+              const std::int32_t&>);
+static_assert(
+    std::is_same_v<decltype(binary_tree::Get<Combined>(std::declval<CombinedTree::Node*>())),
+                   Combined::summary_type&>);
+static_assert(binary_tree::detail::HasPart<Combined, Heights>);
+static_assert(binary_tree::detail::HasPart<Combined, Combined>);
+static_assert(binary_tree::detail::HasPart<OrderStatistics, OrderStatistics>);
+static_assert(!binary_tree::detail::HasPart<Combined, PlainSumMin>);
+static_assert(!binary_tree::detail::HasPart<Heights, OrderStatistics>);
+static_assert(!binary_tree::detail::HasPart<binary_tree::NoSummary, OrderStatistics>);
+// == and Update exist where every part has them.
+static_assert(binary_tree::detail::kComparable<Combined>);
+static_assert(!binary_tree::detail::kComparable<Summaries<OrderStatistics, PlainSumMin>>);
+static_assert(binary_tree::detail::kIncremental<Summaries<OrderStatistics>>);
+static_assert(!binary_tree::detail::kIncremental<Combined>);
+
+// Each part of a combined summary is its policy's own, read through Get,
+// CountOf and HeightOf; a part changed by hand shows in Verify.
+TEST(SummaryPartsTest, GetReadsEachPart) {
+  CombinedTree tree;
+  tree_shapes::BuildWith(tree, tree_shapes::Shape::kRandom, 200, [](std::int32_t i) { return i; });
+  ASSERT_TRUE(SummariesHold(tree));
+  for (const auto& node : binary_tree::PreOrder(std::as_const(tree))) {
+    EXPECT_EQ(binary_tree::Get<OrderStatistics>(&node), Size(&node));
+    EXPECT_EQ(binary_tree::Get<Heights>(&node), binary_tree::Height(&node));
+    EXPECT_EQ(binary_tree::Get<SumMax>(&node), Recomputed<SumMax>(&node));
+  }
+  EXPECT_EQ(binary_tree::detail::CountOf(static_cast<CombinedTree::Node*>(nullptr)), 0);
+  EXPECT_EQ(binary_tree::detail::HeightOf(static_cast<const CombinedTree::Node*>(nullptr)), -1);
+  EXPECT_EQ(binary_tree::detail::CountOf(tree.root), 200);
+
+  binary_tree::Get<SumMax>(tree.root->left).max = -7;
+  EXPECT_FALSE(tree.Verify());
+  tree.Refresh(tree.root->left);
+  EXPECT_TRUE(SummariesHold(tree));
+
+  CountTree counts;
+  ASSERT_TRUE(counts.CreateRoot(1));
+  ASSERT_NE(counts.EmplaceLeft(counts.root, 2), nullptr);
+  EXPECT_EQ(&binary_tree::Get<OrderStatistics>(counts.root), &counts.root->summary);
+  EXPECT_EQ(binary_tree::Get<OrderStatistics>(counts.root), 2);
+}
+
+// Select and Rank take a tree whose counts are one part of several.
+TEST(SummaryPartsTest, SelectAndRankOnACombinedTree) {
+  CombinedTree tree;
+  tree_shapes::BuildWith(tree, tree_shapes::Shape::kZigZag, 100, [](std::int32_t i) { return i; });
+  std::vector<const CombinedTree::Node*> in_order;
+  for (const auto& node : binary_tree::InOrder(std::as_const(tree))) in_order.push_back(&node);
+  for (std::size_t k = 0; k < in_order.size(); ++k) {
+    EXPECT_EQ(binary_tree::Select(std::as_const(tree), k), in_order[k]);
+    EXPECT_EQ(binary_tree::Rank(tree, in_order[k]), static_cast<std::int32_t>(k));
+  }
+  EXPECT_EQ(binary_tree::Select(tree, 100), nullptr);
+  CombinedTree cut = tree.Extract(tree.root->right);  // the size from the counts
+  EXPECT_EQ(cut.count, Size(cut.root));
+  EXPECT_TRUE(SummariesHold(tree));
+}
+
+__extension__ using Int128 = __int128;
+__extension__ using UInt128 = unsigned __int128;
+
+// Positions of any integral type compare in the wider of theirs and the
+// count's: nothing wraps.
+TEST(SummarySelectTest, PositionsOfEveryWidth) {
+  CountTree tree;
+  tree_shapes::BuildWith(tree, tree_shapes::Shape::kComplete, 3, [](std::int32_t i) { return i; });
+  const CountTree::Node* const last = binary_tree::Select(tree, 2);
+  ASSERT_NE(last, nullptr);
+  const Int128 beyond = (Int128{1} << 64) + 1;
+  EXPECT_EQ(binary_tree::Select(tree, beyond), nullptr);
+  EXPECT_EQ(binary_tree::Select(tree, static_cast<UInt128>(beyond)), nullptr);
+  EXPECT_EQ(binary_tree::Select(tree, -beyond), nullptr);
+  EXPECT_EQ(binary_tree::Select(tree, Int128{2}), last);
+  EXPECT_EQ(binary_tree::Select(tree, std::uint64_t{1} << 32 | 2), nullptr);
+  EXPECT_EQ(binary_tree::Select(tree, std::int8_t{2}), last);
+  EXPECT_EQ(binary_tree::Select(tree, std::int8_t{-1}), nullptr);
+  EXPECT_EQ(binary_tree::Select(tree, std::uint16_t{3}), nullptr);
+  EXPECT_EQ(binary_tree::Select(tree, true), binary_tree::Select(tree, 1));
+}
+
+// A node unlinked by hand without Refresh leaves counts that lead Select to
+// a missing child: a debug build stops naming Refresh, a release build
+// gives none.
+TEST(SummarySelectTest, StaleCountsStopSelect) {
+  CountTree tree;
+  tree_shapes::BuildWith(tree, tree_shapes::Shape::kComplete, 3, [](std::int32_t i) { return i; });
+  CountTree::Node* const right = tree.root->right;
+  tree.root->right = nullptr;
+  tree.DeleteNode(right);
+  --tree.count;
+  if constexpr (binary_tree::detail::kAssertions) {
+    EXPECT_DEATH((void)binary_tree::Select(tree, 2), "Select on counts that disagree.*Refresh");
+  } else {
+    EXPECT_EQ(binary_tree::Select(tree, 2), nullptr);
+  }
+  tree.Refresh(tree.root);
+  EXPECT_EQ(binary_tree::Select(tree, 2), nullptr);
+  EXPECT_EQ(binary_tree::Select(tree, 1), tree.root);
+}
+
+// A summary whose copy throws: a copy of the tree computes its summaries
+// rather than copying them, so nothing throws and nothing ends the program.
+struct ThrowingCopy {
+  struct summary_type {
+    std::int64_t sum = 0;
+    summary_type() = default;
+    explicit summary_type(std::int64_t s) : sum(s) {}
+    summary_type(const summary_type& /*other*/) { throw std::runtime_error("summary copied"); }
+    summary_type(summary_type&&) noexcept = default;
+    summary_type& operator=(const summary_type& /*other*/) {
+      throw std::runtime_error("summary copied");
+    }
+    summary_type& operator=(summary_type&&) noexcept = default;
+    ~summary_type() = default;
+    bool operator==(const summary_type& other) const noexcept { return sum == other.sum; }
+  };
+  static summary_type Summarize(const std::int32_t& value, const summary_type* left,
+                                const summary_type* right) noexcept {
+    return summary_type((left != nullptr ? left->sum : 0) + value +
+                        (right != nullptr ? right->sum : 0));
+  }
+};
+
+TEST(SummaryCopyTest, SummariesAreComputedNotCopied) {
+  using Tree = TreeOf<ThrowingCopy>;
+  Tree tree;
+  tree_shapes::BuildWith(tree, tree_shapes::Shape::kRandom, 300, [](std::int32_t i) { return i; });
+  ASSERT_TRUE(tree.Verify());
+  const Tree copy(tree);  // NOLINT(performance-unnecessary-copy-initialization): tested
+  EXPECT_TRUE(copy == tree);
+  EXPECT_TRUE(copy.Verify());
+  EXPECT_EQ(copy.root->summary.sum, 299 * 300 / 2);
+  Tree assigned;
+  assigned = tree;
+  EXPECT_TRUE(assigned.Verify());
+  const Tree part = tree.CopySubtree(tree.root->left);
+  EXPECT_TRUE(part.Verify());
+  // Allocation failures still pass out, leaking nothing.
+  const std::int64_t live = alloc_hook::Live();
+  alloc_hook::FailAfter(100);
+  EXPECT_THROW(Tree failed(tree), std::bad_alloc);
+  alloc_hook::NeverFail();
+  EXPECT_EQ(alloc_hook::Live(), live);
+}
 
 }  // namespace

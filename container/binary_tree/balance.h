@@ -30,15 +30,19 @@ BINARY_TREE_NAMESPACE_BEGIN
 /// How InsertSorted and EraseSorted balance: distinct types, so that a
 /// balance a tree's policy cannot support is refused at compile time.
 struct Unbalanced {};
+struct AvlBalance {};
 struct SplayBalance {};
 struct ScapegoatBalance {};
 ///@}
 ///@{
 /// kUnbalanced: the node goes where the keys put it, nothing moves.
+/// kAvl (needs Heights): every node's children differ in height by at most
+/// one, restored by AvlRebalanceUp from the changed place: O(log n) each,
+/// the height below 1.44 log2(n + 2).
 /// kSplay: the node inserted is splayed to the root; on removal, the lowest
 /// node whose subtree changed (the removed node's parent, or where its
 /// in-order successor was taken from) is. Amortised O(log n) per step.
-/// kScapegoat (needs counts: OrderStatistics): an insertion deeper than
+/// kScapegoat (needs counts: OrderStatistics, alone or in Summaries): an insertion deeper than
 /// log_{3/2}(count) rebuilds, with Rebalance, the lowest ancestor of the
 /// new node heavier than 2/3 on one side (the classic scapegoat trigger),
 /// so that over insertions the height stays within log_{3/2}(n) + 1,
@@ -48,22 +52,12 @@ struct ScapegoatBalance {};
 /// log_{3/2}(m) + 1, m the most nodes the tree held since it was last
 /// rebuilt whole, and the removals leave their own path in weight balance.
 inline constexpr Unbalanced kUnbalanced{};
+inline constexpr AvlBalance kAvl{};
 inline constexpr SplayBalance kSplay{};
 inline constexpr ScapegoatBalance kScapegoat{};
 ///@}
 
 namespace detail {
-
-/// The report of a link change below and at `lowest` (none: nothing) to the
-/// summaries above it.
-template <typename Summary, typename N>
-void ReportChange(N* lowest) noexcept {
-  if constexpr (!std::is_same_v<Summary, NoSummary>) {
-    ResummarizeUp<Summary>(lowest);
-  } else {
-    (void)lowest;
-  }
-}
 
 /// The operations' bounded debug check that `node` is one of `tree`'s
 /// nodes: a climb of at most kMembershipClimb links (all the way with the
@@ -120,19 +114,34 @@ void Splay(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node) 
   detail::SplayToRoot<S>(node, &tree.root);
 }
 
-namespace detail {
-
-/// A subtree's nodes, from the counts the policy keeps; 0 for none.
-template <typename Summary, typename N>
-std::int64_t CountBelow(const N* node) noexcept {
-  return node == nullptr ? 0 : static_cast<std::int64_t>(Summary::SubtreeCount(node->summary));
+/// Restores the AVL condition (every node's children differ in height by
+/// at most one) from `node` up to the root, after the user's own change of
+/// one leaf: `node` is the leaf inserted, or the lowest node whose subtree
+/// lost one. Every node on the way is recomputed and, where its children
+/// differ by two, rotated once or twice (the in-order sequence, `count`,
+/// `current` and every handle stay). The tree below the change must have
+/// met the condition before it. Needs Heights (alone or in Summaries).
+/// None is a no-op; `node` must be one of the tree's nodes (a debug check).
+/// O(depth), no allocation.
+template <typename T, typename A, typename S>
+void AvlRebalanceUp(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node) noexcept {
+  static_assert(detail::HasPart<S, Heights>,
+                "AvlRebalanceUp needs heights: a tree whose policy is Heights or a "
+                "Summaries<...> holding it");
+  if (node == nullptr || (node != tree.root && node->parent == nullptr)) return;
+  detail::ExpectOfTree(tree, node, "AvlRebalanceUp of a node outside this tree");
+  // The summaries may already have been brought up to date: no height
+  // comparison can tell where the change stops, so the climb goes on to the root.
+  detail::AvlFixUp<S>(node, &tree.root, static_cast<decltype(node)>(nullptr), true);
 }
 
+namespace detail {
+
 /// Whether one child of `node` holds more than 2/3 of its nodes.
-template <typename Summary, typename N>
+template <typename N>
 bool HeavyOnOneSide(const N* node) noexcept {
-  const std::int64_t left = CountBelow<Summary>(node->left);
-  const std::int64_t right = CountBelow<Summary>(node->right);
+  const std::int64_t left = CountOf(node->left);
+  const std::int64_t right = CountOf(node->right);
   return 3 * (left < right ? right : left) > 2 * (left + right + 1);
 }
 
@@ -148,15 +157,21 @@ void RebuildAt(N* node, N** root) noexcept {
 template <typename Tree, typename Balance>
 constexpr bool BalanceFits() {
   using S = typename Tree::summary_policy;
-  static_assert(std::is_same_v<Balance, Unbalanced> || std::is_same_v<Balance, SplayBalance> ||
+  static_assert(std::is_same_v<Balance, Unbalanced> || std::is_same_v<Balance, AvlBalance> ||
+                    std::is_same_v<Balance, SplayBalance> ||
                     std::is_same_v<Balance, ScapegoatBalance>,
-                "InsertSorted and EraseSorted take kUnbalanced, kSplay or kScapegoat");
-  static_assert(!std::is_same_v<Balance, ScapegoatBalance> || CountsNodes<S>::value,
-                "kScapegoat needs counts: a tree whose policy is OrderStatistics");
+                "InsertSorted and EraseSorted take kUnbalanced, kAvl, kSplay or kScapegoat");
+  static_assert(
+      !std::is_same_v<Balance, AvlBalance> || HasPart<S, Heights>,
+      "kAvl needs heights: a tree whose policy is Heights or a Summaries<...> holding it");
+  static_assert(!std::is_same_v<Balance, ScapegoatBalance> || HasPart<S, OrderStatistics>,
+                "kScapegoat needs counts: a tree whose policy is OrderStatistics or a "
+                "Summaries<...> holding it");
   return true;
 }
 
-/// The balancing after `fresh` was linked at `depth` links below the root.
+/// The balancing after `fresh` was linked at `depth` links below the root,
+/// before any summary above it was brought up to date.
 template <typename S, typename N>
 void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
                      Unbalanced) noexcept {
@@ -164,6 +179,13 @@ void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
   (void)count;
   (void)root;
   ReportChange<S>(fresh->parent);
+}
+template <typename S, typename N>
+void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
+                     AvlBalance) noexcept {
+  (void)depth;
+  (void)count;
+  AvlFixUp<S>(fresh->parent, root, static_cast<N*>(nullptr), false);
 }
 template <typename S, typename N>
 void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
@@ -179,30 +201,36 @@ void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
   ReportChange<S>(fresh->parent);
   if (depth <= std::log(static_cast<double>(count)) / std::log(1.5)) return;
   for (N* up = fresh->parent; up != nullptr; up = up->parent) {
-    if (HeavyOnOneSide<S>(up)) return RebuildAt<S>(up, root);
+    if (HeavyOnOneSide(up)) return RebuildAt<S>(up, root);
   }
 }
 
-/// The balancing after a removal whose lowest changed node is `lowest`.
+/// The balancing after UnlinkOne changed the tree as `cut` says, before any
+/// summary was brought up to date.
 template <typename S, typename N>
-void BalanceRemoved(N* lowest, N** root, Unbalanced) noexcept {
+void BalanceRemoved(const OneUnlinked<N>& cut, N** root, Unbalanced) noexcept {
   (void)root;
-  ReportChange<S>(lowest);
+  ReportUnlinkOne<S>(cut);
 }
 template <typename S, typename N>
-void BalanceRemoved(N* lowest, N** root, SplayBalance) noexcept {
-  if (lowest == nullptr) return;
-  // Recomputed first: it may already be the root, where no rotation would.
-  RecomputeOne<S>(lowest);
-  SplayToRoot<S>(lowest, root);
+void BalanceRemoved(const OneUnlinked<N>& cut, N** root, AvlBalance) noexcept {
+  AvlFixUp<S>(cut.lowest, root, cut.successor, false);
 }
 template <typename S, typename N>
-void BalanceRemoved(N* lowest, N** root, ScapegoatBalance) noexcept {
-  ReportChange<S>(lowest);
+void BalanceRemoved(const OneUnlinked<N>& cut, N** root, SplayBalance) noexcept {
+  if (cut.lowest == nullptr) return;
+  // Every node above it is rotated below it and recomputed there; it is
+  // recomputed first, as it may already be the root, where no rotation would.
+  RecomputeOne<S>(cut.lowest);
+  SplayToRoot<S>(cut.lowest, root);
+}
+template <typename S, typename N>
+void BalanceRemoved(const OneUnlinked<N>& cut, N** root, ScapegoatBalance) noexcept {
+  ReportUnlinkOne<S>(cut);
   N* highest = nullptr;
   // A removed root's place is the new root.
-  for (N* up = lowest != nullptr ? lowest : *root; up != nullptr; up = up->parent) {
-    if (HeavyOnOneSide<S>(up)) highest = up;
+  for (N* up = cut.lowest != nullptr ? cut.lowest : *root; up != nullptr; up = up->parent) {
+    if (HeavyOnOneSide(up)) highest = up;
   }
   if (highest != nullptr) RebuildAt<S>(highest, root);
 }
@@ -274,11 +302,11 @@ bool EraseSorted(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* 
   if (node == nullptr || (node != tree.root && node->parent == nullptr)) return false;
   detail::ExpectOfTree(tree, node, "EraseSorted of a node outside this tree");
   Node* const parent = node->parent;
-  Node* const lowest = detail::UnlinkOne(node, &tree.root, detail::TakeSummaryToo{});
+  const detail::OneUnlinked<Node> cut = detail::UnlinkOne(node, &tree.root);
   tree.DeleteNode(node);
   --tree.count;
   tree.current = parent != nullptr ? parent : tree.root;
-  detail::BalanceRemoved<S>(lowest, &tree.root, balance);
+  detail::BalanceRemoved<S>(cut, &tree.root, balance);
   return true;
 }
 
@@ -290,7 +318,7 @@ template <typename Summary, typename N>
 N* NodeAtPosition(N* top, std::int64_t k) noexcept {
   N* node = top;
   for (;;) {
-    const std::int64_t left = CountBelow<Summary>(node->left);
+    const std::int64_t left = CountOf(node->left);
     if (k == left) return node;
     if (k < left) {
       node = node->left;
@@ -315,8 +343,9 @@ N* NodeAtPosition(N* top, std::int64_t k) noexcept {
 template <typename T, typename A, typename S, typename K>
 [[nodiscard]] BinaryTree<T, A, S> Split(BinaryTree<T, A, S>& tree, K k) noexcept {
   static_assert(std::is_integral_v<K>, "Split takes an integral position");
-  static_assert(detail::CountsNodes<S>::value,
-                "Split needs a policy that counts nodes: OrderStatistics");
+  static_assert(detail::HasPart<S, OrderStatistics>,
+                "Split needs counts: a tree whose policy is OrderStatistics or a Summaries<...> "
+                "holding it");
   using Node = typename BinaryTree<T, A, S>::Node;
   BinaryTree<T, A, S> right(tree.get_allocator());
   std::int64_t at = 0;

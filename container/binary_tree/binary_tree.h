@@ -39,6 +39,7 @@
 #include <utility>
 
 #include "binary_tree/detail/assertions.h"
+#include "binary_tree/detail/balance_steps.h"
 #include "binary_tree/detail/exceptions.h"
 #include "binary_tree/detail/links.h"
 #include "binary_tree/detail/subtree_algorithms.h"
@@ -75,11 +76,12 @@ BINARY_TREE_NAMESPACE_BEGIN
 ///
 /// With a summary policy (summary.h) the nodes are SummaryNode<T, Summary>,
 /// and every operation that changes links also keeps each node's `summary`
-/// equal to Summarize of its value and its children's summaries: insertion,
-/// removal, Extract and Attach on the path to the root (O(depth)), rotations
-/// on the two nodes that move (O(1)); copies copy the summaries, Read
-/// recomputes them. Without one (NoSummary, the default) the nodes are
-/// TreeNode<T> and nothing of this is compiled in.
+/// equal to Summarize of its value and its children's summaries: each
+/// reports the lowest node it changed to detail::UpdateSummariesFrom, which
+/// climbs until a summary comes out unchanged (summary.h: O(1) to
+/// O(depth)); copies and Read link every node first and compute the
+/// summaries once, children before parents. Without one (NoSummary, the
+/// default) the nodes are TreeNode<T> and nothing of this is compiled in.
 template <typename T, typename Allocator = std::allocator<T>, typename Summary = NoSummary>
 class BinaryTree {
  public:
@@ -205,7 +207,7 @@ class BinaryTree {
     static_assert(
         std::is_nothrow_destructible_v<T>,
         "BinaryTree releases nodes in noexcept operations: T's destructor must not throw");
-    if constexpr (kSummaries) static_assert(detail::CheckPolicy<Summary, T>());
+    if constexpr (kSummaries) static_assert(detail::CheckPolicies<Summary, T>());
     ReleaseAll();
   }
 
@@ -337,7 +339,7 @@ class BinaryTree {
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return false;
-    SummarizeUp(parent);
+    UpdateSummaries(parent);
     ReleaseSubtree(node);
     ExpectCountLeft(count, "Remove of a node that was not of this tree");
     current = parent;
@@ -357,7 +359,7 @@ class BinaryTree {
     if (node == nullptr || (node != root && node->parent == nullptr)) return false;
     ExpectInThisTree(node, "RemoveOne of a node outside this tree");
     Node* const parent = node->parent;
-    SummarizeUp(detail::UnlinkOne(node, &root, detail::TakeSummaryToo{}));
+    detail::ReportUnlinkOne<Summary>(detail::UnlinkOne(node, &root));
     FreeNode(node);
     --count;
     ExpectCountLeft(count, "RemoveOne of a node that was not of this tree");
@@ -385,16 +387,16 @@ class BinaryTree {
   /// gives an empty container and changes nothing. Every handle into the
   /// subtree stays valid and now belongs to the returned container. Costs a
   /// walk of the subtree (its size); with a policy that counts the nodes
-  /// (OrderStatistics) the size is read from the summary instead, and the
-  /// summaries above are recomputed: O(depth). No allocation. Remove's debug
-  /// checks run: the bounded climb before, the count check after that walk.
+  /// (OrderStatistics, or a Summaries<...> with it) the size is read from the summary instead, and
+  /// the summaries above are recomputed: O(depth). No allocation. Remove's debug checks run: the
+  /// bounded climb before, the count check after that walk.
   [[nodiscard]] BinaryTree Extract(Node* node) noexcept {
     BinaryTree cut(get_allocator());
     if (node == nullptr) return cut;
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return cut;
-    SummarizeUp(parent);
+    UpdateSummaries(parent);
     const std::int32_t size = SizeOfCut(node);
     ExpectCountLeft(count - size, "Extract of a node that was not of this tree");
     count -= size;
@@ -475,13 +477,15 @@ class BinaryTree {
     return CheckInvariants([&why](const auto&... parts) { (why << ... << parts) << '\n'; });
   }
 
-  /// Recomputes the summaries of `node` and of its ancestors, the lowest
-  /// first: after `node->value` was changed in place. None is a no-op, and
-  /// so is every call on a tree without a summary policy. `node` must belong
-  /// to this container's tree. O(depth), no allocation.
+  /// Brings the summaries of `node` and of its ancestors up to date after
+  /// `node->value` was changed in place, or its children linked by hand:
+  /// the upkeep of summary.h from `node`, which stops at the first ancestor
+  /// whose summary comes out unchanged. None is a no-op, and so is every
+  /// call on a tree without a summary policy. `node` must belong to this
+  /// container's tree. O(depth) at most, no allocation.
   void Refresh(Node* node) noexcept {
     if (node != nullptr) ExpectInThisTree(node, "Refresh of a node outside this tree");
-    SummarizeUp(node);
+    UpdateSummaries(node);
   }
 
   /// ----- The standard containers' basics -----------------------------------
@@ -572,7 +576,7 @@ class BinaryTree {
     detail::LinkChild(node, slot, child);
     ++count;
     current = child;
-    SummarizeUp(node);
+    UpdateSummaries(node);
     return child;
   }
 
@@ -587,7 +591,7 @@ class BinaryTree {
     ExpectGraftable(node, other.root);
     Node* const top = other.root;
     detail::LinkChild(node, slot, top);
-    SummarizeUp(node);
+    UpdateSummaries(node);
     count += other.count;
     current = top;
     other.root = nullptr;
@@ -679,6 +683,9 @@ class BinaryTree {
         return linked = child_of("right", node.right, &node);
       }
       if constexpr (kSummaries) {
+        static_assert(detail::kComparable<Summary>,
+                      "Verify compares each summary with a fresh one: Summary::summary_type "
+                      "needs an operator== (see summary.h)");
         if (!bool(node.summary == detail::SummaryOf<Summary>(node))) {
           report("summary of node ", at(&node),
                  " is not Summarize of its value and its children's summaries");
@@ -722,48 +729,26 @@ class BinaryTree {
     if (node == nullptr || node->*up == nullptr) return false;
     if (node != root && node->parent == nullptr) return false;
     ExpectInThisTree(node, "rotation of a node outside this tree");
-    Node* const pivot = node->*up;
     detail::Rotate(node, up, down, &root);
-    SummarizeRotated(node, pivot);
+    UpdateSummaries(node);
     return true;
   }
 
   /// ----- Summaries: each a no-op without a policy ---------------------------
-  /// After a change of links below `node` (none: nothing): `node` and its
-  /// ancestors. O(depth).
-  void SummarizeUp(Node* node) noexcept {
+  /// After a change of links or of a value whose lowest changed node is
+  /// `lowest` (none: nothing): the one upkeep of summary.h.
+  static void UpdateSummaries(Node* lowest) noexcept {
     if constexpr (kSummaries) {
-      detail::ResummarizeUp<Summary>(node);
+      detail::UpdateSummariesFrom<Summary>(lowest);
     } else {
-      (void)node;
-    }
-  }
-  /// After a rotation: `lower` (the node rotated down) first, then `upper`
-  /// (its former child, now its parent), whose summary covers it. O(1).
-  static void SummarizeRotated(Node* lower, Node* upper) noexcept {
-    if constexpr (kSummaries) {
-      detail::Resummarize<Summary>(lower);
-      detail::Resummarize<Summary>(upper);
-    } else {
-      (void)lower;
-      (void)upper;
-    }
-  }
-  /// A copied node's summary is its source's: the subtree below is the same.
-  template <typename SourceNode>
-  static void CopySummary(Node* to, const SourceNode& from) noexcept {
-    if constexpr (kSummaries) {
-      to->summary = from.summary;
-    } else {
-      (void)to;
-      (void)from;
+      (void)lowest;
     }
   }
   /// The nodes of a subtree Extract cuts out: read from its summary when the
   /// policy counts them, otherwise walked.
   static std::int32_t SizeOfCut(const Node* top) noexcept {
-    if constexpr (detail::CountsNodes<Summary>::value) {
-      return static_cast<std::int32_t>(Summary::SubtreeCount(top->summary));
+    if constexpr (detail::HasPart<Summary, OrderStatistics>) {
+      return detail::CountOf(top);
     } else {
       return detail::CountNodes(top);
     }
@@ -805,7 +790,6 @@ class BinaryTree {
           } else {
             node = MakeNode(from.value);
           }
-          CopySummary(node, from);
           ++made;
           return node;
         },
@@ -813,6 +797,9 @@ class BinaryTree {
     root = copy.top;
     current = copy.image;
     count = made;
+    // Computed, not copied: a summary's copy may throw, and the whole tree
+    // is linked by now, so one pass bottom-up costs O(n).
+    if constexpr (kSummaries) detail::ResummarizeSubtree<Summary>(root);
   }
 
   void CopyListsFrom(const BinaryTree& other) {

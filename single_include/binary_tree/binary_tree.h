@@ -195,95 +195,21 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_DETAIL_ASSERTIONS_H_
 // ---- end of binary_tree/detail/assertions.h
 
-// ---- binary_tree/detail/exceptions.h
-// Failure reporting that works with exceptions and without them
-// (-fno-exceptions). With exceptions the library throws, and undoes what a
-// failed step began, as each operation documents. Without them a failure the
-// library would throw for ends the program with a message on stderr, as the
-// standard library does in that mode; an allocator that cannot throw there
-// ends the program itself.
-#ifndef BINARY_TREE_DETAIL_EXCEPTIONS_H_
-#define BINARY_TREE_DETAIL_EXCEPTIONS_H_
+// ---- binary_tree/detail/balance_steps.h
+// The balancing algorithms over linked nodes: a subtree rebuilt to the
+// minimal height (tree to vine to tree), a node splayed to the root, and the
+// key descents. They know nothing of who owns the nodes or counts them;
+// balance.h and search.h add the container's parts around them. Each keeps
+// the in-order sequence and every parent link, runs in constant stack and
+// allocates nothing. A step that moves nodes recomputes the summaries of the
+// nodes it moves (Summary NoSummary: none); the caller reports the change
+// above them.
+#ifndef BINARY_TREE_DETAIL_BALANCE_STEPS_H_
+#define BINARY_TREE_DETAIL_BALANCE_STEPS_H_
 
-#include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
-#include <utility>
+#include <cstddef>
+#include <type_traits>
 
-
-BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
-
-// Runs `step` and returns what it returns; if it throws, runs `undo` and
-// lets the exception go on. Without exceptions nothing leaves `step` but its
-// result, so `undo` never runs.
-template <typename Step, typename Undo>
-decltype(auto) UndoingOnThrow(Step&& step, Undo&& undo) {
-#if BINARY_TREE_EXCEPTIONS_ON
-  try {
-    return std::forward<Step>(step)();
-  } catch (...) {
-    std::forward<Undo>(undo)();
-    throw;
-  }
-#else
-  (void)undo;
-  return std::forward<Step>(step)();
-#endif
-}
-
-// Runs `step`; if it throws, runs `handle` inside the handler, where a
-// plain `throw;` passes the exception on (for the stream functions that
-// throw again only when the stream's exceptions() asks). Without exceptions
-// `handle` never runs.
-template <typename Step, typename Handle>
-void HandlingThrow(Step&& step, Handle&& handle) {
-#if BINARY_TREE_EXCEPTIONS_ON
-  try {
-    std::forward<Step>(step)();
-  } catch (...) {
-    std::forward<Handle>(handle)();
-  }
-#else
-  (void)handle;
-  std::forward<Step>(step)();
-#endif
-}
-
-// Runs `step` and returns what it returns; an exception of type E that it
-// throws is handed to `translate`, which throws another in its place.
-// Without exceptions nothing leaves `step` but its result.
-template <typename E, typename Step, typename Translate>
-decltype(auto) TranslatingThrow(Step&& step, Translate&& translate) {
-#if BINARY_TREE_EXCEPTIONS_ON
-  try {
-    return std::forward<Step>(step)();
-  } catch (const E& error) {
-    std::forward<Translate>(translate)(error);
-    throw;  // for a `translate` that did not throw
-  }
-#else
-  (void)translate;
-  return std::forward<Step>(step)();
-#endif
-}
-
-// std::length_error with `message`; without exceptions, the message and
-// std::abort.
-[[noreturn]] inline void ThrowLengthError(const char* message) {
-#if BINARY_TREE_EXCEPTIONS_ON
-  throw std::length_error(message);
-#else
-  std::fprintf(stderr, "%s\n", message);
-  std::abort();
-#endif
-}
-
-}  // namespace detail
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DETAIL_EXCEPTIONS_H_
-// ---- end of binary_tree/detail/exceptions.h
 
 // ---- binary_tree/detail/links.h
 // The link changes on TreeNode records: linking a child, unlinking a
@@ -291,9 +217,6 @@ BINARY_TREE_NAMESPACE_END
 // adds its refusals, counting and `current` around them.
 #ifndef BINARY_TREE_DETAIL_LINKS_H_
 #define BINARY_TREE_DETAIL_LINKS_H_
-
-#include <type_traits>
-#include <utility>
 
 
 BINARY_TREE_NAMESPACE_BEGIN
@@ -355,12 +278,6 @@ void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
   }
 }
 
-// Whether a node type carries a `summary`.
-template <typename N, typename = void>
-struct HasSummary : std::false_type {};
-template <typename N>
-struct HasSummary<N, std::void_t<decltype(std::declval<N&>().summary)> > : std::true_type {};
-
 // Puts `replacement` (none allowed) where `parent` (none: `*root`) linked to
 // `old`; the caller sets `replacement`'s parent link.
 template <typename N>
@@ -382,59 +299,47 @@ N* SuccessorBelow(N* node) noexcept {
   return successor;
 }
 
+// What UnlinkOne changed: `lowest`, the lowest node whose subtree changed
+// (`node`'s former parent, none for the root, when it had at most one
+// child; otherwise the successor's former parent, or the successor itself
+// when that was `node`'s right child), and `successor`, the node that took
+// `node`'s place when it had two children (none otherwise). Between the two
+// the summaries are stale, the successor's included.
+template <typename N>
+struct OneUnlinked {
+  N* lowest;
+  N* successor;
+};
+
 // Unlinks `node` alone, keeping the in-order sequence of the others: its one
 // child takes its place, or, with two children, its in-order successor is
 // relinked into its place (no value moves). `node`'s links are cleared.
-// Returns the lowest node whose subtree changed, for the summaries above
-// it: `node`'s former parent (none for the root) when it had at most one
-// child, otherwise the successor's former parent, or the successor itself
-// when that was `node`'s right child. O(the successor's depth below `node`).
-// `took_place(successor, node)` is called when the successor takes node's
-// place (before node's links are cleared): the summary upkeep gives the
-// successor node's old summary there, so that the climb from the lowest
-// change compares each place with what it held before.
-struct NoTakeOver {
-  template <typename N>
-  void operator()(N* /*successor*/, N* /*node*/) const noexcept {}
-};
-// The took_place of nodes with a summary (SummaryNode); nothing for others.
-struct TakeSummaryToo {
-  template <typename N>
-  void operator()(N* successor, N* node) const noexcept {
-    if constexpr (HasSummary<N>::value) {
-      successor->summary = std::move(node->summary);
-    } else {
-      (void)successor;
-      (void)node;
-    }
-  }
-};
-template <typename N, typename TookPlace = NoTakeOver>
-N* UnlinkOne(N* node, N** root, TookPlace&& took_place = {}) noexcept {
+// O(the successor's depth below `node`).
+template <typename N>
+OneUnlinked<N> UnlinkOne(N* node, N** root) noexcept {
   N* const parent = node->parent;
-  N* lowest = parent;
+  OneUnlinked<N> cut{parent, nullptr};
   N* replacement = node->left != nullptr ? node->left : node->right;
   if (node->left != nullptr && node->right != nullptr) {
     replacement = SuccessorBelow(node);
-    lowest = replacement;
+    cut = {replacement, replacement};
     if (replacement != node->right) {
       // The successor leaves its place to its right child, then takes node's right subtree.
-      lowest = replacement->parent;
-      lowest->left = replacement->right;
-      if (replacement->right != nullptr) replacement->right->parent = lowest;
+      cut.lowest = replacement->parent;
+      cut.lowest->left = replacement->right;
+      if (replacement->right != nullptr) replacement->right->parent = cut.lowest;
       replacement->right = node->right;
       node->right->parent = replacement;
     }
     replacement->left = node->left;
     node->left->parent = replacement;
-    took_place(replacement, node);
   }
   if (replacement != nullptr) replacement->parent = parent;
   ReplaceChild(parent, node, replacement, root);
   node->left = nullptr;
   node->right = nullptr;
   node->parent = nullptr;
-  return lowest;
+  return cut;
 }
 
 }  // namespace detail
@@ -443,16 +348,76 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_DETAIL_LINKS_H_
 // ---- end of binary_tree/detail/links.h
 
-// ---- binary_tree/detail/subtree_algorithms.h
-// Whole-subtree operations on TreeNode records, built on the walker: release
-// through a disposer, copy through a cloner, comparison and the measures.
-// They know nothing of allocators or counts: the caller's disposer and
-// cloner own the nodes. Constant stack at any depth.
-#ifndef BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
-#define BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
+// ---- binary_tree/summary.h
+/// @file
+/// Per-subtree summaries: the node of a tree with a summary policy
+/// (SummaryNode), the ready policies OrderStatistics (with Select and Rank)
+/// and Heights, Summaries to combine policies and Get to read one part, and
+/// the one place that keeps summaries up to date.
+///
+/// A policy S names `S::summary_type` and
+/// @code
+///   static summary_type S::Summarize(const T& value, const summary_type* left,
+///                                    const summary_type* right) noexcept;
+/// @endcode
+/// (a pointer is none for a missing child). BinaryTree<T, A, S> keeps every
+/// node's `summary` equal to Summarize of its value and its children's
+/// summaries through every operation that changes links.
+///
+/// The upkeep rule. Every change of links or of a value reports the lowest
+/// node whose children or value changed to detail::UpdateSummariesFrom,
+/// after the change. It recomputes that node and its parent from their
+/// children (a rotation changes the children of both), then climbs and
+/// stops at the first summary that comes out unchanged, when summary_type
+/// has `==`; without `==` it climbs to the root. A policy may also declare
+/// an incremental update,
+/// @code
+///   static void S::Update(summary_type& summary, const summary_type& before,
+///                         const summary_type& after) noexcept;
+/// @endcode
+/// which brings a node's summary up to date after the summary of one child
+/// went from `before` to `after`, without reading the other child (a count
+/// adds the difference); above the first three nodes the climb then uses
+/// it. Update suits summaries of the set of values below a node (a count, a
+/// sum), and needs `==` and a nothrow copy. Any other node whose children
+/// changed must have taken another node's place and, before the call, its
+/// summary (moved). Builders that link many nodes (Read, the text readers,
+/// copies) link everything first and call detail::ResummarizeSubtree once,
+/// children before parents: O(n), where a climb per node would be
+/// O(n x depth).
+///
+/// Hazards:
+/// - After changing `node->value` in place, call tree.Refresh(node): nothing
+///   else notices, and Select, Rank or the user's own queries read the stale
+///   summary. Verify finds it.
+/// - Verify compares each stored summary with a fresh one with `==`: a
+///   summary_type without it (a plain struct, before C++20's defaulted
+///   comparison) compiles everywhere but in Verify, which says so.
+/// - Summarize must be noexcept and summary_type nothrow movable (checked at
+///   compile time): summaries are updated after the links have changed,
+///   inside operations that cannot fail (rotations, grafts, removal), where
+///   a throw would leave a tree whose summaries disagree with its shape, and
+///   undoing it would need the old summaries kept somewhere, an allocation
+///   those operations do not make. `==` and Update run there too: they must
+///   not throw. Summaries are never copied (a copy of a tree computes its
+///   own), so a summary_type whose copy may throw is fine.
+/// - Nodes linked by hand (NewNode and direct links) get a leaf's summary
+///   when made; call Refresh on each node whose children changed, the
+///   lowest first. Select stops on summaries that disagree with the links
+///   (a debug message naming Refresh; none in a release build).
+///
+/// The records and policies are plain types with one identity in every
+/// build mode (detail/config.h); the functions that check live in the mode
+/// namespace.
+#ifndef BINARY_TREE_SUMMARY_H_
+#define BINARY_TREE_SUMMARY_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 
 // ---- binary_tree/detail/walker.h
@@ -932,6 +897,1046 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_DETAIL_WALKER_H_
 // ---- end of binary_tree/detail/walker.h
 
+// ---- binary_tree/tree_node.h
+/// @file
+/// TreeNode: one element of a BinaryTree, linked to its two children and its
+/// parent. A node is a plain record: it owns nothing, not even its children.
+/// It runs no debug check and catches nothing, so it is the same type in
+/// every build mode (binary_tree::TreeNode, outside the mode namespace of
+/// detail/config.h), and so are the helpers its constructors call.
+#ifndef BINARY_TREE_TREE_NODE_H_
+#define BINARY_TREE_TREE_NODE_H_
+
+#include <memory>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace binary_tree {
+/// Not `detail`: that name belongs to the mode namespace's helpers.
+namespace record_detail {
+
+///@{
+/// Uses-allocator construction ([allocator.uses.construction]) of a T from
+/// `args`: `allocator` is added the way T takes it (leading with
+/// std::allocator_arg, or trailing) when T uses such an allocator, and handed
+/// on to both members of a std::pair (nested pairs too), which take none
+/// themselves: what C++20's std::make_obj_using_allocator does, written out
+/// so that one body serves C++17 and C++20 alike (one name, one definition,
+/// whichever standard each translation unit is built with).
+template <typename T>
+struct IsPair : std::false_type {};
+template <typename A, typename B>
+struct IsPair<std::pair<A, B> > : std::true_type {};
+///@}
+
+/// The arguments to construct a T with, `allocator` added, as a tuple that
+/// refers to `args` (std::uses_allocator_construction_args in C++20).
+template <typename T, typename Alloc, typename... Args>
+auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args);
+
+///@{
+/// A pair is built piecewise from each member's own arguments.
+template <typename Pair, typename Alloc, typename First, typename Second>
+auto PairArgs(const Alloc& allocator, std::piecewise_construct_t, First&& first, Second&& second) {
+  return std::make_tuple(std::piecewise_construct,
+                         std::apply(
+                             [&allocator](auto&&... of_first) {
+                               return UsesAllocatorArgs<typename Pair::first_type>(
+                                   allocator, std::forward<decltype(of_first)>(of_first)...);
+                             },
+                             std::forward<First>(first)),
+                         std::apply(
+                             [&allocator](auto&&... of_second) {
+                               return UsesAllocatorArgs<typename Pair::second_type>(
+                                   allocator, std::forward<decltype(of_second)>(of_second)...);
+                             },
+                             std::forward<Second>(second)));
+}
+template <typename Pair, typename Alloc>
+auto PairArgs(const Alloc& allocator) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct, std::tuple<>(), std::tuple<>());
+}
+template <typename Pair, typename Alloc, typename U, typename V>
+auto PairArgs(const Alloc& allocator, U&& first, V&& second) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct,
+                        std::forward_as_tuple(std::forward<U>(first)),
+                        std::forward_as_tuple(std::forward<V>(second)));
+}
+template <typename Pair, typename Alloc, typename U, typename V>
+auto PairArgs(const Alloc& allocator, std::pair<U, V>& other) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct, std::forward_as_tuple(other.first),
+                        std::forward_as_tuple(other.second));
+}
+template <typename Pair, typename Alloc, typename U, typename V>
+auto PairArgs(const Alloc& allocator, const std::pair<U, V>& other) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct, std::forward_as_tuple(other.first),
+                        std::forward_as_tuple(other.second));
+}
+template <typename Pair, typename Alloc, typename U, typename V>
+auto PairArgs(const Alloc& allocator, std::pair<U, V>&& other) {
+  return PairArgs<Pair>(allocator, std::piecewise_construct,
+                        std::forward_as_tuple(std::forward<U>(other.first)),
+                        std::forward_as_tuple(std::forward<V>(other.second)));
+}
+///@}
+
+template <typename T, typename Alloc, typename... Args>
+auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args) {
+  using Value = std::remove_cv_t<T>;
+  if constexpr (IsPair<Value>::value) {
+    return PairArgs<Value>(allocator, std::forward<Args>(args)...);
+  } else if constexpr (!std::uses_allocator_v<Value, Alloc>) {
+    (void)allocator;
+    return std::forward_as_tuple(std::forward<Args>(args)...);
+  } else if constexpr (std::is_constructible_v<T, std::allocator_arg_t, const Alloc&, Args...>) {
+    return std::tuple<std::allocator_arg_t, const Alloc&, Args&&...>(std::allocator_arg, allocator,
+                                                                     std::forward<Args>(args)...);
+  } else {
+    static_assert(std::is_constructible_v<T, Args..., const Alloc&>,
+                  "a value that uses the allocator must take it, leading or trailing");
+    return std::tuple<Args&&..., const Alloc&>(std::forward<Args>(args)..., allocator);
+  }
+}
+
+template <typename T, typename Alloc, typename... Args>
+T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
+  return std::make_from_tuple<T>(UsesAllocatorArgs<T>(allocator, std::forward<Args>(args)...));
+}
+
+}  // namespace record_detail
+
+/// One element of a BinaryTree: a value linked to its two children and its parent. A plain record:
+/// it owns nothing, not even its children.
+template <typename T>
+class TreeNode {
+ public:
+  ///@{
+  /// Value-initialises `value` (zero for a scalar T); the creator writes it
+  /// next. Needs a default-constructible T.
+  TreeNode() = default;
+  explicit TreeNode(const T& initial) : value(initial) {}
+  explicit TreeNode(T&& initial) : value(std::move(initial)) {}
+  ///@}
+  /// Constructs `value` in place from `args`.
+  template <typename... Args>
+  explicit TreeNode(std::in_place_t, Args&&... args) : value(std::forward<Args>(args)...) {}
+  ///@{
+  /// The same by uses-allocator construction: `allocator` is handed on to
+  /// `value` when T takes one, and to the members of a std::pair. An
+  /// allocator whose construct passes itself on
+  /// (std::pmr::polymorphic_allocator) calls these, so the values of a pmr
+  /// tree allocate from the tree's resource too. Each constructor above has
+  /// such a twin.
+  template <typename Alloc, typename... Args>
+  TreeNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)) {}
+  template <typename Alloc>
+  TreeNode(std::allocator_arg_t, const Alloc& allocator)
+      : value(record_detail::MakeUsingAllocator<T>(allocator)) {}
+  template <typename Alloc>
+  TreeNode(std::allocator_arg_t, const Alloc& allocator, const T& initial)
+      : value(record_detail::MakeUsingAllocator<T>(allocator, initial)) {}
+  template <typename Alloc>
+  TreeNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))) {}
+  ///@}
+
+  ///@{
+  /// A node's links describe its place in one tree; a copy would claim the
+  /// same children and parent without either of them knowing.
+  TreeNode(const TreeNode&) = delete;
+  TreeNode& operator=(const TreeNode&) = delete;
+  ///@}
+
+  /// Releases nothing but the node itself, whatever its links hold: the
+  /// container's removal walk releases the children.
+  ~TreeNode() = default;
+
+  ///@{
+  /// First, so that a value whose construction throws leaves nothing else
+  /// made: the constructors need no cleanup, with exceptions or without.
+  T value{};
+  TreeNode* left = nullptr;    ///< not owned
+  TreeNode* right = nullptr;   ///< not owned
+  TreeNode* parent = nullptr;  ///< not owned; none for the root
+  ///@}
+};
+
+}  // namespace binary_tree
+
+/// Every node takes an allocator, to hand on to its value: a value that does
+/// not use one is made as it would be without (uses-allocator construction
+/// leaves it alone), while a std::pair, which uses none itself, passes it to
+/// its members.
+template <typename T, typename Alloc>
+struct std::uses_allocator<binary_tree::TreeNode<T>, Alloc> : std::true_type {};
+
+#endif  // BINARY_TREE_TREE_NODE_H_
+// ---- end of binary_tree/tree_node.h
+
+namespace binary_tree {
+
+/// The default policy of BinaryTree: no summary; its nodes are TreeNode<T>.
+struct NoSummary {};
+
+/// Not `detail`: that name belongs to the mode namespace's helpers.
+namespace summary_detail {
+
+///@{
+/// Whether S has an `==` that gives a bool.
+template <typename S, typename = void>
+struct EqualityComparable : std::false_type {};
+template <typename S>
+struct EqualityComparable<
+    S, std::enable_if_t<std::is_convertible_v<
+           decltype(std::declval<const S&>() == std::declval<const S&>()), bool> > >
+    : std::true_type {};
+///@}
+
+///@{
+/// Whether a policy declares the incremental Update(summary, before, after).
+template <typename Policy, typename = void>
+struct Incremental : std::false_type {};
+template <typename Policy>
+struct Incremental<Policy, std::void_t<decltype(Policy::Update(
+                               std::declval<typename Policy::summary_type&>(),
+                               std::declval<const typename Policy::summary_type&>(),
+                               std::declval<const typename Policy::summary_type&>()))> >
+    : std::true_type {};
+///@}
+
+/// Whether no type of the list appears twice.
+template <typename... Ts>
+struct Distinct : std::true_type {};
+template <typename First, typename... Rest>
+struct Distinct<First, Rest...>
+    : std::bool_constant<!(std::is_same_v<First, Rest> || ...) && Distinct<Rest...>::value> {};
+
+/// The position of P in the list (its size when absent).
+template <typename P, typename... Ps>
+struct IndexOf : std::integral_constant<std::size_t, 0> {};
+template <typename P, typename First, typename... Rest>
+struct IndexOf<P, First, Rest...>
+    : std::integral_constant<std::size_t,
+                             std::is_same_v<P, First> ? 0 : 1 + IndexOf<P, Rest...>::value> {};
+
+/// The part of `summary` a child pointer points at, or none.
+template <std::size_t I, typename S>
+const auto* PartOrNone(const S* summary) noexcept {
+  return summary != nullptr ? &std::get<I>(summary->parts) : nullptr;
+}
+
+}  // namespace summary_detail
+
+/// One element of a BinaryTree with a summary policy: TreeNode's value and
+/// links, and `summary` next to the value. A plain record like TreeNode: it
+/// owns nothing. A new node has no children, so it starts with a leaf's
+/// summary, Summarize(value, none, none).
+template <typename T, typename Summary>
+class SummaryNode {
+ public:
+  /// The summary's type, the policy's.
+  using summary_type = typename Summary::summary_type;
+
+  ///@{
+  /// A node holding a default, copied, moved or in-place made value, with a leaf's summary.
+  SummaryNode() : summary(Leaf(value)) {}
+  explicit SummaryNode(const T& initial) : value(initial), summary(Leaf(value)) {}
+  explicit SummaryNode(T&& initial) : value(std::move(initial)), summary(Leaf(value)) {}
+  template <typename... Args>
+  explicit SummaryNode(std::in_place_t, Args&&... args)
+      : value(std::forward<Args>(args)...), summary(Leaf(value)) {}
+  ///@}
+  ///@{
+  /// The uses-allocator twins, as TreeNode's.
+  template <typename Alloc, typename... Args>
+  SummaryNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)),
+        summary(Leaf(value)) {}
+  template <typename Alloc>
+  SummaryNode(std::allocator_arg_t, const Alloc& allocator)
+      : value(record_detail::MakeUsingAllocator<T>(allocator)), summary(Leaf(value)) {}
+  template <typename Alloc>
+  SummaryNode(std::allocator_arg_t, const Alloc& allocator, const T& initial)
+      : value(record_detail::MakeUsingAllocator<T>(allocator, initial)), summary(Leaf(value)) {}
+  template <typename Alloc>
+  SummaryNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
+      : value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))),
+        summary(Leaf(value)) {}
+  ///@}
+
+  ///@{
+  /// As TreeNode: a copy would claim links that do not know it.
+  SummaryNode(const SummaryNode&) = delete;
+  SummaryNode& operator=(const SummaryNode&) = delete;
+  ~SummaryNode() = default;
+  ///@}
+
+  /// The value.
+  T value{};
+  /// Summarize of this node over its children's summaries; kept by the container.
+  summary_type summary;
+  SummaryNode* left = nullptr;    ///< not owned
+  SummaryNode* right = nullptr;   ///< not owned
+  SummaryNode* parent = nullptr;  ///< not owned; none for the root
+
+ private:
+  static summary_type Leaf(const T& value) noexcept {
+    return Summary::Summarize(value, nullptr, nullptr);
+  }
+};
+
+/// The ready policy: each node's summary is the number of nodes in its
+/// subtree. It gives Select and Rank in O(depth), and lets Extract take the
+/// subtree's size from the summary instead of walking it. Its Update adds a
+/// child's change, so an insertion or a removal reads no sibling above the
+/// nodes it changed.
+struct OrderStatistics {
+  /// A subtree's node count.
+  using summary_type = std::int32_t;
+  /// 1 plus the children's counts.
+  template <typename T>
+  static summary_type Summarize(const T& /*value*/, const summary_type* left,
+                                const summary_type* right) noexcept {
+    return 1 + (left != nullptr ? *left : 0) + (right != nullptr ? *right : 0);
+  }
+  /// A child's count went from `before` to `after`.
+  static void Update(summary_type& summary, summary_type before, summary_type after) noexcept {
+    summary += after - before;
+  }
+};
+
+/// The ready policy of each subtree's height as Height(node) measures it:
+/// the links on the longest downward path, 0 for a leaf.
+struct Heights {
+  /// A subtree's height.
+  using summary_type = std::int32_t;
+  /// 1 plus the taller child's height (a missing child counts as -1).
+  template <typename T>
+  static summary_type Summarize(const T& /*value*/, const summary_type* left,
+                                const summary_type* right) noexcept {
+    const summary_type l = left != nullptr ? *left : -1;
+    const summary_type r = right != nullptr ? *right : -1;
+    return 1 + (l < r ? r : l);
+  }
+};
+
+/// A policy made of several: its summary holds each policy's summary, in
+/// the order given, and Get<P>(node) reads the part of policy P. Each
+/// policy appears once. The summary has `==` when every part has it, and
+/// the policy an Update when every part has one, so the upkeep stops early
+/// as the parts' own would.
+template <typename... Policies>
+struct Summaries {
+  static_assert(sizeof...(Policies) > 0, "Summaries needs at least one policy");
+  static_assert(summary_detail::Distinct<Policies...>::value,
+                "Summaries names each policy once (Get<P> picks a part by its policy)");
+
+  /// The parts, one per policy.
+  struct summary_type {
+    std::tuple<typename Policies::summary_type...> parts;
+
+    /// Equal when every part is.
+    template <
+        bool kAll = (summary_detail::EqualityComparable<typename Policies::summary_type>::value &&
+                     ...),
+        std::enable_if_t<kAll, int> = 0>
+    bool operator==(const summary_type& other) const noexcept {
+      return parts == other.parts;
+    }
+    template <
+        bool kAll = (summary_detail::EqualityComparable<typename Policies::summary_type>::value &&
+                     ...),
+        std::enable_if_t<kAll, int> = 0>
+    bool operator!=(const summary_type& other) const noexcept {
+      return !(parts == other.parts);
+    }
+  };
+
+  /// Each part from its policy's Summarize.
+  template <typename T>
+  static summary_type Summarize(const T& value, const summary_type* left,
+                                const summary_type* right) noexcept {
+    return Combine(value, left, right, std::index_sequence_for<Policies...>());
+  }
+
+  /// Each part by its policy's Update; present when every policy has one.
+  template <bool kAll = (summary_detail::Incremental<Policies>::value && ...),
+            std::enable_if_t<kAll, int> = 0>
+  static void Update(summary_type& summary, const summary_type& before,
+                     const summary_type& after) noexcept {
+    UpdateParts(summary, before, after, std::index_sequence_for<Policies...>());
+  }
+
+ private:
+  template <typename T, std::size_t... I>
+  static summary_type Combine(const T& value, const summary_type* left, const summary_type* right,
+                              std::index_sequence<I...> /*parts*/) noexcept {
+    return summary_type{{Policies::Summarize(value, summary_detail::PartOrNone<I>(left),
+                                             summary_detail::PartOrNone<I>(right))...}};
+  }
+  template <std::size_t... I>
+  static void UpdateParts(summary_type& summary, const summary_type& before,
+                          const summary_type& after, std::index_sequence<I...> /*parts*/) noexcept {
+    (Policies::Update(std::get<I>(summary.parts), std::get<I>(before.parts),
+                      std::get<I>(after.parts)),
+     ...);
+  }
+};
+
+namespace summary_detail {
+
+///@{
+/// Whether Summary is P or a Summaries with a part P.
+template <typename Summary, typename P>
+struct HasPart : std::is_same<Summary, P> {};
+template <typename... Ps, typename P>
+struct HasPart<Summaries<Ps...>, P>
+    : std::bool_constant<std::is_same_v<Summaries<Ps...>, P> || (std::is_same_v<Ps, P> || ...)> {};
+///@}
+
+///@{
+/// The part of policy P of a summary of policy Summary (HasPart).
+template <typename P, typename Summary>
+struct Part {
+  template <typename S>
+  static S& Of(S& summary) noexcept {
+    return summary;
+  }
+};
+template <typename P, typename... Ps>
+struct Part<P, Summaries<Ps...> > {
+  template <typename S>
+  static auto& Of(S& summary) noexcept {
+    if constexpr (std::is_same_v<P, Summaries<Ps...> >) {
+      return summary;
+    } else {
+      return std::get<IndexOf<P, Ps...>::value>(summary.parts);
+    }
+  }
+};
+///@}
+
+///@{
+/// The policy of a node record's tree: NoSummary for a TreeNode.
+template <typename N>
+struct PolicyOf {
+  using type = NoSummary;
+};
+template <typename T, typename Summary>
+struct PolicyOf<SummaryNode<T, Summary> > {
+  using type = Summary;
+};
+///@}
+
+}  // namespace summary_detail
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+template <typename T, typename Allocator, typename Summary>
+class BinaryTree;
+
+namespace detail {
+
+/// Whether a policy is P or a Summaries<...> with a part P: what the
+/// operations that need a part (Select needs counts) ask of a tree.
+template <typename Summary, typename P>
+inline constexpr bool HasPart = summary_detail::HasPart<Summary, P>::value;
+
+}  // namespace detail
+
+/// The part of policy P of `node`'s summary (the whole summary on a tree
+/// whose policy is P itself), as a reference, const for a const node.
+/// `node` must not be none. Does not compile for a node whose tree's policy
+/// has no part P. O(1).
+template <typename P, typename N>
+decltype(auto) Get(N* node) noexcept {
+  using Summary = typename summary_detail::PolicyOf<std::remove_const_t<N> >::type;
+  static_assert(detail::HasPart<Summary, P>,
+                "Get<P>: the node's tree has no summary part P (its policy is neither P nor a "
+                "Summaries<...> containing P)");
+  if constexpr (detail::HasPart<Summary, P>) {
+    detail::Expects(node != nullptr, "Get of no node");
+    return summary_detail::Part<P, Summary>::Of(node->summary);
+  }
+}
+
+namespace detail {
+
+///@{
+/// Whether N (const or not) is a node record of the library: TreeNode or
+/// SummaryNode. The walks and measures that take a node take either.
+template <typename N>
+struct IsNode : std::false_type {};
+template <typename T>
+struct IsNode<TreeNode<T> > : std::true_type {};
+template <typename T, typename Summary>
+struct IsNode<SummaryNode<T, Summary> > : std::true_type {};
+template <typename N>
+using IfNode = std::enable_if_t<IsNode<std::remove_const_t<N> >::value, int>;
+///@}
+/// The value type of a node record.
+template <typename N>
+using ValueOf = std::remove_const_t<decltype(std::declval<N&>().value)>;
+
+template <typename T, typename Summary>
+struct NodeFor {
+  using type = SummaryNode<T, Summary>;
+};
+template <typename T>
+struct NodeFor<T, NoSummary> {
+  using type = TreeNode<T>;
+};
+
+/// The nodes of `node`'s subtree, from its OrderStatistics part; 0 for none.
+template <typename N>
+std::int32_t CountOf(const N* node) noexcept {
+  return node != nullptr ? Get<OrderStatistics>(node) : 0;
+}
+/// The height of `node`'s subtree, from its Heights part; -1 for none.
+template <typename N>
+std::int32_t HeightOf(const N* node) noexcept {
+  return node != nullptr ? Get<Heights>(node) : -1;
+}
+
+///@{
+/// Whether the upkeep may stop at an unchanged summary (summary_type has
+/// ==), and whether it may climb by the policy's Update.
+template <typename Summary>
+inline constexpr bool kComparable =
+    summary_detail::EqualityComparable<typename Summary::summary_type>::value;
+template <typename Summary>
+inline constexpr bool kIncremental = summary_detail::Incremental<Summary>::value;
+///@}
+
+/// Summarize of `node` from its value and its children's stored summaries.
+template <typename Summary, typename N>
+typename Summary::summary_type SummaryOf(const N& node) noexcept {
+  return Summary::Summarize(node.value, node.left != nullptr ? &node.left->summary : nullptr,
+                            node.right != nullptr ? &node.right->summary : nullptr);
+}
+
+/// Recomputes `node`'s summary from its children's.
+template <typename Summary, typename N>
+void Resummarize(N* node) noexcept {
+  node->summary = SummaryOf<Summary>(*node);
+}
+
+/// The one home of summary upkeep (the rule at the top of this header):
+/// after a change of links or of a value, `lowest` is the lowest node whose
+/// children or value changed (none: nothing). It and its parent are
+/// recomputed from their children; above, each summary is recomputed, or
+/// brought up to date by the policy's Update, until one comes out
+/// unchanged (with `==`; otherwise up to the root). O(depth) at most, O(1)
+/// when the change stops showing early.
+template <typename Summary, typename N>
+void UpdateSummariesFrom(N* lowest) noexcept {
+  using S = typename Summary::summary_type;
+  if (lowest == nullptr) return;
+  // Neither of the two lowest is compared: after a rotation, the summary
+  // each holds is not the one its parent was computed with.
+  Resummarize<Summary>(lowest);
+  N* node = lowest->parent;
+  if (node == nullptr) return;
+  Resummarize<Summary>(node);
+  node = node->parent;
+  if constexpr (!kComparable<Summary>) {
+    for (; node != nullptr; node = node->parent) Resummarize<Summary>(node);
+  } else {
+    for (; node != nullptr; node = node->parent) {
+      S fresh = SummaryOf<Summary>(*node);
+      if (bool(fresh == node->summary)) return;
+      if constexpr (kIncremental<Summary>) {
+        // From here up only this node's summary changed below each
+        // ancestor: the Update of each from the change of the one below.
+        S before = std::move(node->summary);
+        node->summary = std::move(fresh);
+        for (N* up = node->parent; up != nullptr; node = up, up = up->parent) {
+          S was = up->summary;
+          Summary::Update(up->summary, before, node->summary);
+          if (bool(up->summary == was)) return;
+          before = std::move(was);
+        }
+        return;
+      } else {
+        node->summary = std::move(fresh);
+      }
+    }
+  }
+}
+
+/// Recomputes every summary of `top`'s subtree, children before parents:
+/// for builders that link many nodes, and for a subtree whose summaries
+/// cannot be trusted. O(n), constant stack.
+template <typename Summary, typename N>
+void ResummarizeSubtree(N* top) noexcept {
+  PostOrderVisit(top, [](N& node) noexcept {
+    Resummarize<Summary>(&node);
+    return true;
+  });
+}
+
+/// The compile-time checks of a policy, each part of a Summaries too.
+template <typename Summary, typename T>
+constexpr bool CheckPolicy() {
+  using S = typename Summary::summary_type;
+  static_assert(
+      noexcept(Summary::Summarize(std::declval<const T&>(), static_cast<const S*>(nullptr),
+                                  static_cast<const S*>(nullptr))),
+      "Summary::Summarize must be noexcept: summaries are updated inside operations "
+      "that cannot fail (see summary.h)");
+  static_assert(std::is_same_v<decltype(Summary::Summarize(std::declval<const T&>(),
+                                                           static_cast<const S*>(nullptr),
+                                                           static_cast<const S*>(nullptr))),
+                               S>,
+                "Summary::Summarize must return Summary::summary_type");
+  static_assert(std::is_nothrow_move_constructible_v<S> && std::is_nothrow_move_assignable_v<S> &&
+                    std::is_nothrow_destructible_v<S>,
+                "Summary::summary_type must be nothrow movable and destructible");
+  if constexpr (kIncremental<Summary>) {
+    static_assert(kComparable<Summary> && std::is_nothrow_copy_constructible_v<S>,
+                  "a policy with Update needs a summary_type with == and a nothrow copy: the "
+                  "climb compares and keeps each summary it updates");
+  }
+  return true;
+}
+template <typename... Policies, typename T>
+constexpr bool CheckParts(const Summaries<Policies...>* /*policy*/, const T* /*value*/) {
+  return (CheckPolicy<Policies, T>() && ...);
+}
+template <typename Summary, typename T>
+constexpr bool CheckParts(const Summary* /*policy*/, const T* /*value*/) {
+  return true;
+}
+/// CheckPolicy of the policy and of each of its parts.
+template <typename Summary, typename T>
+constexpr bool CheckPolicies() {
+  return CheckPolicy<Summary, T>() &&
+         CheckParts(static_cast<const Summary*>(nullptr), static_cast<const T*>(nullptr));
+}
+
+/// The in-order position of `node` within `top`'s subtree, from its counts.
+/// O(depth of node below top).
+template <typename N>
+std::int32_t RankBelow(const N* node, const N* top) noexcept {
+  std::int32_t rank = CountOf(node->left);
+  for (const N* up = node; up != top; up = up->parent) {
+    const N* const parent = up->parent;
+    Expects(parent != nullptr, "Rank of a node outside the tree");
+    if (parent == nullptr) break;
+    if (parent->right == up) rank += 1 + CountOf(parent->left);
+  }
+  return rank;
+}
+
+/// The node at in-order position `k` (below top's count) of `top`'s
+/// subtree, or none when the counts disagree with the links. O(depth).
+template <typename N>
+N* SelectBelow(N* top, std::int32_t k) noexcept {
+  N* node = top;
+  for (;;) {
+    if (node == nullptr) {
+      Expects(false,
+              "Select on counts that disagree with the links: after linking by hand, call "
+              "Refresh on each node whose children changed");
+      return nullptr;
+    }
+    const std::int32_t left = CountOf(node->left);
+    if (k < left) {
+      node = node->left;
+    } else if (k == left) {
+      return node;
+    } else {
+      k -= left + 1;
+      node = node->right;
+    }
+  }
+}
+
+}  // namespace detail
+
+///@{
+/// The node at in-order position `k` (0 for the first) of a tree whose
+/// policy is OrderStatistics or a Summaries<...> containing it, or none when
+/// `k` is not below its count. `k` of any integral type, compared in the
+/// wider of its type and the count's. O(depth), no allocation.
+template <typename T, typename A, typename S, typename K>
+typename detail::NodeFor<T, S>::type* Select(BinaryTree<T, A, S>& tree, K k) noexcept {
+  static_assert(detail::HasPart<S, OrderStatistics>,
+                "Select needs counts: a tree whose policy is OrderStatistics or a "
+                "Summaries<...> containing OrderStatistics");
+  static_assert(std::is_integral_v<K>, "Select takes an integral position");
+  if constexpr (detail::HasPart<S, OrderStatistics>) {
+    if (tree.root == nullptr) return nullptr;
+    if constexpr (std::is_signed_v<K>) {
+      if (k < 0) return nullptr;
+    }
+    const std::int32_t count = detail::CountOf(tree.root);
+    if constexpr (sizeof(K) >= sizeof(std::int32_t)) {
+      if (k >= static_cast<K>(count)) return nullptr;
+    } else {
+      if (static_cast<std::int32_t>(k) >= count) return nullptr;
+    }
+    return detail::SelectBelow(tree.root, static_cast<std::int32_t>(k));
+  } else {
+    return nullptr;
+  }
+}
+template <typename T, typename A, typename S, typename K>
+const typename detail::NodeFor<T, S>::type* Select(const BinaryTree<T, A, S>& tree, K k) noexcept {
+  return Select(const_cast<BinaryTree<T, A, S>&>(tree), k);
+}
+///@}
+
+/// The in-order position of `node` (0 for the first) in a tree whose policy
+/// is OrderStatistics or a Summaries<...> containing it; `node` must be one
+/// of the tree's nodes (not none). O(depth), no allocation.
+template <typename T, typename A, typename S>
+std::int32_t Rank(const BinaryTree<T, A, S>& tree,
+                  const typename detail::NodeFor<T, S>::type* node) noexcept {
+  static_assert(detail::HasPart<S, OrderStatistics>,
+                "Rank needs counts: a tree whose policy is OrderStatistics or a "
+                "Summaries<...> containing OrderStatistics");
+  if constexpr (detail::HasPart<S, OrderStatistics>) {
+    detail::Expects(node != nullptr, "Rank of no node");
+    detail::Expects(tree.root != nullptr, "Rank in an empty tree");
+    using Node = typename detail::NodeFor<T, S>::type;
+    return detail::RankBelow(node, static_cast<const Node*>(tree.root));
+  } else {
+    return 0;
+  }
+}
+
+BINARY_TREE_NAMESPACE_END
+
+template <typename T, typename Summary, typename Alloc>
+struct std::uses_allocator<binary_tree::SummaryNode<T, Summary>, Alloc> : std::true_type {};
+
+#endif  // BINARY_TREE_SUMMARY_H_
+// ---- end of binary_tree/summary.h
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// `node`'s summary from its children's; nothing without a policy.
+template <typename Summary, typename N>
+void RecomputeOne(N* node) noexcept {
+  if constexpr (!std::is_same_v<Summary, NoSummary>) {
+    Resummarize<Summary>(node);
+  } else {
+    (void)node;
+  }
+}
+
+// The report of a link change at and below `lowest` (none: nothing) to
+// the one summary upkeep.
+template <typename Summary, typename N>
+void ReportChange(N* lowest) noexcept {
+  if constexpr (!std::is_same_v<Summary, NoSummary>) {
+    UpdateSummariesFrom<Summary>(lowest);
+  } else {
+    (void)lowest;
+  }
+}
+
+// The report of UnlinkOne's change: the stale places from the lowest up to
+// the successor are recomputed in full (the successor holds a summary of
+// its former place, which no comparison or incremental step above can
+// trust), then the upkeep climbs from the successor.
+template <typename Summary, typename N>
+void ReportUnlinkOne(const OneUnlinked<N>& cut) noexcept {
+  if constexpr (!std::is_same_v<Summary, NoSummary>) {
+    N* from = cut.lowest;
+    if (cut.successor != nullptr) {
+      for (; from != cut.successor; from = from->parent) Resummarize<Summary>(from);
+    }
+    UpdateSummariesFrom<Summary>(from);
+  } else {
+    (void)cut;
+  }
+}
+
+// The link that holds `node`: its parent's child link, or `*root`.
+template <typename N>
+N** SlotOf(N* node, N** root) noexcept {
+  N* const parent = node->parent;
+  if (parent == nullptr) return root;
+  return parent->left == node ? &parent->left : &parent->right;
+}
+
+// Rotates the subtree in `*slot` (whose top's parent is `above`) into a
+// right vine: each left child is rotated up until no node has one. Returns
+// the vine's nodes. O(n), each rotation straightening one left link.
+template <typename N>
+std::size_t MakeVine(N* above, N** slot) noexcept {
+  std::size_t nodes = 0;
+  N** link = slot;
+  for (N* node = *slot; node != nullptr;) {
+    N* const left = node->left;
+    if (left != nullptr) {
+      node->left = left->right;
+      if (left->right != nullptr) left->right->parent = node;
+      left->right = node;
+      node->parent = left;
+      left->parent = above;
+      *link = left;
+      node = left;
+    } else {
+      ++nodes;
+      above = node;
+      link = &node->right;
+      node = node->right;
+    }
+  }
+  return nodes;
+}
+
+// `rotations` left rotations down the right spine from `*slot`, at every
+// second node: each rotated node becomes the left child of the next.
+template <typename N>
+void CompressVine(N* above, N** slot, std::size_t rotations) noexcept {
+  N** link = slot;
+  for (std::size_t i = 0; i < rotations; ++i) {
+    N* const node = *link;
+    N* const up = node->right;
+    node->right = up->left;
+    if (up->left != nullptr) up->left->parent = node;
+    up->left = node;
+    node->parent = up;
+    up->parent = above;
+    *link = up;
+    above = up;
+    link = &up->right;
+  }
+}
+
+// Rebuilds the subtree in `*slot` (top's parent `above`) to the minimal
+// height, ceil(log2(n + 1)) levels, every level full but the lowest, whose
+// nodes sit leftmost. Its summaries are recomputed bottom-up; those above
+// are the caller's. O(n) time, O(1) space.
+template <typename Summary, typename N>
+void RebuildMinimal(N* above, N** slot) noexcept {
+  const std::size_t nodes = MakeVine(above, slot);
+  if (nodes == 0) return;
+  std::size_t full = 1;  // the nodes of the largest complete tree within `nodes`
+  while (full * 2 + 1 <= nodes) full = full * 2 + 1;
+  CompressVine(above, slot, nodes - full);
+  for (std::size_t size = full / 2; size > 0; size /= 2) CompressVine(above, slot, size);
+  if constexpr (!std::is_same_v<Summary, NoSummary>) ResummarizeSubtree<Summary>(*slot);
+}
+
+// Rotates `node` above its parent, recomputing the two moved summaries,
+// the lower first.
+template <typename Summary, typename N>
+void RotateUp(N* node, N** root) noexcept {
+  N* const parent = node->parent;
+  if (parent->left == node) {
+    Rotate(parent, &N::left, &N::right, root);
+  } else {
+    Rotate(parent, &N::right, &N::left, root);
+  }
+  RecomputeOne<Summary>(parent);
+  RecomputeOne<Summary>(node);
+}
+
+// Makes `node` the root by zig, zig-zig and zig-zag steps. Each node that
+// leaves the path moves below `node` and is recomputed there, so when
+// `node` is the root every summary is current. O(depth).
+template <typename Summary, typename N>
+void SplayToRoot(N* node, N** root) noexcept {
+  while (N* const parent = node->parent) {
+    N* const grand = parent->parent;
+    if (grand == nullptr) {
+      RotateUp<Summary>(node, root);
+    } else if ((grand->left == parent) == (parent->left == node)) {
+      RotateUp<Summary>(parent, root);
+      RotateUp<Summary>(node, root);
+    } else {
+      RotateUp<Summary>(node, root);
+      RotateUp<Summary>(node, root);
+    }
+  }
+}
+
+// The height difference of `node`'s children, right minus left.
+template <typename N>
+std::int32_t Tilt(const N* node) noexcept {
+  return HeightOf(node->right) - HeightOf(node->left);
+}
+
+// Restores the AVL condition at `node`, whose children meet it and differ
+// in height by at most two, by one rotation or two; returns the node now at
+// its place. The nodes moved are recomputed.
+template <typename Summary, typename N>
+N* AvlFixNode(N* node, N** root) noexcept {
+  const std::int32_t tilt = Tilt(node);
+  if (tilt > 1) {
+    if (Tilt(node->right) < 0) RotateUp<Summary>(node->right->left, root);
+    N* const top = node->right;
+    RotateUp<Summary>(top, root);
+    return top;
+  }
+  if (tilt < -1) {
+    if (Tilt(node->left) > 0) RotateUp<Summary>(node->left->right, root);
+    N* const top = node->left;
+    RotateUp<Summary>(top, root);
+    return top;
+  }
+  return node;
+}
+
+// The kAvl step from `node` (none: nothing) up: each place is recomputed
+// and fixed by AvlFixNode. Unless `to_root`, the climb stops at the first
+// place whose height comes out as before, at or above `stale` (UnlinkOne's
+// successor, whose summary is of another place: none when there is no
+// such node), and hands the rest to the summary upkeep, which stops where
+// the other parts stop changing.
+template <typename Summary, typename N>
+void AvlFixUp(N* node, N** root, N* stale, bool to_root) noexcept {
+  bool trusted = stale == nullptr;
+  for (N* at = node; at != nullptr;) {
+    const std::int32_t before = HeightOf(at);
+    const bool comparable = trusted;
+    trusted = trusted || at == stale;
+    Resummarize<Summary>(at);
+    N* const top = AvlFixNode<Summary>(at, root);
+    N* const up = top->parent;
+    if (!to_root && comparable && HeightOf(top) == before) {
+      if (up != nullptr) UpdateSummariesFrom<Summary>(up);
+      return;
+    }
+    at = up;
+  }
+}
+
+// The first node below `top` whose value is not less than `key` (LowerBound
+// with kUpper false) or greater than it (UpperBound), or none.
+template <bool kUpper, typename N, typename Key, typename Compare>
+N* BoundBelow(N* top, const Key& key, Compare& comp) {
+  N* bound = nullptr;
+  for (N* node = top; node != nullptr;) {
+    const bool before = kUpper ? !bool(comp(key, node->value)) : bool(comp(node->value, key));
+    if (before) {
+      node = node->right;
+    } else {
+      bound = node;
+      node = node->left;
+    }
+  }
+  return bound;
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_BALANCE_STEPS_H_
+// ---- end of binary_tree/detail/balance_steps.h
+
+// ---- binary_tree/detail/exceptions.h
+// Failure reporting that works with exceptions and without them
+// (-fno-exceptions). With exceptions the library throws, and undoes what a
+// failed step began, as each operation documents. Without them a failure the
+// library would throw for ends the program with a message on stderr, as the
+// standard library does in that mode; an allocator that cannot throw there
+// ends the program itself.
+#ifndef BINARY_TREE_DETAIL_EXCEPTIONS_H_
+#define BINARY_TREE_DETAIL_EXCEPTIONS_H_
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// Runs `step` and returns what it returns; if it throws, runs `undo` and
+// lets the exception go on. Without exceptions nothing leaves `step` but its
+// result, so `undo` never runs.
+template <typename Step, typename Undo>
+decltype(auto) UndoingOnThrow(Step&& step, Undo&& undo) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    return std::forward<Step>(step)();
+  } catch (...) {
+    std::forward<Undo>(undo)();
+    throw;
+  }
+#else
+  (void)undo;
+  return std::forward<Step>(step)();
+#endif
+}
+
+// Runs `step`; if it throws, runs `handle` inside the handler, where a
+// plain `throw;` passes the exception on (for the stream functions that
+// throw again only when the stream's exceptions() asks). Without exceptions
+// `handle` never runs.
+template <typename Step, typename Handle>
+void HandlingThrow(Step&& step, Handle&& handle) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    std::forward<Step>(step)();
+  } catch (...) {
+    std::forward<Handle>(handle)();
+  }
+#else
+  (void)handle;
+  std::forward<Step>(step)();
+#endif
+}
+
+// Runs `step` and returns what it returns; an exception of type E that it
+// throws is handed to `translate`, which throws another in its place.
+// Without exceptions nothing leaves `step` but its result.
+template <typename E, typename Step, typename Translate>
+decltype(auto) TranslatingThrow(Step&& step, Translate&& translate) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    return std::forward<Step>(step)();
+  } catch (const E& error) {
+    std::forward<Translate>(translate)(error);
+    throw;  // for a `translate` that did not throw
+  }
+#else
+  (void)translate;
+  return std::forward<Step>(step)();
+#endif
+}
+
+// std::length_error with `message`; without exceptions, the message and
+// std::abort.
+[[noreturn]] inline void ThrowLengthError(const char* message) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  throw std::length_error(message);
+#else
+  std::fprintf(stderr, "%s\n", message);
+  std::abort();
+#endif
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_EXCEPTIONS_H_
+// ---- end of binary_tree/detail/exceptions.h
+
+// ---- binary_tree/detail/subtree_algorithms.h
+// Whole-subtree operations on TreeNode records, built on the walker: release
+// through a disposer, copy through a cloner, comparison and the measures.
+// They know nothing of allocators or counts: the caller's disposer and
+// cloner own the nodes. Constant stack at any depth.
+#ifndef BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
+#define BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
+
+#include <cstdint>
+#include <type_traits>
+
+
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 
@@ -1197,462 +2202,6 @@ BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_DETAIL_LEAF_STEPS_H_
 // ---- end of binary_tree/detail/leaf_steps.h
-
-// ---- binary_tree/summary.h
-/// @file
-/// Per-subtree summaries: the node of a tree with a summary policy
-/// (SummaryNode), the ready policy OrderStatistics with Select and Rank, and
-/// the link-free algorithms that recompute summaries.
-///
-/// A policy S names `S::summary_type` and
-/// @code
-///   static summary_type S::Summarize(const T& value, const summary_type* left,
-///                                    const summary_type* right) noexcept;
-/// @endcode
-/// (a pointer is none for a missing child). BinaryTree<T, A, S> keeps every
-/// node's `summary` equal to Summarize of its value and its children's
-/// summaries through every operation that changes links. Hazards:
-/// - After changing `node->value` in place, call tree.Refresh(node): nothing
-///   else notices, and Select, Rank or the user's own queries read the stale
-///   summary. Verify finds it.
-/// - Summarize must be noexcept and summary_type nothrow movable (checked at
-///   compile time): summaries are updated after the links have changed,
-///   inside operations that cannot fail (rotations, grafts, removal), where
-///   a throw would leave a tree whose summaries disagree with its shape, and
-///   undoing it would need the old summaries kept somewhere, an allocation
-///   those operations do not make.
-/// - Nodes linked by hand (NewNode and direct links) get a leaf's summary
-///   when made; call Refresh on each node linked, the lowest first.
-#ifndef BINARY_TREE_SUMMARY_H_
-#define BINARY_TREE_SUMMARY_H_
-
-#include <cstdint>
-#include <memory>
-#include <type_traits>
-#include <utility>
-
-
-// ---- binary_tree/tree_node.h
-/// @file
-/// TreeNode: one element of a BinaryTree, linked to its two children and its
-/// parent. A node is a plain record: it owns nothing, not even its children.
-/// It runs no debug check and catches nothing, so it is the same type in
-/// every build mode (binary_tree::TreeNode, outside the mode namespace of
-/// detail/config.h), and so are the helpers its constructors call.
-#ifndef BINARY_TREE_TREE_NODE_H_
-#define BINARY_TREE_TREE_NODE_H_
-
-#include <memory>
-#include <tuple>
-#include <type_traits>
-#include <utility>
-
-namespace binary_tree {
-/// Not `detail`: that name belongs to the mode namespace's helpers.
-namespace record_detail {
-
-///@{
-/// Uses-allocator construction ([allocator.uses.construction]) of a T from
-/// `args`: `allocator` is added the way T takes it (leading with
-/// std::allocator_arg, or trailing) when T uses such an allocator, and handed
-/// on to both members of a std::pair (nested pairs too), which take none
-/// themselves: what C++20's std::make_obj_using_allocator does, written out
-/// so that one body serves C++17 and C++20 alike (one name, one definition,
-/// whichever standard each translation unit is built with).
-template <typename T>
-struct IsPair : std::false_type {};
-template <typename A, typename B>
-struct IsPair<std::pair<A, B> > : std::true_type {};
-///@}
-
-/// The arguments to construct a T with, `allocator` added, as a tuple that
-/// refers to `args` (std::uses_allocator_construction_args in C++20).
-template <typename T, typename Alloc, typename... Args>
-auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args);
-
-///@{
-/// A pair is built piecewise from each member's own arguments.
-template <typename Pair, typename Alloc, typename First, typename Second>
-auto PairArgs(const Alloc& allocator, std::piecewise_construct_t, First&& first, Second&& second) {
-  return std::make_tuple(std::piecewise_construct,
-                         std::apply(
-                             [&allocator](auto&&... of_first) {
-                               return UsesAllocatorArgs<typename Pair::first_type>(
-                                   allocator, std::forward<decltype(of_first)>(of_first)...);
-                             },
-                             std::forward<First>(first)),
-                         std::apply(
-                             [&allocator](auto&&... of_second) {
-                               return UsesAllocatorArgs<typename Pair::second_type>(
-                                   allocator, std::forward<decltype(of_second)>(of_second)...);
-                             },
-                             std::forward<Second>(second)));
-}
-template <typename Pair, typename Alloc>
-auto PairArgs(const Alloc& allocator) {
-  return PairArgs<Pair>(allocator, std::piecewise_construct, std::tuple<>(), std::tuple<>());
-}
-template <typename Pair, typename Alloc, typename U, typename V>
-auto PairArgs(const Alloc& allocator, U&& first, V&& second) {
-  return PairArgs<Pair>(allocator, std::piecewise_construct,
-                        std::forward_as_tuple(std::forward<U>(first)),
-                        std::forward_as_tuple(std::forward<V>(second)));
-}
-template <typename Pair, typename Alloc, typename U, typename V>
-auto PairArgs(const Alloc& allocator, std::pair<U, V>& other) {
-  return PairArgs<Pair>(allocator, std::piecewise_construct, std::forward_as_tuple(other.first),
-                        std::forward_as_tuple(other.second));
-}
-template <typename Pair, typename Alloc, typename U, typename V>
-auto PairArgs(const Alloc& allocator, const std::pair<U, V>& other) {
-  return PairArgs<Pair>(allocator, std::piecewise_construct, std::forward_as_tuple(other.first),
-                        std::forward_as_tuple(other.second));
-}
-template <typename Pair, typename Alloc, typename U, typename V>
-auto PairArgs(const Alloc& allocator, std::pair<U, V>&& other) {
-  return PairArgs<Pair>(allocator, std::piecewise_construct,
-                        std::forward_as_tuple(std::forward<U>(other.first)),
-                        std::forward_as_tuple(std::forward<V>(other.second)));
-}
-///@}
-
-template <typename T, typename Alloc, typename... Args>
-auto UsesAllocatorArgs(const Alloc& allocator, Args&&... args) {
-  using Value = std::remove_cv_t<T>;
-  if constexpr (IsPair<Value>::value) {
-    return PairArgs<Value>(allocator, std::forward<Args>(args)...);
-  } else if constexpr (!std::uses_allocator_v<Value, Alloc>) {
-    (void)allocator;
-    return std::forward_as_tuple(std::forward<Args>(args)...);
-  } else if constexpr (std::is_constructible_v<T, std::allocator_arg_t, const Alloc&, Args...>) {
-    return std::tuple<std::allocator_arg_t, const Alloc&, Args&&...>(std::allocator_arg, allocator,
-                                                                     std::forward<Args>(args)...);
-  } else {
-    static_assert(std::is_constructible_v<T, Args..., const Alloc&>,
-                  "a value that uses the allocator must take it, leading or trailing");
-    return std::tuple<Args&&..., const Alloc&>(std::forward<Args>(args)..., allocator);
-  }
-}
-
-template <typename T, typename Alloc, typename... Args>
-T MakeUsingAllocator(const Alloc& allocator, Args&&... args) {
-  return std::make_from_tuple<T>(UsesAllocatorArgs<T>(allocator, std::forward<Args>(args)...));
-}
-
-}  // namespace record_detail
-
-/// One element of a BinaryTree: a value linked to its two children and its parent. A plain record:
-/// it owns nothing, not even its children.
-template <typename T>
-class TreeNode {
- public:
-  ///@{
-  /// Value-initialises `value` (zero for a scalar T); the creator writes it
-  /// next. Needs a default-constructible T.
-  TreeNode() = default;
-  explicit TreeNode(const T& initial) : value(initial) {}
-  explicit TreeNode(T&& initial) : value(std::move(initial)) {}
-  ///@}
-  /// Constructs `value` in place from `args`.
-  template <typename... Args>
-  explicit TreeNode(std::in_place_t, Args&&... args) : value(std::forward<Args>(args)...) {}
-  ///@{
-  /// The same by uses-allocator construction: `allocator` is handed on to
-  /// `value` when T takes one, and to the members of a std::pair. An
-  /// allocator whose construct passes itself on
-  /// (std::pmr::polymorphic_allocator) calls these, so the values of a pmr
-  /// tree allocate from the tree's resource too. Each constructor above has
-  /// such a twin.
-  template <typename Alloc, typename... Args>
-  TreeNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
-      : value(record_detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)) {}
-  template <typename Alloc>
-  TreeNode(std::allocator_arg_t, const Alloc& allocator)
-      : value(record_detail::MakeUsingAllocator<T>(allocator)) {}
-  template <typename Alloc>
-  TreeNode(std::allocator_arg_t, const Alloc& allocator, const T& initial)
-      : value(record_detail::MakeUsingAllocator<T>(allocator, initial)) {}
-  template <typename Alloc>
-  TreeNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
-      : value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))) {}
-  ///@}
-
-  ///@{
-  /// A node's links describe its place in one tree; a copy would claim the
-  /// same children and parent without either of them knowing.
-  TreeNode(const TreeNode&) = delete;
-  TreeNode& operator=(const TreeNode&) = delete;
-  ///@}
-
-  /// Releases nothing but the node itself, whatever its links hold: the
-  /// container's removal walk releases the children.
-  ~TreeNode() = default;
-
-  ///@{
-  /// First, so that a value whose construction throws leaves nothing else
-  /// made: the constructors need no cleanup, with exceptions or without.
-  T value{};
-  TreeNode* left = nullptr;    ///< not owned
-  TreeNode* right = nullptr;   ///< not owned
-  TreeNode* parent = nullptr;  ///< not owned; none for the root
-  ///@}
-};
-
-}  // namespace binary_tree
-
-/// Every node takes an allocator, to hand on to its value: a value that does
-/// not use one is made as it would be without (uses-allocator construction
-/// leaves it alone), while a std::pair, which uses none itself, passes it to
-/// its members.
-template <typename T, typename Alloc>
-struct std::uses_allocator<binary_tree::TreeNode<T>, Alloc> : std::true_type {};
-
-#endif  // BINARY_TREE_TREE_NODE_H_
-// ---- end of binary_tree/tree_node.h
-
-BINARY_TREE_NAMESPACE_BEGIN
-
-/// The default policy of BinaryTree: no summary; its nodes are TreeNode<T>.
-struct NoSummary {};
-
-template <typename T, typename Allocator, typename Summary>
-class BinaryTree;
-
-/// One element of a BinaryTree with a summary policy: TreeNode's value and
-/// links, and `summary` next to the value. A plain record like TreeNode: it
-/// owns nothing. A new node has no children, so it starts with a leaf's
-/// summary, Summarize(value, none, none).
-template <typename T, typename Summary>
-class SummaryNode {
- public:
-  /// The summary's type, the policy's.
-  using summary_type = typename Summary::summary_type;
-
-  ///@{
-  /// A node holding a default, copied, moved or in-place made value, with a leaf's summary.
-  SummaryNode() : summary(Leaf(value)) {}
-  explicit SummaryNode(const T& initial) : value(initial), summary(Leaf(value)) {}
-  explicit SummaryNode(T&& initial) : value(std::move(initial)), summary(Leaf(value)) {}
-  template <typename... Args>
-  explicit SummaryNode(std::in_place_t, Args&&... args)
-      : value(std::forward<Args>(args)...), summary(Leaf(value)) {}
-  ///@}
-  ///@{
-  /// The uses-allocator twins, as TreeNode's.
-  template <typename Alloc, typename... Args>
-  SummaryNode(std::allocator_arg_t, const Alloc& allocator, std::in_place_t, Args&&... args)
-      : value(record_detail::MakeUsingAllocator<T>(allocator, std::forward<Args>(args)...)),
-        summary(Leaf(value)) {}
-  template <typename Alloc>
-  SummaryNode(std::allocator_arg_t, const Alloc& allocator)
-      : value(record_detail::MakeUsingAllocator<T>(allocator)), summary(Leaf(value)) {}
-  template <typename Alloc>
-  SummaryNode(std::allocator_arg_t, const Alloc& allocator, const T& initial)
-      : value(record_detail::MakeUsingAllocator<T>(allocator, initial)), summary(Leaf(value)) {}
-  template <typename Alloc>
-  SummaryNode(std::allocator_arg_t, const Alloc& allocator, T&& initial)
-      : value(record_detail::MakeUsingAllocator<T>(allocator, std::move(initial))),
-        summary(Leaf(value)) {}
-  ///@}
-
-  ///@{
-  /// As TreeNode: a copy would claim links that do not know it.
-  SummaryNode(const SummaryNode&) = delete;
-  SummaryNode& operator=(const SummaryNode&) = delete;
-  ~SummaryNode() = default;
-  ///@}
-
-  /// The value.
-  T value{};
-  /// Summarize of this node over its children's summaries; kept by the container.
-  summary_type summary;
-  SummaryNode* left = nullptr;    ///< not owned
-  SummaryNode* right = nullptr;   ///< not owned
-  SummaryNode* parent = nullptr;  ///< not owned; none for the root
-
- private:
-  static summary_type Leaf(const T& value) noexcept {
-    return Summary::Summarize(value, nullptr, nullptr);
-  }
-};
-
-/// The ready policy: each node's summary is the number of nodes in its
-/// subtree. It gives Select and Rank in O(depth), and lets Extract take the
-/// subtree's size from the summary instead of walking it.
-struct OrderStatistics {
-  /// A subtree's node count.
-  using summary_type = std::int32_t;
-  template <typename T>
-  /// 1 plus the children's counts.
-  static summary_type Summarize(const T& /*value*/, const summary_type* left,
-                                const summary_type* right) noexcept {
-    return 1 + (left != nullptr ? *left : 0) + (right != nullptr ? *right : 0);
-  }
-  /// The nodes of a subtree, read from its top's summary.
-  static std::int32_t SubtreeCount(summary_type summary) noexcept { return summary; }
-};
-
-namespace detail {
-
-///@{
-/// Whether N (const or not) is a node record of the library: TreeNode or
-/// SummaryNode. The walks and measures that take a node take either.
-template <typename N>
-struct IsNode : std::false_type {};
-template <typename T>
-struct IsNode<TreeNode<T> > : std::true_type {};
-template <typename T, typename Summary>
-struct IsNode<SummaryNode<T, Summary> > : std::true_type {};
-template <typename N>
-using IfNode = std::enable_if_t<IsNode<std::remove_const_t<N> >::value, int>;
-///@}
-/// The value type of a node record.
-template <typename N>
-using ValueOf = std::remove_const_t<decltype(std::declval<N&>().value)>;
-
-template <typename T, typename Summary>
-struct NodeFor {
-  using type = SummaryNode<T, Summary>;
-};
-template <typename T>
-struct NodeFor<T, NoSummary> {
-  using type = TreeNode<T>;
-};
-
-///@{
-/// Whether a policy's summary tells the subtree's node count (it has
-/// SubtreeCount(summary)).
-template <typename Summary, typename = void>
-struct CountsNodes : std::false_type {};
-template <typename Summary>
-struct CountsNodes<Summary, std::void_t<decltype(Summary::SubtreeCount(
-                                std::declval<const typename Summary::summary_type&>()))> >
-    : std::true_type {};
-///@}
-
-/// Summarize of `node` from its value and its children's stored summaries.
-template <typename Summary, typename N>
-typename Summary::summary_type SummaryOf(const N& node) noexcept {
-  return Summary::Summarize(node.value, node.left != nullptr ? &node.left->summary : nullptr,
-                            node.right != nullptr ? &node.right->summary : nullptr);
-}
-
-/// Recomputes `node`'s summary from its children's.
-template <typename Summary, typename N>
-void Resummarize(N* node) noexcept {
-  node->summary = SummaryOf<Summary>(*node);
-}
-
-/// Recomputes the summaries of `node` (none: nothing) and of every ancestor,
-/// the lowest first: after a change below `node`. O(depth).
-template <typename Summary, typename N>
-void ResummarizeUp(N* node) noexcept {
-  for (; node != nullptr; node = node->parent) Resummarize<Summary>(node);
-}
-
-/// Recomputes every summary of `top`'s subtree, children before parents:
-/// for a subtree whose summaries cannot be trusted. Constant stack.
-template <typename Summary, typename N>
-void ResummarizeSubtree(N* top) noexcept {
-  PostOrderVisit(top, [](N& node) noexcept {
-    Resummarize<Summary>(&node);
-    return true;
-  });
-}
-
-template <typename Summary, typename T>
-constexpr bool CheckPolicy() {
-  using S = typename Summary::summary_type;
-  static_assert(
-      noexcept(Summary::Summarize(std::declval<const T&>(), static_cast<const S*>(nullptr),
-                                  static_cast<const S*>(nullptr))),
-      "Summary::Summarize must be noexcept: summaries are updated inside operations "
-      "that cannot fail (see summary.h)");
-  static_assert(std::is_same_v<decltype(Summary::Summarize(std::declval<const T&>(),
-                                                           static_cast<const S*>(nullptr),
-                                                           static_cast<const S*>(nullptr))),
-                               S>,
-                "Summary::Summarize must return Summary::summary_type");
-  static_assert(std::is_nothrow_move_assignable_v<S> && std::is_nothrow_destructible_v<S>,
-                "Summary::summary_type must be nothrow move-assignable and destructible");
-  return true;
-}
-
-/// The in-order position of `node` within `top`'s subtree, from the counts
-/// OrderStatistics keeps. O(depth of node below top).
-template <typename N>
-std::int32_t RankBelow(const N* node, const N* top) noexcept {
-  std::int32_t rank = node->left != nullptr ? node->left->summary : 0;
-  for (const N* up = node; up != top; up = up->parent) {
-    const N* const parent = up->parent;
-    Expects(parent != nullptr, "Rank of a node outside the tree");
-    if (parent == nullptr) break;
-    if (parent->right == up) rank += 1 + (parent->left != nullptr ? parent->left->summary : 0);
-  }
-  return rank;
-}
-
-/// The node at in-order position `k` (below top's count) of `top`'s
-/// subtree. O(depth).
-template <typename N>
-N* SelectBelow(N* top, std::int32_t k) noexcept {
-  N* node = top;
-  for (;;) {
-    const std::int32_t left = node->left != nullptr ? node->left->summary : 0;
-    if (k < left) {
-      node = node->left;
-    } else if (k == left) {
-      return node;
-    } else {
-      k -= left + 1;
-      node = node->right;
-    }
-  }
-}
-
-}  // namespace detail
-
-///@{
-/// The node at in-order position `k` (0 for the first) of an
-/// order-statistic tree, or none when `k` is not below its count. O(depth),
-/// no allocation.
-template <typename T, typename A, typename K>
-SummaryNode<T, OrderStatistics>* Select(BinaryTree<T, A, OrderStatistics>& tree, K k) noexcept {
-  static_assert(std::is_integral_v<K>, "Select takes an integral position");
-  if (tree.root == nullptr) return nullptr;
-  if constexpr (std::is_signed_v<K>) {
-    if (k < 0) return nullptr;
-  }
-  if (static_cast<std::uint64_t>(k) >= static_cast<std::uint64_t>(tree.root->summary)) {
-    return nullptr;
-  }
-  return detail::SelectBelow(tree.root, static_cast<std::int32_t>(k));
-}
-template <typename T, typename A, typename K>
-const SummaryNode<T, OrderStatistics>* Select(const BinaryTree<T, A, OrderStatistics>& tree,
-                                              K k) noexcept {
-  return Select(const_cast<BinaryTree<T, A, OrderStatistics>&>(tree), k);
-}
-///@}
-
-/// The in-order position of `node` (0 for the first) in an order-statistic
-/// tree; `node` must be one of the tree's nodes (not none). O(depth), no
-/// allocation.
-template <typename T, typename A>
-std::int32_t Rank(const BinaryTree<T, A, OrderStatistics>& tree,
-                  const SummaryNode<T, OrderStatistics>* node) noexcept {
-  detail::Expects(node != nullptr, "Rank of no node");
-  detail::Expects(tree.root != nullptr, "Rank in an empty tree");
-  return detail::RankBelow(node, static_cast<const SummaryNode<T, OrderStatistics>*>(tree.root));
-}
-
-BINARY_TREE_NAMESPACE_END
-
-template <typename T, typename Summary, typename Alloc>
-struct std::uses_allocator<binary_tree::SummaryNode<T, Summary>, Alloc> : std::true_type {};
-
-#endif  // BINARY_TREE_SUMMARY_H_
-// ---- end of binary_tree/summary.h
 
 // ---- binary_tree/traversal.h
 /// @file
@@ -2874,11 +3423,12 @@ BINARY_TREE_NAMESPACE_BEGIN
 ///
 /// With a summary policy (summary.h) the nodes are SummaryNode<T, Summary>,
 /// and every operation that changes links also keeps each node's `summary`
-/// equal to Summarize of its value and its children's summaries: insertion,
-/// removal, Extract and Attach on the path to the root (O(depth)), rotations
-/// on the two nodes that move (O(1)); copies copy the summaries, Read
-/// recomputes them. Without one (NoSummary, the default) the nodes are
-/// TreeNode<T> and nothing of this is compiled in.
+/// equal to Summarize of its value and its children's summaries: each
+/// reports the lowest node it changed to detail::UpdateSummariesFrom, which
+/// climbs until a summary comes out unchanged (summary.h: O(1) to
+/// O(depth)); copies and Read link every node first and compute the
+/// summaries once, children before parents. Without one (NoSummary, the
+/// default) the nodes are TreeNode<T> and nothing of this is compiled in.
 template <typename T, typename Allocator = std::allocator<T>, typename Summary = NoSummary>
 class BinaryTree {
  public:
@@ -3004,7 +3554,7 @@ class BinaryTree {
     static_assert(
         std::is_nothrow_destructible_v<T>,
         "BinaryTree releases nodes in noexcept operations: T's destructor must not throw");
-    if constexpr (kSummaries) static_assert(detail::CheckPolicy<Summary, T>());
+    if constexpr (kSummaries) static_assert(detail::CheckPolicies<Summary, T>());
     ReleaseAll();
   }
 
@@ -3136,7 +3686,7 @@ class BinaryTree {
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return false;
-    SummarizeUp(parent);
+    UpdateSummaries(parent);
     ReleaseSubtree(node);
     ExpectCountLeft(count, "Remove of a node that was not of this tree");
     current = parent;
@@ -3156,7 +3706,7 @@ class BinaryTree {
     if (node == nullptr || (node != root && node->parent == nullptr)) return false;
     ExpectInThisTree(node, "RemoveOne of a node outside this tree");
     Node* const parent = node->parent;
-    SummarizeUp(detail::UnlinkOne(node, &root, detail::TakeSummaryToo{}));
+    detail::ReportUnlinkOne<Summary>(detail::UnlinkOne(node, &root));
     FreeNode(node);
     --count;
     ExpectCountLeft(count, "RemoveOne of a node that was not of this tree");
@@ -3184,16 +3734,16 @@ class BinaryTree {
   /// gives an empty container and changes nothing. Every handle into the
   /// subtree stays valid and now belongs to the returned container. Costs a
   /// walk of the subtree (its size); with a policy that counts the nodes
-  /// (OrderStatistics) the size is read from the summary instead, and the
-  /// summaries above are recomputed: O(depth). No allocation. Remove's debug
-  /// checks run: the bounded climb before, the count check after that walk.
+  /// (OrderStatistics, or a Summaries<...> with it) the size is read from the summary instead, and
+  /// the summaries above are recomputed: O(depth). No allocation. Remove's debug checks run: the
+  /// bounded climb before, the count check after that walk.
   [[nodiscard]] BinaryTree Extract(Node* node) noexcept {
     BinaryTree cut(get_allocator());
     if (node == nullptr) return cut;
     Node* const parent = node->parent;
     if (parent != nullptr) ExpectInThisTree(node, "Remove or Extract of a node outside this tree");
     if (!detail::UnlinkSubtree(node, &root)) return cut;
-    SummarizeUp(parent);
+    UpdateSummaries(parent);
     const std::int32_t size = SizeOfCut(node);
     ExpectCountLeft(count - size, "Extract of a node that was not of this tree");
     count -= size;
@@ -3274,13 +3824,15 @@ class BinaryTree {
     return CheckInvariants([&why](const auto&... parts) { (why << ... << parts) << '\n'; });
   }
 
-  /// Recomputes the summaries of `node` and of its ancestors, the lowest
-  /// first: after `node->value` was changed in place. None is a no-op, and
-  /// so is every call on a tree without a summary policy. `node` must belong
-  /// to this container's tree. O(depth), no allocation.
+  /// Brings the summaries of `node` and of its ancestors up to date after
+  /// `node->value` was changed in place, or its children linked by hand:
+  /// the upkeep of summary.h from `node`, which stops at the first ancestor
+  /// whose summary comes out unchanged. None is a no-op, and so is every
+  /// call on a tree without a summary policy. `node` must belong to this
+  /// container's tree. O(depth) at most, no allocation.
   void Refresh(Node* node) noexcept {
     if (node != nullptr) ExpectInThisTree(node, "Refresh of a node outside this tree");
-    SummarizeUp(node);
+    UpdateSummaries(node);
   }
 
   /// ----- The standard containers' basics -----------------------------------
@@ -3371,7 +3923,7 @@ class BinaryTree {
     detail::LinkChild(node, slot, child);
     ++count;
     current = child;
-    SummarizeUp(node);
+    UpdateSummaries(node);
     return child;
   }
 
@@ -3386,7 +3938,7 @@ class BinaryTree {
     ExpectGraftable(node, other.root);
     Node* const top = other.root;
     detail::LinkChild(node, slot, top);
-    SummarizeUp(node);
+    UpdateSummaries(node);
     count += other.count;
     current = top;
     other.root = nullptr;
@@ -3478,6 +4030,9 @@ class BinaryTree {
         return linked = child_of("right", node.right, &node);
       }
       if constexpr (kSummaries) {
+        static_assert(detail::kComparable<Summary>,
+                      "Verify compares each summary with a fresh one: Summary::summary_type "
+                      "needs an operator== (see summary.h)");
         if (!bool(node.summary == detail::SummaryOf<Summary>(node))) {
           report("summary of node ", at(&node),
                  " is not Summarize of its value and its children's summaries");
@@ -3521,48 +4076,26 @@ class BinaryTree {
     if (node == nullptr || node->*up == nullptr) return false;
     if (node != root && node->parent == nullptr) return false;
     ExpectInThisTree(node, "rotation of a node outside this tree");
-    Node* const pivot = node->*up;
     detail::Rotate(node, up, down, &root);
-    SummarizeRotated(node, pivot);
+    UpdateSummaries(node);
     return true;
   }
 
   /// ----- Summaries: each a no-op without a policy ---------------------------
-  /// After a change of links below `node` (none: nothing): `node` and its
-  /// ancestors. O(depth).
-  void SummarizeUp(Node* node) noexcept {
+  /// After a change of links or of a value whose lowest changed node is
+  /// `lowest` (none: nothing): the one upkeep of summary.h.
+  static void UpdateSummaries(Node* lowest) noexcept {
     if constexpr (kSummaries) {
-      detail::ResummarizeUp<Summary>(node);
+      detail::UpdateSummariesFrom<Summary>(lowest);
     } else {
-      (void)node;
-    }
-  }
-  /// After a rotation: `lower` (the node rotated down) first, then `upper`
-  /// (its former child, now its parent), whose summary covers it. O(1).
-  static void SummarizeRotated(Node* lower, Node* upper) noexcept {
-    if constexpr (kSummaries) {
-      detail::Resummarize<Summary>(lower);
-      detail::Resummarize<Summary>(upper);
-    } else {
-      (void)lower;
-      (void)upper;
-    }
-  }
-  /// A copied node's summary is its source's: the subtree below is the same.
-  template <typename SourceNode>
-  static void CopySummary(Node* to, const SourceNode& from) noexcept {
-    if constexpr (kSummaries) {
-      to->summary = from.summary;
-    } else {
-      (void)to;
-      (void)from;
+      (void)lowest;
     }
   }
   /// The nodes of a subtree Extract cuts out: read from its summary when the
   /// policy counts them, otherwise walked.
   static std::int32_t SizeOfCut(const Node* top) noexcept {
-    if constexpr (detail::CountsNodes<Summary>::value) {
-      return static_cast<std::int32_t>(Summary::SubtreeCount(top->summary));
+    if constexpr (detail::HasPart<Summary, OrderStatistics>) {
+      return detail::CountOf(top);
     } else {
       return detail::CountNodes(top);
     }
@@ -3604,7 +4137,6 @@ class BinaryTree {
           } else {
             node = MakeNode(from.value);
           }
-          CopySummary(node, from);
           ++made;
           return node;
         },
@@ -3612,6 +4144,9 @@ class BinaryTree {
     root = copy.top;
     current = copy.image;
     count = made;
+    // Computed, not copied: a summary's copy may throw, and the whole tree
+    // is linked by now, so one pass bottom-up costs O(n).
+    if constexpr (kSummaries) detail::ResummarizeSubtree<Summary>(root);
   }
 
   void CopyListsFrom(const BinaryTree& other) {
@@ -3760,175 +4295,25 @@ BINARY_TREE_NAMESPACE_END
 #include <utility>
 
 
-// ---- binary_tree/detail/balance_steps.h
-// The balancing algorithms over linked nodes: a subtree rebuilt to the
-// minimal height (tree to vine to tree), a node splayed to the root, and the
-// key descents. They know nothing of who owns the nodes or counts them;
-// balance.h and search.h add the container's parts around them. Each keeps
-// the in-order sequence and every parent link, runs in constant stack and
-// allocates nothing. A step that moves nodes recomputes the summaries of the
-// nodes it moves (Summary NoSummary: none); the caller reports the change
-// above them.
-#ifndef BINARY_TREE_DETAIL_BALANCE_STEPS_H_
-#define BINARY_TREE_DETAIL_BALANCE_STEPS_H_
-
-#include <cstddef>
-#include <type_traits>
-
-
-BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
-
-// `node`'s summary from its children's; nothing without a policy.
-template <typename Summary, typename N>
-void RecomputeOne(N* node) noexcept {
-  if constexpr (!std::is_same_v<Summary, NoSummary>) {
-    Resummarize<Summary>(node);
-  } else {
-    (void)node;
-  }
-}
-
-// The link that holds `node`: its parent's child link, or `*root`.
-template <typename N>
-N** SlotOf(N* node, N** root) noexcept {
-  N* const parent = node->parent;
-  if (parent == nullptr) return root;
-  return parent->left == node ? &parent->left : &parent->right;
-}
-
-// Rotates the subtree in `*slot` (whose top's parent is `above`) into a
-// right vine: each left child is rotated up until no node has one. Returns
-// the vine's nodes. O(n), each rotation straightening one left link.
-template <typename N>
-std::size_t MakeVine(N* above, N** slot) noexcept {
-  std::size_t nodes = 0;
-  N** link = slot;
-  for (N* node = *slot; node != nullptr;) {
-    N* const left = node->left;
-    if (left != nullptr) {
-      node->left = left->right;
-      if (left->right != nullptr) left->right->parent = node;
-      left->right = node;
-      node->parent = left;
-      left->parent = above;
-      *link = left;
-      node = left;
-    } else {
-      ++nodes;
-      above = node;
-      link = &node->right;
-      node = node->right;
-    }
-  }
-  return nodes;
-}
-
-// `rotations` left rotations down the right spine from `*slot`, at every
-// second node: each rotated node becomes the left child of the next.
-template <typename N>
-void CompressVine(N* above, N** slot, std::size_t rotations) noexcept {
-  N** link = slot;
-  for (std::size_t i = 0; i < rotations; ++i) {
-    N* const node = *link;
-    N* const up = node->right;
-    node->right = up->left;
-    if (up->left != nullptr) up->left->parent = node;
-    up->left = node;
-    node->parent = up;
-    up->parent = above;
-    *link = up;
-    above = up;
-    link = &up->right;
-  }
-}
-
-// Rebuilds the subtree in `*slot` (top's parent `above`) to the minimal
-// height, ceil(log2(n + 1)) levels, every level full but the lowest, whose
-// nodes sit leftmost. Its summaries are recomputed bottom-up; those above
-// are the caller's. O(n) time, O(1) space.
-template <typename Summary, typename N>
-void RebuildMinimal(N* above, N** slot) noexcept {
-  const std::size_t nodes = MakeVine(above, slot);
-  if (nodes == 0) return;
-  std::size_t full = 1;  // the nodes of the largest complete tree within `nodes`
-  while (full * 2 + 1 <= nodes) full = full * 2 + 1;
-  CompressVine(above, slot, nodes - full);
-  for (std::size_t size = full / 2; size > 0; size /= 2) CompressVine(above, slot, size);
-  if constexpr (!std::is_same_v<Summary, NoSummary>) ResummarizeSubtree<Summary>(*slot);
-}
-
-// Rotates `node` above its parent, recomputing the two moved summaries,
-// the lower first.
-template <typename Summary, typename N>
-void RotateUp(N* node, N** root) noexcept {
-  N* const parent = node->parent;
-  if (parent->left == node) {
-    Rotate(parent, &N::left, &N::right, root);
-  } else {
-    Rotate(parent, &N::right, &N::left, root);
-  }
-  RecomputeOne<Summary>(parent);
-  RecomputeOne<Summary>(node);
-}
-
-// Makes `node` the root by zig, zig-zig and zig-zag steps. Each node that
-// leaves the path moves below `node` and is recomputed there, so when
-// `node` is the root every summary is current. O(depth).
-template <typename Summary, typename N>
-void SplayToRoot(N* node, N** root) noexcept {
-  while (N* const parent = node->parent) {
-    N* const grand = parent->parent;
-    if (grand == nullptr) {
-      RotateUp<Summary>(node, root);
-    } else if ((grand->left == parent) == (parent->left == node)) {
-      RotateUp<Summary>(parent, root);
-      RotateUp<Summary>(node, root);
-    } else {
-      RotateUp<Summary>(node, root);
-      RotateUp<Summary>(node, root);
-    }
-  }
-}
-
-// The first node below `top` whose value is not less than `key` (LowerBound
-// with kUpper false) or greater than it (UpperBound), or none.
-template <bool kUpper, typename N, typename Key, typename Compare>
-N* BoundBelow(N* top, const Key& key, Compare& comp) {
-  N* bound = nullptr;
-  for (N* node = top; node != nullptr;) {
-    const bool before = kUpper ? !bool(comp(key, node->value)) : bool(comp(node->value, key));
-    if (before) {
-      node = node->right;
-    } else {
-      bound = node;
-      node = node->left;
-    }
-  }
-  return bound;
-}
-
-}  // namespace detail
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DETAIL_BALANCE_STEPS_H_
-// ---- end of binary_tree/detail/balance_steps.h
-
 BINARY_TREE_NAMESPACE_BEGIN
 
 ///@{
 /// How InsertSorted and EraseSorted balance: distinct types, so that a
 /// balance a tree's policy cannot support is refused at compile time.
 struct Unbalanced {};
+struct AvlBalance {};
 struct SplayBalance {};
 struct ScapegoatBalance {};
 ///@}
 ///@{
 /// kUnbalanced: the node goes where the keys put it, nothing moves.
+/// kAvl (needs Heights): every node's children differ in height by at most
+/// one, restored by AvlRebalanceUp from the changed place: O(log n) each,
+/// the height below 1.44 log2(n + 2).
 /// kSplay: the node inserted is splayed to the root; on removal, the lowest
 /// node whose subtree changed (the removed node's parent, or where its
 /// in-order successor was taken from) is. Amortised O(log n) per step.
-/// kScapegoat (needs counts: OrderStatistics): an insertion deeper than
+/// kScapegoat (needs counts: OrderStatistics, alone or in Summaries): an insertion deeper than
 /// log_{3/2}(count) rebuilds, with Rebalance, the lowest ancestor of the
 /// new node heavier than 2/3 on one side (the classic scapegoat trigger),
 /// so that over insertions the height stays within log_{3/2}(n) + 1,
@@ -3938,22 +4323,12 @@ struct ScapegoatBalance {};
 /// log_{3/2}(m) + 1, m the most nodes the tree held since it was last
 /// rebuilt whole, and the removals leave their own path in weight balance.
 inline constexpr Unbalanced kUnbalanced{};
+inline constexpr AvlBalance kAvl{};
 inline constexpr SplayBalance kSplay{};
 inline constexpr ScapegoatBalance kScapegoat{};
 ///@}
 
 namespace detail {
-
-/// The report of a link change below and at `lowest` (none: nothing) to the
-/// summaries above it.
-template <typename Summary, typename N>
-void ReportChange(N* lowest) noexcept {
-  if constexpr (!std::is_same_v<Summary, NoSummary>) {
-    ResummarizeUp<Summary>(lowest);
-  } else {
-    (void)lowest;
-  }
-}
 
 /// The operations' bounded debug check that `node` is one of `tree`'s
 /// nodes: a climb of at most kMembershipClimb links (all the way with the
@@ -4010,19 +4385,34 @@ void Splay(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node) 
   detail::SplayToRoot<S>(node, &tree.root);
 }
 
-namespace detail {
-
-/// A subtree's nodes, from the counts the policy keeps; 0 for none.
-template <typename Summary, typename N>
-std::int64_t CountBelow(const N* node) noexcept {
-  return node == nullptr ? 0 : static_cast<std::int64_t>(Summary::SubtreeCount(node->summary));
+/// Restores the AVL condition (every node's children differ in height by
+/// at most one) from `node` up to the root, after the user's own change of
+/// one leaf: `node` is the leaf inserted, or the lowest node whose subtree
+/// lost one. Every node on the way is recomputed and, where its children
+/// differ by two, rotated once or twice (the in-order sequence, `count`,
+/// `current` and every handle stay). The tree below the change must have
+/// met the condition before it. Needs Heights (alone or in Summaries).
+/// None is a no-op; `node` must be one of the tree's nodes (a debug check).
+/// O(depth), no allocation.
+template <typename T, typename A, typename S>
+void AvlRebalanceUp(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node) noexcept {
+  static_assert(detail::HasPart<S, Heights>,
+                "AvlRebalanceUp needs heights: a tree whose policy is Heights or a "
+                "Summaries<...> holding it");
+  if (node == nullptr || (node != tree.root && node->parent == nullptr)) return;
+  detail::ExpectOfTree(tree, node, "AvlRebalanceUp of a node outside this tree");
+  // The summaries may already have been brought up to date: no height
+  // comparison can tell where the change stops, so the climb goes on to the root.
+  detail::AvlFixUp<S>(node, &tree.root, static_cast<decltype(node)>(nullptr), true);
 }
 
+namespace detail {
+
 /// Whether one child of `node` holds more than 2/3 of its nodes.
-template <typename Summary, typename N>
+template <typename N>
 bool HeavyOnOneSide(const N* node) noexcept {
-  const std::int64_t left = CountBelow<Summary>(node->left);
-  const std::int64_t right = CountBelow<Summary>(node->right);
+  const std::int64_t left = CountOf(node->left);
+  const std::int64_t right = CountOf(node->right);
   return 3 * (left < right ? right : left) > 2 * (left + right + 1);
 }
 
@@ -4038,15 +4428,21 @@ void RebuildAt(N* node, N** root) noexcept {
 template <typename Tree, typename Balance>
 constexpr bool BalanceFits() {
   using S = typename Tree::summary_policy;
-  static_assert(std::is_same_v<Balance, Unbalanced> || std::is_same_v<Balance, SplayBalance> ||
+  static_assert(std::is_same_v<Balance, Unbalanced> || std::is_same_v<Balance, AvlBalance> ||
+                    std::is_same_v<Balance, SplayBalance> ||
                     std::is_same_v<Balance, ScapegoatBalance>,
-                "InsertSorted and EraseSorted take kUnbalanced, kSplay or kScapegoat");
-  static_assert(!std::is_same_v<Balance, ScapegoatBalance> || CountsNodes<S>::value,
-                "kScapegoat needs counts: a tree whose policy is OrderStatistics");
+                "InsertSorted and EraseSorted take kUnbalanced, kAvl, kSplay or kScapegoat");
+  static_assert(
+      !std::is_same_v<Balance, AvlBalance> || HasPart<S, Heights>,
+      "kAvl needs heights: a tree whose policy is Heights or a Summaries<...> holding it");
+  static_assert(!std::is_same_v<Balance, ScapegoatBalance> || HasPart<S, OrderStatistics>,
+                "kScapegoat needs counts: a tree whose policy is OrderStatistics or a "
+                "Summaries<...> holding it");
   return true;
 }
 
-/// The balancing after `fresh` was linked at `depth` links below the root.
+/// The balancing after `fresh` was linked at `depth` links below the root,
+/// before any summary above it was brought up to date.
 template <typename S, typename N>
 void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
                      Unbalanced) noexcept {
@@ -4054,6 +4450,13 @@ void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
   (void)count;
   (void)root;
   ReportChange<S>(fresh->parent);
+}
+template <typename S, typename N>
+void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
+                     AvlBalance) noexcept {
+  (void)depth;
+  (void)count;
+  AvlFixUp<S>(fresh->parent, root, static_cast<N*>(nullptr), false);
 }
 template <typename S, typename N>
 void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
@@ -4069,30 +4472,36 @@ void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
   ReportChange<S>(fresh->parent);
   if (depth <= std::log(static_cast<double>(count)) / std::log(1.5)) return;
   for (N* up = fresh->parent; up != nullptr; up = up->parent) {
-    if (HeavyOnOneSide<S>(up)) return RebuildAt<S>(up, root);
+    if (HeavyOnOneSide(up)) return RebuildAt<S>(up, root);
   }
 }
 
-/// The balancing after a removal whose lowest changed node is `lowest`.
+/// The balancing after UnlinkOne changed the tree as `cut` says, before any
+/// summary was brought up to date.
 template <typename S, typename N>
-void BalanceRemoved(N* lowest, N** root, Unbalanced) noexcept {
+void BalanceRemoved(const OneUnlinked<N>& cut, N** root, Unbalanced) noexcept {
   (void)root;
-  ReportChange<S>(lowest);
+  ReportUnlinkOne<S>(cut);
 }
 template <typename S, typename N>
-void BalanceRemoved(N* lowest, N** root, SplayBalance) noexcept {
-  if (lowest == nullptr) return;
-  // Recomputed first: it may already be the root, where no rotation would.
-  RecomputeOne<S>(lowest);
-  SplayToRoot<S>(lowest, root);
+void BalanceRemoved(const OneUnlinked<N>& cut, N** root, AvlBalance) noexcept {
+  AvlFixUp<S>(cut.lowest, root, cut.successor, false);
 }
 template <typename S, typename N>
-void BalanceRemoved(N* lowest, N** root, ScapegoatBalance) noexcept {
-  ReportChange<S>(lowest);
+void BalanceRemoved(const OneUnlinked<N>& cut, N** root, SplayBalance) noexcept {
+  if (cut.lowest == nullptr) return;
+  // Every node above it is rotated below it and recomputed there; it is
+  // recomputed first, as it may already be the root, where no rotation would.
+  RecomputeOne<S>(cut.lowest);
+  SplayToRoot<S>(cut.lowest, root);
+}
+template <typename S, typename N>
+void BalanceRemoved(const OneUnlinked<N>& cut, N** root, ScapegoatBalance) noexcept {
+  ReportUnlinkOne<S>(cut);
   N* highest = nullptr;
   // A removed root's place is the new root.
-  for (N* up = lowest != nullptr ? lowest : *root; up != nullptr; up = up->parent) {
-    if (HeavyOnOneSide<S>(up)) highest = up;
+  for (N* up = cut.lowest != nullptr ? cut.lowest : *root; up != nullptr; up = up->parent) {
+    if (HeavyOnOneSide(up)) highest = up;
   }
   if (highest != nullptr) RebuildAt<S>(highest, root);
 }
@@ -4164,11 +4573,11 @@ bool EraseSorted(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* 
   if (node == nullptr || (node != tree.root && node->parent == nullptr)) return false;
   detail::ExpectOfTree(tree, node, "EraseSorted of a node outside this tree");
   Node* const parent = node->parent;
-  Node* const lowest = detail::UnlinkOne(node, &tree.root, detail::TakeSummaryToo{});
+  const detail::OneUnlinked<Node> cut = detail::UnlinkOne(node, &tree.root);
   tree.DeleteNode(node);
   --tree.count;
   tree.current = parent != nullptr ? parent : tree.root;
-  detail::BalanceRemoved<S>(lowest, &tree.root, balance);
+  detail::BalanceRemoved<S>(cut, &tree.root, balance);
   return true;
 }
 
@@ -4180,7 +4589,7 @@ template <typename Summary, typename N>
 N* NodeAtPosition(N* top, std::int64_t k) noexcept {
   N* node = top;
   for (;;) {
-    const std::int64_t left = CountBelow<Summary>(node->left);
+    const std::int64_t left = CountOf(node->left);
     if (k == left) return node;
     if (k < left) {
       node = node->left;
@@ -4205,8 +4614,9 @@ N* NodeAtPosition(N* top, std::int64_t k) noexcept {
 template <typename T, typename A, typename S, typename K>
 [[nodiscard]] BinaryTree<T, A, S> Split(BinaryTree<T, A, S>& tree, K k) noexcept {
   static_assert(std::is_integral_v<K>, "Split takes an integral position");
-  static_assert(detail::CountsNodes<S>::value,
-                "Split needs a policy that counts nodes: OrderStatistics");
+  static_assert(detail::HasPart<S, OrderStatistics>,
+                "Split needs counts: a tree whose policy is OrderStatistics or a Summaries<...> "
+                "holding it");
   using Node = typename BinaryTree<T, A, S>::Node;
   BinaryTree<T, A, S> right(tree.get_allocator());
   std::int64_t at = 0;

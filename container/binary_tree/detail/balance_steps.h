@@ -29,6 +29,34 @@ void RecomputeOne(N* node) noexcept {
   }
 }
 
+// The report of a link change at and below `lowest` (none: nothing) to
+// the one summary upkeep.
+template <typename Summary, typename N>
+void ReportChange(N* lowest) noexcept {
+  if constexpr (!std::is_same_v<Summary, NoSummary>) {
+    UpdateSummariesFrom<Summary>(lowest);
+  } else {
+    (void)lowest;
+  }
+}
+
+// The report of UnlinkOne's change: the stale places from the lowest up to
+// the successor are recomputed in full (the successor holds a summary of
+// its former place, which no comparison or incremental step above can
+// trust), then the upkeep climbs from the successor.
+template <typename Summary, typename N>
+void ReportUnlinkOne(const OneUnlinked<N>& cut) noexcept {
+  if constexpr (!std::is_same_v<Summary, NoSummary>) {
+    N* from = cut.lowest;
+    if (cut.successor != nullptr) {
+      for (; from != cut.successor; from = from->parent) Resummarize<Summary>(from);
+    }
+    UpdateSummariesFrom<Summary>(from);
+  } else {
+    (void)cut;
+  }
+}
+
 // The link that holds `node`: its parent's child link, or `*root`.
 template <typename N>
 N** SlotOf(N* node, N** root) noexcept {
@@ -128,6 +156,57 @@ void SplayToRoot(N* node, N** root) noexcept {
       RotateUp<Summary>(node, root);
       RotateUp<Summary>(node, root);
     }
+  }
+}
+
+// The height difference of `node`'s children, right minus left.
+template <typename N>
+std::int32_t Tilt(const N* node) noexcept {
+  return HeightOf(node->right) - HeightOf(node->left);
+}
+
+// Restores the AVL condition at `node`, whose children meet it and differ
+// in height by at most two, by one rotation or two; returns the node now at
+// its place. The nodes moved are recomputed.
+template <typename Summary, typename N>
+N* AvlFixNode(N* node, N** root) noexcept {
+  const std::int32_t tilt = Tilt(node);
+  if (tilt > 1) {
+    if (Tilt(node->right) < 0) RotateUp<Summary>(node->right->left, root);
+    N* const top = node->right;
+    RotateUp<Summary>(top, root);
+    return top;
+  }
+  if (tilt < -1) {
+    if (Tilt(node->left) > 0) RotateUp<Summary>(node->left->right, root);
+    N* const top = node->left;
+    RotateUp<Summary>(top, root);
+    return top;
+  }
+  return node;
+}
+
+// The kAvl step from `node` (none: nothing) up: each place is recomputed
+// and fixed by AvlFixNode. Unless `to_root`, the climb stops at the first
+// place whose height comes out as before, at or above `stale` (UnlinkOne's
+// successor, whose summary is of another place: none when there is no
+// such node), and hands the rest to the summary upkeep, which stops where
+// the other parts stop changing.
+template <typename Summary, typename N>
+void AvlFixUp(N* node, N** root, N* stale, bool to_root) noexcept {
+  bool trusted = stale == nullptr;
+  for (N* at = node; at != nullptr;) {
+    const std::int32_t before = HeightOf(at);
+    const bool comparable = trusted;
+    trusted = trusted || at == stale;
+    Resummarize<Summary>(at);
+    N* const top = AvlFixNode<Summary>(at, root);
+    N* const up = top->parent;
+    if (!to_root && comparable && HeightOf(top) == before) {
+      if (up != nullptr) UpdateSummariesFrom<Summary>(up);
+      return;
+    }
+    at = up;
   }
 }
 

@@ -4,9 +4,6 @@
 #ifndef BINARY_TREE_DETAIL_LINKS_H_
 #define BINARY_TREE_DETAIL_LINKS_H_
 
-#include <type_traits>
-#include <utility>
-
 #include "binary_tree/detail/assertions.h"
 #include "binary_tree/detail/config.h"
 
@@ -69,12 +66,6 @@ void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
   }
 }
 
-// Whether a node type carries a `summary`.
-template <typename N, typename = void>
-struct HasSummary : std::false_type {};
-template <typename N>
-struct HasSummary<N, std::void_t<decltype(std::declval<N&>().summary)> > : std::true_type {};
-
 // Puts `replacement` (none allowed) where `parent` (none: `*root`) linked to
 // `old`; the caller sets `replacement`'s parent link.
 template <typename N>
@@ -96,59 +87,47 @@ N* SuccessorBelow(N* node) noexcept {
   return successor;
 }
 
+// What UnlinkOne changed: `lowest`, the lowest node whose subtree changed
+// (`node`'s former parent, none for the root, when it had at most one
+// child; otherwise the successor's former parent, or the successor itself
+// when that was `node`'s right child), and `successor`, the node that took
+// `node`'s place when it had two children (none otherwise). Between the two
+// the summaries are stale, the successor's included.
+template <typename N>
+struct OneUnlinked {
+  N* lowest;
+  N* successor;
+};
+
 // Unlinks `node` alone, keeping the in-order sequence of the others: its one
 // child takes its place, or, with two children, its in-order successor is
 // relinked into its place (no value moves). `node`'s links are cleared.
-// Returns the lowest node whose subtree changed, for the summaries above
-// it: `node`'s former parent (none for the root) when it had at most one
-// child, otherwise the successor's former parent, or the successor itself
-// when that was `node`'s right child. O(the successor's depth below `node`).
-// `took_place(successor, node)` is called when the successor takes node's
-// place (before node's links are cleared): the summary upkeep gives the
-// successor node's old summary there, so that the climb from the lowest
-// change compares each place with what it held before.
-struct NoTakeOver {
-  template <typename N>
-  void operator()(N* /*successor*/, N* /*node*/) const noexcept {}
-};
-// The took_place of nodes with a summary (SummaryNode); nothing for others.
-struct TakeSummaryToo {
-  template <typename N>
-  void operator()(N* successor, N* node) const noexcept {
-    if constexpr (HasSummary<N>::value) {
-      successor->summary = std::move(node->summary);
-    } else {
-      (void)successor;
-      (void)node;
-    }
-  }
-};
-template <typename N, typename TookPlace = NoTakeOver>
-N* UnlinkOne(N* node, N** root, TookPlace&& took_place = {}) noexcept {
+// O(the successor's depth below `node`).
+template <typename N>
+OneUnlinked<N> UnlinkOne(N* node, N** root) noexcept {
   N* const parent = node->parent;
-  N* lowest = parent;
+  OneUnlinked<N> cut{parent, nullptr};
   N* replacement = node->left != nullptr ? node->left : node->right;
   if (node->left != nullptr && node->right != nullptr) {
     replacement = SuccessorBelow(node);
-    lowest = replacement;
+    cut = {replacement, replacement};
     if (replacement != node->right) {
       // The successor leaves its place to its right child, then takes node's right subtree.
-      lowest = replacement->parent;
-      lowest->left = replacement->right;
-      if (replacement->right != nullptr) replacement->right->parent = lowest;
+      cut.lowest = replacement->parent;
+      cut.lowest->left = replacement->right;
+      if (replacement->right != nullptr) replacement->right->parent = cut.lowest;
       replacement->right = node->right;
       node->right->parent = replacement;
     }
     replacement->left = node->left;
     node->left->parent = replacement;
-    took_place(replacement, node);
   }
   if (replacement != nullptr) replacement->parent = parent;
   ReplaceChild(parent, node, replacement, root);
   node->left = nullptr;
   node->right = nullptr;
   node->parent = nullptr;
-  return lowest;
+  return cut;
 }
 
 }  // namespace detail
