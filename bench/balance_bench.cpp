@@ -3,8 +3,9 @@
 //   random keys into an empty tree ("insert"), LowerBound of n random keys
 //   in the tree they made ("lower_bound"), and EraseSorted of half of them,
 //   each found with Find first ("erase_half"), beside std::multiset's
-//   insert, lower_bound and erase(find(key)); <step> is unbalanced, splay
-//   (kSplay) or scapegoat (kScapegoat, on OrderStatistics). Time per key.
+//   insert, lower_bound and erase(find(key)); <step> is avl (kAvl, on
+//   Heights), unbalanced, splay (kSplay) or scapegoat (kScapegoat, on
+//   OrderStatistics). Time per key.
 // - rope/<text>: 100 000 random single-character insertions and erasures
 //   (half each) at random positions of a 1 MiB text, in examples/rope.h's
 //   rope (Split and Join), a std::string and __gnu_cxx::crope (libstdc++).
@@ -35,6 +36,8 @@ namespace {
 using Plain = binary_tree::BinaryTree<std::int32_t>;
 using Counted = binary_tree::BinaryTree<std::int32_t, std::allocator<std::int32_t>,
                                         binary_tree::OrderStatistics>;
+using Heighted =
+    binary_tree::BinaryTree<std::int32_t, std::allocator<std::int32_t>, binary_tree::Heights>;
 
 std::vector<std::int32_t> Keys(std::int64_t n, unsigned seed) {
   std::mt19937 random(seed);
@@ -264,6 +267,7 @@ void Register() {
     Add("multiset/lower_bound", MultisetLowerBound)->Arg(n);
     Add("multiset/erase_half", MultisetEraseHalf)->Arg(n);
   }
+  AddSorted<Heighted, binary_tree::AvlBalance>("avl");
   AddSorted<Plain, binary_tree::Unbalanced>("unbalanced");
   AddSorted<Plain, binary_tree::SplayBalance>("splay");
   AddSorted<Counted, binary_tree::ScapegoatBalance>("scapegoat");
