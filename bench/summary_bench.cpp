@@ -11,6 +11,14 @@
 //   policy against the container's code from before summaries
 //   (bench/baseline.h), for insertion, Remove, rotations, copy and release
 //   on a random 1M-node tree.
+// - summary/build/<policy>: 1M random keys inserted by descent from the
+//   root (an unbalanced search tree), under each policy against none: the
+//   cost of the upkeep after each insertion. "counts" is OrderStatistics
+//   (its Update climbs without reading siblings); "counts_no_update" the
+//   same counts by Summarize, stopping where one comes out unchanged (never,
+//   for counts); "counts_to_root" the same counts without ==, which climbs
+//   to the root as every insertion once did; "heights" and "max" stop early;
+//   "counts_and_max" is Summaries<OrderStatistics, Max>.
 #include <benchmark/benchmark.h>
 #include <binary_tree/binary_tree.h>
 
@@ -168,6 +176,77 @@ void OrderOfKey(benchmark::State& state) {
   state.counters["height"] = trees.pbds_height;
 }
 
+// ----- Building a search tree under each policy -----------------------------
+// Counts by Summarize alone: no Update, so the climb recomputes each node.
+struct CountsNoUpdate {
+  using summary_type = std::int32_t;
+  template <typename T>
+  static summary_type Summarize(const T& value, const summary_type* left,
+                                const summary_type* right) noexcept {
+    return binary_tree::OrderStatistics::Summarize(value, left, right);
+  }
+};
+// The same counts in a struct without ==: the climb goes to the root.
+struct CountsToRoot {
+  struct summary_type {
+    std::int32_t count;
+  };
+  template <typename T>
+  static summary_type Summarize(const T& /*value*/, const summary_type* left,
+                                const summary_type* right) noexcept {
+    return {1 + (left != nullptr ? left->count : 0) + (right != nullptr ? right->count : 0)};
+  }
+};
+// The largest value below, as an interval tree's largest endpoint.
+struct Max {
+  using summary_type = std::int32_t;
+  static summary_type Summarize(const std::int32_t& value, const summary_type* left,
+                                const summary_type* right) noexcept {
+    summary_type out = value;
+    if (left != nullptr && *left > out) out = *left;
+    if (right != nullptr && *right > out) out = *right;
+    return out;
+  }
+};
+
+const std::vector<std::int32_t>& ShuffledKeys() {
+  static const std::vector<std::int32_t> keys = [] {
+    std::vector<std::int32_t> order(kKeys);
+    std::iota(order.begin(), order.end(), 0);
+    std::mt19937 random(9);
+    std::shuffle(order.begin(), order.end(), random);
+    return order;
+  }();
+  return keys;
+}
+
+template <typename Summary>
+void BuildByKey(benchmark::State& state) {
+  using Tree = binary_tree::BinaryTree<std::int32_t, std::allocator<std::int32_t>, Summary>;
+  using Node = typename Tree::Node;
+  const std::vector<std::int32_t>& keys = ShuffledKeys();
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
+    auto tree = std::make_unique<Tree>();
+    if (!tree->CreateRoot(keys[0])) return;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+      const std::int32_t key = keys[i];
+      Node* node = tree->root;
+      for (;;) {
+        Node* const next = key < node->value ? node->left : node->right;
+        if (next == nullptr) break;
+        node = next;
+      }
+      benchmark::DoNotOptimize(key < node->value ? tree->EmplaceLeft(node, key)
+                                                 : tree->EmplaceRight(node, key));
+    }
+    benchmark::DoNotOptimize(tree->root);
+    state.PauseTiming();
+    tree.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
 // ----- Trees without a policy against the code before summaries ----------
 constexpr std::int32_t kPlainNodes = 1'000'000;
 
@@ -293,6 +372,15 @@ void Register() {
   Add("summary/pbds_find_by_order", FindByOrder);
   Add("summary/rank", Rank);
   Add("summary/pbds_order_of_key", OrderOfKey);
+  using binary_tree::OrderStatistics;
+  Add("summary/build/none", BuildByKey<binary_tree::NoSummary>)->Unit(benchmark::kMillisecond);
+  Add("summary/build/counts", BuildByKey<OrderStatistics>)->Unit(benchmark::kMillisecond);
+  Add("summary/build/counts_no_update", BuildByKey<CountsNoUpdate>)->Unit(benchmark::kMillisecond);
+  Add("summary/build/counts_to_root", BuildByKey<CountsToRoot>)->Unit(benchmark::kMillisecond);
+  Add("summary/build/heights", BuildByKey<binary_tree::Heights>)->Unit(benchmark::kMillisecond);
+  Add("summary/build/max", BuildByKey<Max>)->Unit(benchmark::kMillisecond);
+  Add("summary/build/counts_and_max", BuildByKey<binary_tree::Summaries<OrderStatistics, Max>>)
+      ->Unit(benchmark::kMillisecond);
   Add("summary/plain/insert", PlainInsert<Present>)->Unit(benchmark::kMillisecond);
   Add("summary/baseline/insert", PlainInsert<Earlier>)->Unit(benchmark::kMillisecond);
   Add("summary/plain/remove", PlainRemove<Present>)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // What the tests and the fuzz target of per-subtree summaries share: a sum
-// and maximum policy and a sum and minimum one without == beside the ready
+// and maximum policy, a sum and minimum one without ==, a sum with an
+// incremental Update beside the ready
 // OrderStatistics and Heights, and the removal
 // calls in whichever spelling the container has (erase or Erase, erase_if
 // or EraseIf).
@@ -51,6 +52,19 @@ struct PlainSumMin {
   }
   static bool Same(const summary_type& a, const summary_type& b) noexcept {
     return a.sum == b.sum && a.min == b.min;
+  }
+};
+
+// A plain sum with the incremental Update: a node's sum takes a child's
+// change without reading the other child.
+struct Sum {
+  using summary_type = std::int64_t;
+  static summary_type Summarize(const std::int32_t& value, const summary_type* left,
+                                const summary_type* right) noexcept {
+    return value + (left != nullptr ? *left : 0) + (right != nullptr ? *right : 0);
+  }
+  static void Update(summary_type& summary, summary_type before, summary_type after) noexcept {
+    summary += after - before;
   }
 };
 

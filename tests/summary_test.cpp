@@ -49,6 +49,9 @@ using HeightTree = TreeOf<Heights>;
 using PlainSumTree = TreeOf<PlainSumMin>;
 using Combined = Summaries<OrderStatistics, Heights, SumMax>;
 using CombinedTree = TreeOf<Combined>;
+// Both parts have Update: the combination climbs by it.
+using Incremental = Summaries<OrderStatistics, summary_policies::Sum>;
+using IncrementalTree = TreeOf<Incremental>;
 using PlainTree = BinaryTree<std::int32_t>;
 
 // A tree without a policy keeps TreeNode<T>, whose layout is its four
@@ -107,6 +110,10 @@ std::string Show(const Combined::summary_type& summary) {
 }
 std::string Show(const Summaries<OrderStatistics, Heights>::summary_type& summary) {
   return ShowParts<OrderStatistics, Heights>(summary);
+}
+std::string Show(const Incremental::summary_type& summary) {
+  return std::to_string(std::get<0>(summary.parts)) + ";" +
+         std::to_string(std::get<1>(summary.parts));
 }
 
 // Equal summaries: by == where the policy's summary has it, else by Same.
@@ -204,7 +211,8 @@ template <typename Tree>
 class SummaryOperationsTest : public testing::Test {};
 // The ready policies, a user's with == and one without (whose upkeep climbs
 // to the root), and a combination.
-using PolicyTrees = testing::Types<CountTree, SumTree, HeightTree, PlainSumTree, CombinedTree>;
+using PolicyTrees =
+    testing::Types<CountTree, SumTree, HeightTree, PlainSumTree, CombinedTree, IncrementalTree>;
 // Named by their policy.
 struct PolicyName {
   template <typename Tree>
@@ -214,6 +222,7 @@ struct PolicyName {
     if (std::is_same_v<Summary, Heights>) return "Heights";
     if (std::is_same_v<Summary, PlainSumMin>) return "PlainSumMin";
     if (std::is_same_v<Summary, Combined>) return "Summaries";
+    if (std::is_same_v<Summary, Incremental>) return "IncrementalSummaries";
     return "SumMax";
   }
 };
@@ -746,6 +755,7 @@ static_assert(binary_tree::detail::kComparable<Combined>);
 static_assert(!binary_tree::detail::kComparable<Summaries<OrderStatistics, PlainSumMin>>);
 static_assert(binary_tree::detail::kIncremental<Summaries<OrderStatistics>>);
 static_assert(!binary_tree::detail::kIncremental<Combined>);
+static_assert(binary_tree::detail::kIncremental<Incremental>);
 
 // Each part of a combined summary is its policy's own, read through Get,
 // CountOf and HeightOf; a part changed by hand shows in Verify.

@@ -686,10 +686,12 @@ class BinaryTree {
         static_assert(detail::kComparable<Summary>,
                       "Verify compares each summary with a fresh one: Summary::summary_type "
                       "needs an operator== (see summary.h)");
-        if (!bool(node.summary == detail::SummaryOf<Summary>(node))) {
-          report("summary of node ", at(&node),
-                 " is not Summarize of its value and its children's summaries");
-          return linked = false;
+        if constexpr (detail::kComparable<Summary>) {
+          if (!bool(node.summary == detail::SummaryOf<Summary>(node))) {
+            report("summary of node ", at(&node),
+                   " is not Summarize of its value and its children's summaries");
+            return linked = false;
+          }
         }
       }
       return true;

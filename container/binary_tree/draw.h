@@ -46,7 +46,8 @@
 #include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
-BINARY_TREE_NAMESPACE_BEGIN
+// Plain options, one type in every build mode (detail/config.h).
+namespace binary_tree {
 
 /// How Draw lays a tree out: the characters, and where it cuts and folds.
 struct DrawOptions {
@@ -55,6 +56,10 @@ struct DrawOptions {
   std::size_t max_nodes = std::numeric_limits<std::size_t>::max();  ///< nodes drawn at most
   std::size_t fold_depth = 32;  ///< indentation stops growing here (at least 1)
 };
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 namespace text {

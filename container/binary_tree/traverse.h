@@ -30,7 +30,9 @@
 #include "binary_tree/detail/walker.h"
 #include "binary_tree/navigation.h"
 
-BINARY_TREE_NAMESPACE_BEGIN
+// The tour's events and answers are plain enumerations, one type in every
+// build mode (detail/config.h).
+namespace binary_tree {
 
 /// Where the tour is at a node.
 enum class TraverseEvent {
@@ -45,6 +47,10 @@ enum class Visit {
   kSkipChildren,  ///< to kEnter only: neither subtree nor kBetween; kLeave of the node comes next
   kStop,          ///< no more events: Traverse returns false
 };
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 

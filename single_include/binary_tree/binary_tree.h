@@ -91,9 +91,15 @@
 // builds with exceptions have), the measures. What behaves the same in
 // every mode has one identity, directly in namespace binary_tree, so that
 // units of different modes share it:
-// - the exception types (errors.h: FormatError), or a unit built with
-//   NDEBUG would throw what a unit built without it cannot catch; only
-//   units with exceptions see them, so their code never differs;
+// - the exception types (errors.h: FormatError; detail/text_io.h:
+//   TextFormatError), or a unit built with NDEBUG would throw what a unit
+//   built without it cannot catch; only units with exceptions see them, so
+//   their code never differs;
+// - the summary records and policies (summary.h: SummaryNode, NoSummary,
+//   OrderStatistics, Heights, Summaries), whose code runs no check, and the
+//   plain enumerations and options (traverse.h: Visit, TraverseEvent;
+//   draw.h: DrawOptions), so that a user's function taking one links
+//   across units of different modes;
 // - the records TreeNode and ListEntry, plain data whose constructors run
 //   no check and catch nothing, and need no cleanup (TreeNode's value is
 //   its first member), so the same code with exceptions or without; and the
@@ -3299,7 +3305,9 @@ BINARY_TREE_NAMESPACE_END
 #include <utility>
 
 
-BINARY_TREE_NAMESPACE_BEGIN
+// The tour's events and answers are plain enumerations, one type in every
+// build mode (detail/config.h).
+namespace binary_tree {
 
 /// Where the tour is at a node.
 enum class TraverseEvent {
@@ -3314,6 +3322,10 @@ enum class Visit {
   kSkipChildren,  ///< to kEnter only: neither subtree nor kBetween; kLeave of the node comes next
   kStop,          ///< no more events: Traverse returns false
 };
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 
@@ -4033,10 +4045,12 @@ class BinaryTree {
         static_assert(detail::kComparable<Summary>,
                       "Verify compares each summary with a fresh one: Summary::summary_type "
                       "needs an operator== (see summary.h)");
-        if (!bool(node.summary == detail::SummaryOf<Summary>(node))) {
-          report("summary of node ", at(&node),
-                 " is not Summarize of its value and its children's summaries");
-          return linked = false;
+        if constexpr (detail::kComparable<Summary>) {
+          if (!bool(node.summary == detail::SummaryOf<Summary>(node))) {
+            report("summary of node ", at(&node),
+                   " is not Summarize of its value and its children's summaries");
+            return linked = false;
+          }
         }
       }
       return true;
@@ -5809,7 +5823,9 @@ BINARY_TREE_NAMESPACE_END
 #error "the text forms report malformed input by throwing FormatError: they need exceptions"
 #endif
 
-BINARY_TREE_NAMESPACE_BEGIN
+// Outside the mode namespace, as FormatError (errors.h): one type in every
+// build mode.
+namespace binary_tree {
 
 // A FormatError of a text form: offset() counts bytes from where the reader
 // began, line() and column() count from 1 (a column in bytes). what() names
@@ -5831,6 +5847,10 @@ class TextFormatError : public FormatError {
   std::uint64_t line_;
   std::uint64_t column_;
 };
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 namespace text {
@@ -7020,7 +7040,8 @@ BINARY_TREE_NAMESPACE_END
 #include <vector>
 
 
-BINARY_TREE_NAMESPACE_BEGIN
+// Plain options, one type in every build mode (detail/config.h).
+namespace binary_tree {
 
 /// How Draw lays a tree out: the characters, and where it cuts and folds.
 struct DrawOptions {
@@ -7029,6 +7050,10 @@ struct DrawOptions {
   std::size_t max_nodes = std::numeric_limits<std::size_t>::max();  ///< nodes drawn at most
   std::size_t fold_depth = 32;  ///< indentation stops growing here (at least 1)
 };
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 namespace text {

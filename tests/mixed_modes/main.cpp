@@ -38,9 +38,17 @@ int main(int argc, char** argv) {
     const int by_checked = mixed_modes::CheckedCatchFormatError(mixed_modes::UncheckedReadNotATree);
     const int by_unchecked =
         mixed_modes::UncheckedCatchFormatError(mixed_modes::CheckedReadNotATree);
+    const int text_by_checked =
+        mixed_modes::CheckedCatchTextFormatError(mixed_modes::UncheckedReadNotAText);
+    const int text_by_unchecked =
+        mixed_modes::UncheckedCatchTextFormatError(mixed_modes::CheckedReadNotAText);
     std::printf("caught: %d by the checked unit, %d by the unchecked one\n", by_checked,
                 by_unchecked);
-    return by_checked == 1 && by_unchecked == 1 ? 0 : 1;
+    std::printf("text caught: %d by the checked unit, %d by the unchecked one\n", text_by_checked,
+                text_by_unchecked);
+    return by_checked == 1 && by_unchecked == 1 && text_by_checked == 1 && text_by_unchecked == 1
+               ? 0
+               : 1;
   }
   if (argc == 2 && std::strcmp(argv[1], "identity") == 0) {
     using mixed_modes::Type;
@@ -51,8 +59,16 @@ int main(int argc, char** argv) {
     };
     int wrong = 0;
     for (const Row row :
-         {Row{"FormatError", Type::kFormatError, true}, Row{"TreeNode<int>", Type::kTreeNode, true},
-          Row{"ListEntry", Type::kListEntry, true},
+         {Row{"FormatError", Type::kFormatError, true},
+          Row{"TextFormatError", Type::kTextFormatError, true},
+          Row{"TreeNode<int>", Type::kTreeNode, true}, Row{"ListEntry", Type::kListEntry, true},
+          Row{"SummaryNode<int, OrderStatistics>", Type::kSummaryNode, true},
+          Row{"NoSummary", Type::kNoSummary, true},
+          Row{"OrderStatistics", Type::kOrderStatistics, true},
+          Row{"Heights", Type::kHeights, true},
+          Row{"Summaries<OrderStatistics, Heights>", Type::kSummaries, true},
+          Row{"Visit", Type::kVisit, true}, Row{"TraverseEvent", Type::kTraverseEvent, true},
+          Row{"DrawOptions", Type::kDrawOptions, true},
           Row{"BinaryTree<int>", Type::kBinaryTree, false}}) {
       const std::type_info& checked = mixed_modes::CheckedType(row.type);
       const std::type_info& unchecked = mixed_modes::UncheckedType(row.type);

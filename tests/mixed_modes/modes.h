@@ -21,10 +21,33 @@ void UncheckedReadNotATree();
 int CheckedCatchFormatError(void (*read)());
 int UncheckedCatchFormatError(void (*read)());
 
+// ReadText of text that is not a tree, in the unit's own mode: throws a
+// TextFormatError.
+void CheckedReadNotAText();
+void UncheckedReadNotAText();
+// 1 when `read` throws what the unit's `catch (const
+// binary_tree::TextFormatError&)` takes, at line 1, column 1.
+int CheckedCatchTextFormatError(void (*read)());
+int UncheckedCatchTextFormatError(void (*read)());
+
 // The library types whose identity the program compares between the units:
-// the exception type and the records have one in every mode, the container
-// one per mode.
-enum class Type { kFormatError, kTreeNode, kListEntry, kBinaryTree };
+// the exception types, the records, the policies and the plain options and
+// enumerations have one in every mode, the container one per mode.
+enum class Type {
+  kFormatError,
+  kTextFormatError,
+  kTreeNode,
+  kListEntry,
+  kSummaryNode,
+  kNoSummary,
+  kOrderStatistics,
+  kHeights,
+  kSummaries,
+  kVisit,
+  kTraverseEvent,
+  kDrawOptions,
+  kBinaryTree
+};
 const std::type_info& CheckedType(Type type);
 const std::type_info& UncheckedType(Type type);
 

@@ -3,12 +3,15 @@
 // Each runs the same misuse, an insertion below a node that is neither the
 // root nor has a parent, which the checks refuse with a message and which
 // unchecked code carries out; each reads bytes that are not a tree, and
-// catches what the other's read throws; each names the library's types.
+// catches what the other's binary and text reads throw; each names the
+// library's types.
 #ifndef TESTS_MIXED_MODES_SCENARIO_H_
 #define TESTS_MIXED_MODES_SCENARIO_H_
 
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/draw.h>
 #include <binary_tree/serialize.h>
+#include <binary_tree/text.h>
 
 #include <sstream>
 #include <typeinfo>
@@ -51,14 +54,50 @@ int CatchFormatError(void (*read)()) {
   return 0;
 }
 
+void ReadNotAText() {
+  std::istringstream in("not a tree");
+  const binary_tree::BinaryTree<int> tree = binary_tree::ReadText<int>(in);
+  (void)tree;
+}
+
+int CatchTextFormatError(void (*read)()) {
+  try {
+    read();
+  } catch (const binary_tree::TextFormatError& error) {
+    return error.line() == 1 && error.column() == 1 ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+  return 0;
+}
+
 const std::type_info& TypeOf(Type type) {
+  using Counted = binary_tree::OrderStatistics;
   switch (type) {
     case Type::kFormatError:
       return typeid(binary_tree::FormatError);
+    case Type::kTextFormatError:
+      return typeid(binary_tree::TextFormatError);
     case Type::kTreeNode:
       return typeid(binary_tree::TreeNode<int>);
     case Type::kListEntry:
       return typeid(binary_tree::ListEntry);
+    case Type::kSummaryNode:
+      return typeid(binary_tree::SummaryNode<int, Counted>);
+    case Type::kNoSummary:
+      return typeid(binary_tree::NoSummary);
+    case Type::kOrderStatistics:
+      return typeid(Counted);
+    case Type::kHeights:
+      return typeid(binary_tree::Heights);
+    case Type::kSummaries:
+      return typeid(binary_tree::Summaries<Counted, binary_tree::Heights>);
+    case Type::kVisit:
+      return typeid(binary_tree::Visit);
+    case Type::kTraverseEvent:
+      return typeid(binary_tree::TraverseEvent);
+    case Type::kDrawOptions:
+      return typeid(binary_tree::DrawOptions);
     case Type::kBinaryTree:
       break;
   }

@@ -20,9 +20,15 @@
 // builds with exceptions have), the measures. What behaves the same in
 // every mode has one identity, directly in namespace binary_tree, so that
 // units of different modes share it:
-// - the exception types (errors.h: FormatError), or a unit built with
-//   NDEBUG would throw what a unit built without it cannot catch; only
-//   units with exceptions see them, so their code never differs;
+// - the exception types (errors.h: FormatError; detail/text_io.h:
+//   TextFormatError), or a unit built with NDEBUG would throw what a unit
+//   built without it cannot catch; only units with exceptions see them, so
+//   their code never differs;
+// - the summary records and policies (summary.h: SummaryNode, NoSummary,
+//   OrderStatistics, Heights, Summaries), whose code runs no check, and the
+//   plain enumerations and options (traverse.h: Visit, TraverseEvent;
+//   draw.h: DrawOptions), so that a user's function taking one links
+//   across units of different modes;
 // - the records TreeNode and ListEntry, plain data whose constructors run
 //   no check and catch nothing, and need no cleanup (TreeNode's value is
 //   its first member), so the same code with exceptions or without; and the

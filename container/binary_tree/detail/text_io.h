@@ -44,7 +44,9 @@
 #error "the text forms report malformed input by throwing FormatError: they need exceptions"
 #endif
 
-BINARY_TREE_NAMESPACE_BEGIN
+// Outside the mode namespace, as FormatError (errors.h): one type in every
+// build mode.
+namespace binary_tree {
 
 // A FormatError of a text form: offset() counts bytes from where the reader
 // began, line() and column() count from 1 (a column in bytes). what() names
@@ -66,6 +68,10 @@ class TextFormatError : public FormatError {
   std::uint64_t line_;
   std::uint64_t column_;
 };
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 namespace text {
