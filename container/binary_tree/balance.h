@@ -1,13 +1,17 @@
 /// @file
 /// Balancing steps on a BinaryTree whose in-order sequence is what matters
 /// (a search tree, a sequence): Rebalance to the minimal height, Splay, the
-/// sorted insertion and removal that balance as they go (InsertSorted,
-/// EraseSorted, with kUnbalanced, kSplay or kScapegoat), and Split and Join by position
-/// (trees whose policy counts nodes: ropes, sequences).
-/// Each keeps the in-order sequence and every summary; none copies or moves a
-/// value, so every handle stays valid (a node moved to another tree by Split
-/// or Join belongs to that tree afterwards). All run in constant stack at any
-/// depth and allocate nothing but InsertSorted's one node.
+/// sorted insertion and removal that balance as they go (InsertSorted and
+/// EraseSorted with kUnbalanced, kAvl, kSplay or kScapegoat), the AVL step
+/// alone (AvlRebalanceUp), and Split and Join by position (trees with
+/// counts: ropes, sequences). A step that needs a summary part (heights for
+/// kAvl, counts for kScapegoat and Split) takes any policy holding it and
+/// does not compile without it. Each keeps the in-order sequence and every
+/// summary (every link change reports to the one summary upkeep); none
+/// copies or moves a value, so every handle stays valid (a node moved to
+/// another tree by Split or Join belongs to that tree afterwards). All run
+/// in constant stack at any depth and allocate nothing but InsertSorted's
+/// one node.
 #ifndef BINARY_TREE_BALANCE_H_
 #define BINARY_TREE_BALANCE_H_
 
