@@ -479,6 +479,7 @@ TEST(SplitJoinTest, SplitAtEveryKindOfPositionThenJoinBack) {
     EXPECT_TRUE(tree.Verify() && right.Verify()) << k;
     ASSERT_TRUE(binary_tree::Join(tree, std::move(right)));
     EXPECT_EQ(Addresses(tree), handles);
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is checked
     EXPECT_EQ(right.root, nullptr);
     EXPECT_EQ(right.count, 0);
     EXPECT_EQ(tree.current, tree.root);
@@ -492,10 +493,12 @@ TEST(SplitJoinTest, JoinWithAnEmptySideAndRefusals) {
   tree_shapes::BuildWith(right, Shape::kRightChain, 5, [](std::int32_t i) { return i; });
   ASSERT_TRUE(binary_tree::Join(left, std::move(right)));  // empty left takes right's tree
   EXPECT_EQ(Values(left), (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+  // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is checked
   EXPECT_EQ(right.root, nullptr);
   ASSERT_TRUE(binary_tree::Join(left, Counted()));  // empty right: nothing changes
   EXPECT_EQ(left.count, 5);
   EXPECT_FALSE(binary_tree::Join(left, std::move(left)));
+  // NOLINTNEXTLINE(bugprone-use-after-move): a refused Join takes nothing
   EXPECT_EQ(left.count, 5);
   EXPECT_TRUE(left.Verify());
   Counted none = binary_tree::Split(left, 5);

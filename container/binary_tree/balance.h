@@ -279,14 +279,15 @@ typename BinaryTree<T, A, S>::Node* InsertSortedNode(BinaryTree<T, A, S>& tree, 
 /// std::length_error when `count` is at its maximum. O(depth) comparisons.
 template <typename T, typename A, typename S, typename Compare = std::less<>,
           typename Balance = Unbalanced>
-typename BinaryTree<T, A, S>::Node* InsertSorted(BinaryTree<T, A, S>& tree, const T& value,
-                                                 Compare comp = Compare{},
-                                                 Balance balance = Balance{}) {
+typename BinaryTree<T, A, S>::Node* InsertSorted(
+    BinaryTree<T, A, S>& tree, const typename BinaryTree<T, A, S>::value_type& value,
+    Compare comp = Compare{}, Balance balance = Balance{}) {
   return detail::InsertSortedNode(tree, value, comp, balance);
 }
 template <typename T, typename A, typename S, typename Compare = std::less<>,
           typename Balance = Unbalanced>
-typename BinaryTree<T, A, S>::Node* InsertSorted(BinaryTree<T, A, S>& tree, T&& value,
+typename BinaryTree<T, A, S>::Node* InsertSorted(BinaryTree<T, A, S>& tree,
+                                                 typename BinaryTree<T, A, S>::value_type&& value,
                                                  Compare comp = Compare{},
                                                  Balance balance = Balance{}) {
   return detail::InsertSortedNode(tree, std::move(value), comp, balance);

@@ -132,9 +132,9 @@ template <typename Summary, typename N>
 void RotateUp(N* node, N** root) noexcept {
   N* const parent = node->parent;
   if (parent->left == node) {
-    Rotate(parent, &N::left, &N::right, root);
+    RotatePivot(parent, node, &N::left, &N::right, root);
   } else {
-    Rotate(parent, &N::right, &N::left, root);
+    RotatePivot(parent, node, &N::right, &N::left, root);
   }
   RecomputeOne<Summary>(parent);
   RecomputeOne<Summary>(node);

@@ -42,14 +42,13 @@ bool UnlinkSubtree(N* node, N** root) noexcept {
   return true;
 }
 
-// Makes `pivot` (a child of `node` on the side `up` names) take `node`'s
+// Makes `pivot` (`node`'s child on the side `up` names) take `node`'s
 // place below `parent`, or at `*root` when `node` has no parent; `node`
 // becomes `pivot`'s child on the other side, and `pivot`'s subtree on that
 // side moves under `node`. Every parent link is kept right, and so is the
 // in-order sequence.
 template <typename N>
-void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
-  N* const pivot = node->*up;
+void RotatePivot(N* node, N* pivot, N* N::*up, N* N::*down, N** root) noexcept {
   N* const parent = node->parent;
   N* const moved = pivot->*down;
   node->*up = moved;
@@ -64,6 +63,11 @@ void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
   } else {
     parent->right = pivot;
   }
+}
+// The same, `pivot` read from `node`'s link (which must not be none).
+template <typename N>
+void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
+  RotatePivot(node, node->*up, up, down, root);
 }
 
 // Puts `replacement` (none allowed) where `parent` (none: `*root`) linked to
