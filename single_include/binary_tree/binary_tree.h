@@ -260,14 +260,13 @@ bool UnlinkSubtree(N* node, N** root) noexcept {
   return true;
 }
 
-// Makes `pivot` (a child of `node` on the side `up` names) take `node`'s
+// Makes `pivot` (`node`'s child on the side `up` names) take `node`'s
 // place below `parent`, or at `*root` when `node` has no parent; `node`
 // becomes `pivot`'s child on the other side, and `pivot`'s subtree on that
 // side moves under `node`. Every parent link is kept right, and so is the
 // in-order sequence.
 template <typename N>
-void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
-  N* const pivot = node->*up;
+void RotatePivot(N* node, N* pivot, N* N::*up, N* N::*down, N** root) noexcept {
   N* const parent = node->parent;
   N* const moved = pivot->*down;
   node->*up = moved;
@@ -282,6 +281,11 @@ void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
   } else {
     parent->right = pivot;
   }
+}
+// The same, `pivot` read from `node`'s link (which must not be none).
+template <typename N>
+void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
+  RotatePivot(node, node->*up, up, down, root);
 }
 
 // Puts `replacement` (none allowed) where `parent` (none: `*root`) linked to
@@ -1740,9 +1744,9 @@ template <typename Summary, typename N>
 void RotateUp(N* node, N** root) noexcept {
   N* const parent = node->parent;
   if (parent->left == node) {
-    Rotate(parent, &N::left, &N::right, root);
+    RotatePivot(parent, node, &N::left, &N::right, root);
   } else {
-    Rotate(parent, &N::right, &N::left, root);
+    RotatePivot(parent, node, &N::right, &N::left, root);
   }
   RecomputeOne<Summary>(parent);
   RecomputeOne<Summary>(node);
@@ -4291,13 +4295,17 @@ BINARY_TREE_NAMESPACE_END
 /// @file
 /// Balancing steps on a BinaryTree whose in-order sequence is what matters
 /// (a search tree, a sequence): Rebalance to the minimal height, Splay, the
-/// sorted insertion and removal that balance as they go (InsertSorted,
-/// EraseSorted, with kUnbalanced, kSplay or kScapegoat), and Split and Join by position
-/// (trees whose policy counts nodes: ropes, sequences).
-/// Each keeps the in-order sequence and every summary; none copies or moves a
-/// value, so every handle stays valid (a node moved to another tree by Split
-/// or Join belongs to that tree afterwards). All run in constant stack at any
-/// depth and allocate nothing but InsertSorted's one node.
+/// sorted insertion and removal that balance as they go (InsertSorted and
+/// EraseSorted with kUnbalanced, kAvl, kSplay or kScapegoat), the AVL step
+/// alone (AvlRebalanceUp), and Split and Join by position (trees with
+/// counts: ropes, sequences). A step that needs a summary part (heights for
+/// kAvl, counts for kScapegoat and Split) takes any policy holding it and
+/// does not compile without it. Each keeps the in-order sequence and every
+/// summary (every link change reports to the one summary upkeep); none
+/// copies or moves a value, so every handle stays valid (a node moved to
+/// another tree by Split or Join belongs to that tree afterwards). All run
+/// in constant stack at any depth and allocate nothing but InsertSorted's
+/// one node.
 #ifndef BINARY_TREE_BALANCE_H_
 #define BINARY_TREE_BALANCE_H_
 
@@ -4560,14 +4568,15 @@ typename BinaryTree<T, A, S>::Node* InsertSortedNode(BinaryTree<T, A, S>& tree, 
 /// std::length_error when `count` is at its maximum. O(depth) comparisons.
 template <typename T, typename A, typename S, typename Compare = std::less<>,
           typename Balance = Unbalanced>
-typename BinaryTree<T, A, S>::Node* InsertSorted(BinaryTree<T, A, S>& tree, const T& value,
-                                                 Compare comp = Compare{},
-                                                 Balance balance = Balance{}) {
+typename BinaryTree<T, A, S>::Node* InsertSorted(
+    BinaryTree<T, A, S>& tree, const typename BinaryTree<T, A, S>::value_type& value,
+    Compare comp = Compare{}, Balance balance = Balance{}) {
   return detail::InsertSortedNode(tree, value, comp, balance);
 }
 template <typename T, typename A, typename S, typename Compare = std::less<>,
           typename Balance = Unbalanced>
-typename BinaryTree<T, A, S>::Node* InsertSorted(BinaryTree<T, A, S>& tree, T&& value,
+typename BinaryTree<T, A, S>::Node* InsertSorted(BinaryTree<T, A, S>& tree,
+                                                 typename BinaryTree<T, A, S>::value_type&& value,
                                                  Compare comp = Compare{},
                                                  Balance balance = Balance{}) {
   return detail::InsertSortedNode(tree, std::move(value), comp, balance);
