@@ -548,6 +548,8 @@ TEST(BalanceMisuseTest, NodeOfAnotherTreeIsRefusedInDebug) {
        [](Counted& t, Counted::Node* n) { binary_tree::Rebalance(t, n); }},
       {"Splay of a node outside this tree",
        [](Counted& t, Counted::Node* n) { binary_tree::Splay(t, n); }},
+      {"Split at a negative position",
+       [](Counted& t, Counted::Node*) { static_cast<void>(binary_tree::Split(t, -1)); }},
   };
   for (const auto& [message, action] : cases) {
     Counted tree;
@@ -556,6 +558,11 @@ TEST(BalanceMisuseTest, NodeOfAnotherTreeIsRefusedInDebug) {
     BuildFixture(other);
     EXPECT_DEATH(action(tree, other.root->left), message);
   }
+  Heighted tree;
+  Heighted other;
+  ASSERT_TRUE(tree.CreateRoot(1) && other.CreateRoot(2) && other.InsertLeft(other.root, 0));
+  EXPECT_DEATH(binary_tree::AvlRebalanceUp(tree, other.root->left),
+               "AvlRebalanceUp of a node outside this tree");
 }
 
 // ----- Ten-million-node chains on a small stack ----------------------------------

@@ -388,7 +388,7 @@ template <typename T, typename A, typename S, typename K>
 /// O(log n), constant stack, no allocation; every handle stays valid and
 /// belongs to `left`.
 template <typename T, typename A, typename S>
-[[nodiscard]] bool Join(BinaryTree<T, A, S>& left, BinaryTree<T, A, S>&& right) noexcept {
+bool Join(BinaryTree<T, A, S>& left, BinaryTree<T, A, S>&& right) noexcept {
   using Node = typename BinaryTree<T, A, S>::Node;
   if (&left == &right || !(left.get_allocator() == right.get_allocator())) return false;
   if (right.count > std::numeric_limits<std::int32_t>::max() - left.count) return false;
