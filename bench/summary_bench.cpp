@@ -1,10 +1,8 @@
 // Per-subtree summaries, measured:
-// - summary/rope/<tree>/<edits>: the rope of examples/rope.h (an implicit
-//   treap split and merged through Extract, Attach and rotations) doing
-//   random insertions and erasures at random positions, on an
-//   OrderStatistics tree ("counted") and on a tree without a policy
-//   ("walked", where every size and Extract walks the subtree). The counter
-//   per_edit is the time per edit, in seconds.
+// - summary/rope/counted/<edits>: the rope of examples/rope.h (Split and
+//   Join on an OrderStatistics tree) doing random insertions and erasures
+//   at random positions. The counter per_edit is the time per edit, in
+//   seconds.
 // - summary/select, summary/rank against __gnu_pbds::tree's find_by_order
 //   and order_of_key (summary/pbds_find_by_order, summary/pbds_order_of_key)
 //   on the same 1M keys, inserted in the same random order; the counter
@@ -46,12 +44,11 @@
 namespace {
 
 // ----- The rope ------------------------------------------------------------
-template <typename Tree>
 void RopeEdits(benchmark::State& state) {
   const auto edits = static_cast<std::int64_t>(state.range(0));
   std::int64_t height = 0;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): benchmark loop
-    rope::Rope<Tree> text(7);
+    rope::Rope text;
     std::mt19937 random(11);
     for (std::int64_t i = 0; i < edits; ++i) {
       const std::int32_t size = text.size();
@@ -412,17 +409,10 @@ benchmark::internal::Benchmark* Add(const char* name, benchmark::internal::Funct
 
 void Register() {
   for (const std::int64_t edits : {10'000, 100'000, 1'000'000}) {
-    Add("summary/rope/counted", RopeEdits<rope::CountedTree>)
+    Add("summary/rope/counted", RopeEdits)
         ->Arg(edits)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(edits >= 1'000'000 ? 1 : 3);
-    // The walked rope is O(n) an edit: a million edits would take hours.
-    if (edits <= 100'000) {
-      Add("summary/rope/walked", RopeEdits<rope::PlainTree>)
-          ->Arg(edits)
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(1);
-    }
   }
   Add("summary/select", Select);
   Add("summary/pbds_find_by_order", FindByOrder);

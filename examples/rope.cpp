@@ -1,7 +1,7 @@
 // The rope of rope.h against a std::string: random insertions and erasures
 // at random positions, the text compared after every thousand edits and at
 // the end, every position read back through Select, and every node's Rank
-// equal to its in-order position.
+// equal to its in-order position; then the final text made into a rope at once.
 //
 //   rope [EDITS]    (default 20000)
 #include "rope.h"
@@ -19,7 +19,7 @@ int main(int argc, char** argv) try {
     std::fprintf(stderr, "usage: rope [EDITS]\n");
     return 1;
   }
-  rope::Rope<rope::CountedTree> text(7);
+  rope::Rope text;
   std::string reference;
   std::mt19937 random(11);
   bool same = true;
@@ -39,6 +39,10 @@ int main(int argc, char** argv) try {
     if (i % 1000 == 999) same = text.Text() == reference && text.tree().Verify();
   }
   same = same && text.Text() == reference && text.tree().Verify();
+  // The same text made at once: linked as a chain, then one Rebalance.
+  const rope::Rope made(reference);
+  same = same && made.Text() == reference && made.tree().Verify() &&
+         binary_tree::Height(made.tree().root) < 32;
   bool positions = true;
   for (std::int32_t at = 0; at < text.size() && positions; ++at) {
     positions = text.At(at) == reference[static_cast<std::size_t>(at)];

@@ -40,6 +40,7 @@
 #include <utility>
 
 #include "binary_tree/detail/assertions.h"
+#include "binary_tree/detail/balance_steps.h"
 #include "binary_tree/detail/exceptions.h"
 #include "binary_tree/detail/links.h"
 #include "binary_tree/detail/subtree_algorithms.h"
@@ -344,6 +345,27 @@ class BinaryTree {
     ReleaseSubtree(node);
     ExpectCountLeft(count, "Remove of a node that was not of this tree");
     current = parent;
+    return true;
+  }
+
+  /// Releases `node` alone and keeps the in-order sequence of the others: its
+  /// one child takes its place, or, with two children, its in-order
+  /// successor is relinked into its place. Values are never copied or moved,
+  /// so every other handle stays valid. `count` falls by one, `current`
+  /// moves to the former parent (to the new root when `node` was the root,
+  /// none when the tree is left empty), and the summaries on the changed
+  /// path are kept. Returns false, changing nothing, for none and for a node
+  /// that is neither `root` nor has a parent; `node` must belong to this
+  /// container's tree (Remove's debug checks). O(depth), no allocation.
+  [[nodiscard]] bool RemoveOne(Node* node) noexcept {
+    if (node == nullptr || (node != root && node->parent == nullptr)) return false;
+    ExpectInThisTree(node, "RemoveOne of a node outside this tree");
+    Node* const parent = node->parent;
+    detail::ReportUnlinkOne<Summary>(detail::UnlinkOne(node, &root));
+    FreeNode(node);
+    --count;
+    ExpectCountLeft(count, "RemoveOne of a node that was not of this tree");
+    current = parent != nullptr ? parent : root;
     return true;
   }
 

@@ -202,99 +202,25 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_DETAIL_ASSERTIONS_H_
 // ---- end of binary_tree/detail/assertions.h
 
-// ---- binary_tree/detail/exceptions.h
-// Failure reporting that works with exceptions and without them
-// (-fno-exceptions). With exceptions the library throws, and undoes what a
-// failed step began, as each operation documents. Without them a failure the
-// library would throw for ends the program with a message on stderr, as the
-// standard library does in that mode; an allocator that cannot throw there
-// ends the program itself.
-#ifndef BINARY_TREE_DETAIL_EXCEPTIONS_H_
-#define BINARY_TREE_DETAIL_EXCEPTIONS_H_
+// ---- binary_tree/detail/balance_steps.h
+// The balancing algorithms over linked nodes: a subtree rebuilt to the
+// minimal height (tree to vine to tree), a node splayed to the root, and the
+// key descents. They know nothing of who owns the nodes or counts them;
+// balance.h and search.h add the container's parts around them. Each keeps
+// the in-order sequence and every parent link, runs in constant stack and
+// allocates nothing. A step that moves nodes recomputes the summaries of the
+// nodes it moves (Summary NoSummary: none); the caller reports the change
+// above them.
+#ifndef BINARY_TREE_DETAIL_BALANCE_STEPS_H_
+#define BINARY_TREE_DETAIL_BALANCE_STEPS_H_
 
-#include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
-#include <utility>
+#include <cstddef>
+#include <type_traits>
 
-
-BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
-
-// Runs `step` and returns what it returns; if it throws, runs `undo` and
-// lets the exception go on. Without exceptions nothing leaves `step` but its
-// result, so `undo` never runs.
-template <typename Step, typename Undo>
-decltype(auto) UndoingOnThrow(Step&& step, Undo&& undo) {
-#if BINARY_TREE_EXCEPTIONS_ON
-  try {
-    return std::forward<Step>(step)();
-  } catch (...) {
-    std::forward<Undo>(undo)();
-    throw;
-  }
-#else
-  (void)undo;
-  return std::forward<Step>(step)();
-#endif
-}
-
-// Runs `step`; if it throws, runs `handle` inside the handler, where a
-// plain `throw;` passes the exception on (for the stream functions that
-// throw again only when the stream's exceptions() asks). Without exceptions
-// `handle` never runs.
-template <typename Step, typename Handle>
-void HandlingThrow(Step&& step, Handle&& handle) {
-#if BINARY_TREE_EXCEPTIONS_ON
-  try {
-    std::forward<Step>(step)();
-  } catch (...) {
-    std::forward<Handle>(handle)();
-  }
-#else
-  (void)handle;
-  std::forward<Step>(step)();
-#endif
-}
-
-// Runs `step` and returns what it returns; an exception of type E that it
-// throws is handed to `translate`, which throws another in its place.
-// Without exceptions nothing leaves `step` but its result.
-template <typename E, typename Step, typename Translate>
-decltype(auto) TranslatingThrow(Step&& step, Translate&& translate) {
-#if BINARY_TREE_EXCEPTIONS_ON
-  try {
-    return std::forward<Step>(step)();
-  } catch (const E& error) {
-    std::forward<Translate>(translate)(error);
-    throw;  // for a `translate` that did not throw
-  }
-#else
-  (void)translate;
-  return std::forward<Step>(step)();
-#endif
-}
-
-// std::length_error with `message`; without exceptions, the message and
-// std::abort.
-[[noreturn]] inline void ThrowLengthError(const char* message) {
-#if BINARY_TREE_EXCEPTIONS_ON
-  throw std::length_error(message);
-#else
-  std::fprintf(stderr, "%s\n", message);
-  std::abort();
-#endif
-}
-
-}  // namespace detail
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DETAIL_EXCEPTIONS_H_
-// ---- end of binary_tree/detail/exceptions.h
 
 // ---- binary_tree/detail/links.h
-// The O(1) link changes on TreeNode records: linking a child, unlinking a
-// subtree and rotating. They know nothing of who owns the nodes; BinaryTree
+// The link changes on TreeNode records: linking a child, unlinking a
+// subtree or one node, and rotating. They know nothing of who owns the nodes; BinaryTree
 // adds its refusals, counting and `current` around them.
 #ifndef BINARY_TREE_DETAIL_LINKS_H_
 #define BINARY_TREE_DETAIL_LINKS_H_
@@ -335,14 +261,13 @@ bool UnlinkSubtree(N* node, N** root) noexcept {
   return true;
 }
 
-// Makes `pivot` (a child of `node` on the side `up` names) take `node`'s
+// Makes `pivot` (`node`'s child on the side `up` names) take `node`'s
 // place below `parent`, or at `*root` when `node` has no parent; `node`
 // becomes `pivot`'s child on the other side, and `pivot`'s subtree on that
 // side moves under `node`. Every parent link is kept right, and so is the
 // in-order sequence.
 template <typename N>
-void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
-  N* const pivot = node->*up;
+void RotatePivot(N* node, N* pivot, N* N::*up, N* N::*down, N** root) noexcept {
   N* const parent = node->parent;
   N* const moved = pivot->*down;
   node->*up = moved;
@@ -358,6 +283,75 @@ void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
     parent->right = pivot;
   }
 }
+// The same, `pivot` read from `node`'s link (which must not be none).
+template <typename N>
+void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
+  RotatePivot(node, node->*up, up, down, root);
+}
+
+// Puts `replacement` (none allowed) where `parent` (none: `*root`) linked to
+// `old`; the caller sets `replacement`'s parent link.
+template <typename N>
+void ReplaceChild(N* parent, const N* old, N* replacement, N** root) noexcept {
+  if (parent == nullptr) {
+    *root = replacement;
+  } else if (parent->left == old) {
+    parent->left = replacement;
+  } else {
+    parent->right = replacement;
+  }
+}
+
+// The leftmost node of `node`'s right subtree, which must exist.
+template <typename N>
+N* SuccessorBelow(N* node) noexcept {
+  N* successor = node->right;
+  while (successor->left != nullptr) successor = successor->left;
+  return successor;
+}
+
+// What UnlinkOne changed: `lowest`, the lowest node whose subtree changed
+// (`node`'s former parent, none for the root, when it had at most one
+// child; otherwise the successor's former parent, or the successor itself
+// when that was `node`'s right child), and `successor`, the node that took
+// `node`'s place when it had two children (none otherwise). Between the two
+// the summaries are stale, the successor's included.
+template <typename N>
+struct OneUnlinked {
+  N* lowest;
+  N* successor;
+};
+
+// Unlinks `node` alone, keeping the in-order sequence of the others: its one
+// child takes its place, or, with two children, its in-order successor is
+// relinked into its place (no value moves). `node`'s links are cleared.
+// O(the successor's depth below `node`).
+template <typename N>
+OneUnlinked<N> UnlinkOne(N* node, N** root) noexcept {
+  N* const parent = node->parent;
+  OneUnlinked<N> cut{parent, nullptr};
+  N* replacement = node->left != nullptr ? node->left : node->right;
+  if (node->left != nullptr && node->right != nullptr) {
+    replacement = SuccessorBelow(node);
+    cut = {replacement, replacement};
+    if (replacement != node->right) {
+      // The successor leaves its place to its right child, then takes node's right subtree.
+      cut.lowest = replacement->parent;
+      cut.lowest->left = replacement->right;
+      if (replacement->right != nullptr) replacement->right->parent = cut.lowest;
+      replacement->right = node->right;
+      node->right->parent = replacement;
+    }
+    replacement->left = node->left;
+    node->left->parent = replacement;
+  }
+  if (replacement != nullptr) replacement->parent = parent;
+  ReplaceChild(parent, node, replacement, root);
+  node->left = nullptr;
+  node->right = nullptr;
+  node->parent = nullptr;
+  return cut;
+}
 
 }  // namespace detail
 BINARY_TREE_NAMESPACE_END
@@ -365,16 +359,76 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_DETAIL_LINKS_H_
 // ---- end of binary_tree/detail/links.h
 
-// ---- binary_tree/detail/subtree_algorithms.h
-// Whole-subtree operations on TreeNode records, built on the walker: release
-// through a disposer, copy through a cloner, comparison and the measures.
-// They know nothing of allocators or counts: the caller's disposer and
-// cloner own the nodes. Constant stack at any depth.
-#ifndef BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
-#define BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
+// ---- binary_tree/summary.h
+/// @file
+/// Per-subtree summaries: the node of a tree with a summary policy
+/// (SummaryNode), the ready policies OrderStatistics (with Select and Rank)
+/// and Heights, Summaries to combine policies and Get to read one part, and
+/// the one place that keeps summaries up to date.
+///
+/// A policy S names `S::summary_type` and
+/// @code
+///   static summary_type S::Summarize(const T& value, const summary_type* left,
+///                                    const summary_type* right) noexcept;
+/// @endcode
+/// (a pointer is none for a missing child). BinaryTree<T, A, S> keeps every
+/// node's `summary` equal to Summarize of its value and its children's
+/// summaries through every operation that changes links.
+///
+/// The upkeep rule. Every change of links or of a value reports the lowest
+/// node whose children or value changed to detail::UpdateSummariesFrom,
+/// after the change. It recomputes that node and its parent from their
+/// children (a rotation changes the children of both), then climbs and
+/// stops at the first summary that comes out unchanged, when summary_type
+/// has `==`; without `==` it climbs to the root. A policy may also declare
+/// an incremental update,
+/// @code
+///   static void S::Update(summary_type& summary, const summary_type& before,
+///                         const summary_type& after) noexcept;
+/// @endcode
+/// which brings a node's summary up to date after the summary of one child
+/// went from `before` to `after`, without reading the other child (a count
+/// adds the difference); above the first three nodes the climb then uses
+/// it. Update suits summaries of the set of values below a node (a count, a
+/// sum), and needs `==` and a nothrow copy. Any other node whose children
+/// changed must have taken another node's place and, before the call, its
+/// summary (moved). Builders that link many nodes (Read, the text readers,
+/// copies) link everything first and call detail::ResummarizeSubtree once,
+/// children before parents: O(n), where a climb per node would be
+/// O(n x depth).
+///
+/// Hazards:
+/// - After changing `node->value` in place, call tree.Refresh(node): nothing
+///   else notices, and Select, Rank or the user's own queries read the stale
+///   summary. Verify finds it.
+/// - Verify compares each stored summary with a fresh one with `==`: a
+///   summary_type without it (a plain struct, before C++20's defaulted
+///   comparison) compiles everywhere but in Verify, which says so.
+/// - Summarize must be noexcept and summary_type nothrow movable (checked at
+///   compile time): summaries are updated after the links have changed,
+///   inside operations that cannot fail (rotations, grafts, removal), where
+///   a throw would leave a tree whose summaries disagree with its shape, and
+///   undoing it would need the old summaries kept somewhere, an allocation
+///   those operations do not make. `==` and Update run there too: they must
+///   not throw. Summaries are never copied (a copy of a tree computes its
+///   own), so a summary_type whose copy may throw is fine.
+/// - Nodes linked by hand (NewNode and direct links) get a leaf's summary
+///   when made; call Refresh on each node whose children changed, the
+///   lowest first. Select stops on summaries that disagree with the links
+///   (a debug message naming Refresh; none in a release build).
+///
+/// The records and policies are plain types with one identity in every
+/// build mode (detail/config.h); the functions that check live in the mode
+/// namespace.
+#ifndef BINARY_TREE_SUMMARY_H_
+#define BINARY_TREE_SUMMARY_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 
 // ---- binary_tree/detail/walker.h
@@ -853,418 +907,6 @@ BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_DETAIL_WALKER_H_
 // ---- end of binary_tree/detail/walker.h
-
-BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
-
-// Hands every node of `top`'s subtree to `dispose(node)`, children before
-// parents, left subtree before right: the post-order. Each child's link
-// from its parent is cleared before the child's subtree is walked, so a
-// node reaches `dispose` with no children and its parent no longer links
-// to it; the node's own parent link is left as it was. `top` itself must be
-// linked from nothing the caller still reads (unlink it first). Nothing is
-// read from a node once it went to `dispose`.
-//
-// The way back is a record, as in the walker: each ancestor of the current
-// node with its right child while that side waits, so the loop never waits
-// on a parent's links to choose where to go. One loop for every allocator,
-// chosen by measure (bench/: walks, 1M nodes, medians): on a monotonic
-// resource, where freeing costs nothing and the walk is all, the climb
-// through the parent links cost 2.0x a recursion on a search tree and the
-// record runs at 1.04x; on the heap and a pool, where freeing touches every
-// node anyway, the record is no slower than the climb (0.83x and 0.96x of
-// it) and below a recursion (0.85x, 0.80x). When entries were dropped (a
-// path deeper than the record) the parent links lead back, read before the
-// node goes to `dispose`.
-template <int kSize = kWayBackSize, typename N, typename Disposer>
-void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
-  if (top == nullptr) return;
-  struct Pending {
-    N* node;   // an ancestor of the current node
-    N* right;  // its right child while that side waits
-  };
-  WayBack<Pending, kSize> way_back;
-  N* node = top;
-  for (;;) {
-    // Down to the first leaf of `node`'s subtree in post-order.
-    for (;;) {
-      N* const left = node->left;
-      N* const right = node->right;
-      if (left != nullptr) {
-        // The right child is visited only after the whole left subtree is
-        // gone: fetch it ahead.
-        Prefetch(right);
-        node->left = nullptr;
-        way_back.Push({node, right});
-        node = left;
-      } else if (right != nullptr) {
-        node->right = nullptr;
-        way_back.Push({node, nullptr});
-        node = right;
-      } else {
-        break;
-      }
-    }
-    // Up, releasing, until an ancestor's right side waits.
-    for (;;) {
-      if (!way_back.empty()) {
-        dispose(node);
-        Pending& up = way_back.Last();
-        if (up.right != nullptr) {
-          node = up.right;
-          up.node->right = nullptr;
-          up.right = nullptr;
-          break;
-        }
-        node = up.node;
-        way_back.Pop();
-      } else if (way_back.dropped()) {
-        N* const up = node->parent;
-        dispose(node);
-        Expects(up != nullptr, "release climbed out of its tree");
-        if (up == nullptr) return;  // links broken under the release: stop, read no further
-        // Left links are cleared on the way down, right ones when taken:
-        // a right link still set is the side that waits.
-        way_back.Found();
-        node = up;
-        if (N* const right = up->right) {
-          up->right = nullptr;
-          node = right;
-          way_back.Push({up, nullptr});
-          break;
-        }
-      } else {
-        dispose(node);
-        return;
-      }
-    }
-  }
-}
-
-// What CloneSubtree made: the copy's top and the copy of the marked node
-// (none when the mark was not in the subtree).
-template <typename N>
-struct Clone {
-  N* top = nullptr;
-  N* image = nullptr;
-};
-
-// Copies `top`'s subtree (none: an empty result) node by node in
-// pre-order: `make(source)` returns a new node with no links, which is
-// linked below the copy of the source's parent before the next is made.
-// If `make` throws, the partial copy goes to `dispose` (as DisposeSubtree
-// does) and the exception propagates. `mark` may be any node or none.
-template <int kSize = kWayBackSize, typename N, typename SourceNode, typename Maker,
-          typename Disposer>
-Clone<N> CloneSubtree(SourceNode* top, const std::remove_const_t<SourceNode>* mark, Maker&& make,
-                      Disposer&& dispose) {
-  Clone<N> result;
-  if (top == nullptr) return result;
-  // The walk carries the copy of the node's parent, which the visit turns
-  // into the node's own copy.
-  struct Position {
-    SourceNode* node;
-    N* to;
-    Position Child(SourceNode* child) const noexcept { return {child, to}; }
-    Position Climb() const noexcept {
-      // The copy climbs as the source does.
-      N* image = to;
-      SourceNode* const right =
-          ClimbToPendingRight(node, [&image](const auto& up, const auto* from) {
-            image = image->parent;
-            return RightWaits{}(up, from);
-          });
-      return {right, image};
-    }
-  };
-  // Without exceptions nothing leaves `make` but a node, so there is
-  // nothing to undo.
-  return UndoingOnThrow(
-      [&]() -> Clone<N> {
-        PreOrderWalk<kSize>(Position{top, nullptr}, [&](Position& at, Side side) {
-          N* const copy = make(*at.node);
-          if (side == Side::kTop) {
-            result.top = copy;
-          } else {
-            copy->parent = at.to;
-            (side == Side::kLeft ? at.to->left : at.to->right) = copy;
-          }
-          if (at.node == mark) result.image = copy;
-          at.to = copy;
-          return true;
-        });
-        return result;
-      },
-      [&] { DisposeSubtree(result.top, dispose); });
-}
-
-// True when the subtrees below `a` and `b` have the same shape and equal
-// values (`equal(a_node, b_node)`) at every position; two nones are equal.
-// One pre-order walk of both in lockstep, carrying `b`'s node along `a`'s.
-template <int kSize = kWayBackSize, typename N, typename Equal>
-bool SameSubtrees(N* a, N* b, Equal&& equal) {
-  if (a == nullptr || b == nullptr) return a == b;
-  struct Position {
-    N* node;
-    N* other;
-    Position Child(N* child) const noexcept {
-      if (child == node->left) return {child, other->left};
-      Prefetch(other->right);
-      return {child, other->right};
-    }
-    Position Climb() const noexcept {
-      return {ClimbToPendingRight(node), ClimbToPendingRight(other)};
-    }
-  };
-  return PreOrderWalk<kSize>(Position{a, b}, [&equal](const Position& at, Side) {
-    // Both child slots alike keeps the walks in lockstep: each step of one
-    // makes the same move as the other.
-    const bool same_shape = ((at.node->left == nullptr) == (at.other->left == nullptr)) &
-                            ((at.node->right == nullptr) == (at.other->right == nullptr));
-    return same_shape && equal(*at.node, *at.other);
-  });
-}
-
-// The nodes in `top`'s subtree, `top` included; 0 for none.
-template <int kSize = kWayBackSize, typename N>
-std::int32_t CountNodes(N* top) noexcept {
-  std::int32_t size = 0;
-  PreOrderVisit<kSize>(top, [&size](N&) {
-    ++size;
-    return true;
-  });
-  return size;
-}
-
-// The links on the longest downward path from `top`: 0 for a leaf, -1 for
-// none. A pre-order walk that carries each node's depth.
-template <int kSize = kWayBackSize, typename N>
-std::int32_t SubtreeHeight(N* top) noexcept {
-  if (top == nullptr) return -1;
-  struct Position {
-    N* node;
-    std::int32_t depth;
-    Position Child(N* child) const noexcept { return {child, depth + 1}; }
-    Position Climb() const noexcept {
-      std::int32_t up_depth = depth;
-      N* const right = ClimbToPendingRight(node, [&up_depth](const N& up, const N* from) {
-        --up_depth;
-        return RightWaits{}(up, from);
-      });
-      return {right, up_depth + 1};
-    }
-  };
-  std::int32_t height = 0;
-  PreOrderWalk<kSize>(Position{top, 0}, [&height](const Position& at, Side) {
-    if (at.depth > height) height = at.depth;
-    return true;
-  });
-  return height;
-}
-
-}  // namespace detail
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
-// ---- end of binary_tree/detail/subtree_algorithms.h
-
-// ---- binary_tree/detail/wink_out.h
-// Whether a whole tree may be forgotten instead of released node by node
-// ("winking out"): when its nodes have no destructor to run and the
-// allocator's deallocation has no effect, as a monotonic resource's has not
-// (its memory goes back only when the resource goes), the walk that gives
-// each node back would do nothing but read the tree. A
-// std::pmr::polymorphic_allocator on exactly a
-// std::pmr::monotonic_buffer_resource is such an allocator; every other
-// allocator walks.
-//
-// Every unit sees the same answer for a pmr tree: the specialisation below is
-// declared here, through <vector>'s declaration of polymorphic_allocator, and
-// its answer is defined in pmr.h, which a tree on that allocator includes (a
-// unit that does not fails to compile, naming pmr.h, instead of silently
-// choosing otherwise).
-#ifndef BINARY_TREE_DETAIL_WINK_OUT_H_
-#define BINARY_TREE_DETAIL_WINK_OUT_H_
-
-#include <type_traits>
-#include <vector>
-
-
-BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
-
-// Whether giving a node back to `allocator` has no effect; specialised
-// where an allocator can tell.
-template <typename Allocator>
-struct DeallocationDoesNothing {
-  static bool For(const Allocator& /*allocator*/) noexcept { return false; }
-};
-
-#if __has_include(<memory_resource>)
-// Defined in pmr.h: whether a polymorphic allocator's resource is exactly a
-// monotonic one.
-template <typename Allocator>
-struct PolymorphicDeallocation;
-
-// Whether pmr.h has defined the answer (a false one stops the build).
-template <typename Allocator, typename = void>
-struct PmrHeaderIncluded : std::false_type {};
-template <typename Allocator>
-struct PmrHeaderIncluded<Allocator,
-                         std::void_t<decltype(sizeof(PolymorphicDeallocation<Allocator>))> >
-    : std::true_type {};
-
-template <typename T>
-struct DeallocationDoesNothing<std::pmr::polymorphic_allocator<T> > {
-  template <typename Allocator>
-  static bool For(const Allocator& allocator) noexcept {
-    static_assert(PmrHeaderIncluded<Allocator>::value,
-                  "a BinaryTree on std::pmr::polymorphic_allocator needs <binary_tree/pmr.h>");
-    return PolymorphicDeallocation<Allocator>::DoesNothing(allocator);
-  }
-};
-#endif
-
-// Whether releasing a whole tree of `Node`s from `allocator` may skip the
-// walk.
-template <typename Node, typename Allocator>
-bool MayWinkOut(const Allocator& allocator) noexcept {
-  if constexpr (std::is_trivially_destructible_v<Node>) {
-    return DeallocationDoesNothing<Allocator>::For(allocator);
-  } else {
-    return false;
-  }
-}
-
-}  // namespace detail
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DETAIL_WINK_OUT_H_
-// ---- end of binary_tree/detail/wink_out.h
-
-// ---- binary_tree/leaves.h
-/// @file
-/// Leaves: the walk over the leaves of a BinaryTree or of one of its
-/// subtrees, left to right. It is a walk like PreOrder, InOrder and PostOrder
-/// (traversal.h), with the same iterators and the same rules for a walk held
-/// while the tree changes: a forward range, in C++20 a view and a borrowed
-/// range, constant stack at any depth, no allocation, nothing that throws.
-///
-/// @code
-///   for (auto& leaf : Leaves(tree)) leaf.value = 0;
-///   for (const auto& leaf : Leaves(tree.LeftChild(tree.root))) use(leaf);
-/// @endcode
-///
-/// A leaf is a node with no children; a one-node tree is its own leaf.
-#ifndef BINARY_TREE_LEAVES_H_
-#define BINARY_TREE_LEAVES_H_
-
-
-// ---- binary_tree/detail/leaf_steps.h
-// The steps of the stackless walk over the leaves of a subtree, left to
-// right, in the form of the orders of walk_steps.h (First and Next), so that
-// TreeWalk and TreeIterator serve it unchanged.
-#ifndef BINARY_TREE_DETAIL_LEAF_STEPS_H_
-#define BINARY_TREE_DETAIL_LEAF_STEPS_H_
-
-
-BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
-
-// The leaves come in the order of every depth-first walk; the leftmost
-// leaf below a node is the first node of its post-order. `node` is always
-// a leaf at or below `top`, so every climb ends at `top` at the latest; a
-// node without a parent ends it too.
-struct LeafSteps {
-  template <typename N>
-  static N* First(N* top) noexcept {
-    return top == nullptr ? nullptr : PostOrderSteps::FirstBelow(top);
-  }
-  template <typename N>
-  static N* Next(N* node, N* top) noexcept {
-    // The next pre-order subtree's first leaf.
-    N* const right = PreOrderSteps::SkipSubtree(node, top);
-    return right == nullptr ? nullptr : PostOrderSteps::FirstBelow(right);
-  }
-};
-
-}  // namespace detail
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DETAIL_LEAF_STEPS_H_
-// ---- end of binary_tree/detail/leaf_steps.h
-
-// ---- binary_tree/summary.h
-/// @file
-/// Per-subtree summaries: the node of a tree with a summary policy
-/// (SummaryNode), the ready policies OrderStatistics (with Select and Rank)
-/// and Heights, Summaries to combine policies and Get to read one part, and
-/// the one place that keeps summaries up to date.
-///
-/// A policy S names `S::summary_type` and
-/// @code
-///   static summary_type S::Summarize(const T& value, const summary_type* left,
-///                                    const summary_type* right) noexcept;
-/// @endcode
-/// (a pointer is none for a missing child). BinaryTree<T, A, S> keeps every
-/// node's `summary` equal to Summarize of its value and its children's
-/// summaries through every operation that changes links.
-///
-/// The upkeep rule. Every change of links or of a value reports the lowest
-/// node whose children or value changed to detail::UpdateSummariesFrom,
-/// after the change. It recomputes that node and its parent from their
-/// children (a rotation changes the children of both), then climbs and
-/// stops at the first summary that comes out unchanged, when summary_type
-/// has `==`; without `==` it climbs to the root. A policy may also declare
-/// an incremental update,
-/// @code
-///   static void S::Update(summary_type& summary, const summary_type& before,
-///                         const summary_type& after) noexcept;
-/// @endcode
-/// which brings a node's summary up to date after the summary of one child
-/// went from `before` to `after`, without reading the other child (a count
-/// adds the difference); above the first three nodes the climb then uses
-/// it. Update suits summaries of the set of values below a node (a count, a
-/// sum), and needs `==` and a nothrow copy. Any other node whose children
-/// changed must have taken another node's place and, before the call, its
-/// summary (moved). Builders that link many nodes (Read, the text readers,
-/// copies) link everything first and call detail::ResummarizeSubtree once,
-/// children before parents: O(n), where a climb per node would be
-/// O(n x depth).
-///
-/// Hazards:
-/// - After changing `node->value` in place, call tree.Refresh(node): nothing
-///   else notices, and Select, Rank or the user's own queries read the stale
-///   summary. Verify finds it.
-/// - Verify compares each stored summary with a fresh one with `==`: a
-///   summary_type without it (a plain struct, before C++20's defaulted
-///   comparison) compiles everywhere but in Verify, which says so.
-/// - Summarize must be noexcept and summary_type nothrow movable (checked at
-///   compile time): summaries are updated after the links have changed,
-///   inside operations that cannot fail (rotations, grafts, removal), where
-///   a throw would leave a tree whose summaries disagree with its shape, and
-///   undoing it would need the old summaries kept somewhere, an allocation
-///   those operations do not make. `==` and Update run there too: they must
-///   not throw. Summaries are never copied (a copy of a tree computes its
-///   own), so a summary_type whose copy may throw is fine.
-/// - Nodes linked by hand (NewNode and direct links) get a leaf's summary
-///   when made; call Refresh on each node whose children changed, the
-///   lowest first. Select stops on summaries that disagree with the links
-///   (a debug message naming Refresh; none in a release build).
-///
-/// The records and policies are plain types with one identity in every
-/// build mode (detail/config.h); the functions that check live in the mode
-/// namespace.
-#ifndef BINARY_TREE_SUMMARY_H_
-#define BINARY_TREE_SUMMARY_H_
-
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <tuple>
-#include <type_traits>
-#include <utility>
-
 
 // ---- binary_tree/tree_node.h
 /// @file
@@ -1995,6 +1637,665 @@ struct std::uses_allocator<binary_tree::SummaryNode<T, Summary>, Alloc> : std::t
 
 #endif  // BINARY_TREE_SUMMARY_H_
 // ---- end of binary_tree/summary.h
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// `node`'s summary from its children's; nothing without a policy.
+template <typename Summary, typename N>
+void RecomputeOne(N* node) noexcept {
+  if constexpr (!std::is_same_v<Summary, NoSummary>) {
+    Resummarize<Summary>(node);
+  } else {
+    (void)node;
+  }
+}
+
+// The report of a link change at and below `lowest` (none: nothing) to
+// the one summary upkeep.
+template <typename Summary, typename N>
+void ReportChange(N* lowest) noexcept {
+  if constexpr (!std::is_same_v<Summary, NoSummary>) {
+    UpdateSummariesFrom<Summary>(lowest);
+  } else {
+    (void)lowest;
+  }
+}
+
+// The report of UnlinkOne's change: the stale places from the lowest up to
+// the successor are recomputed in full (the successor holds a summary of
+// its former place, which no comparison or incremental step above can
+// trust), then the upkeep climbs from the successor.
+template <typename Summary, typename N>
+void ReportUnlinkOne(const OneUnlinked<N>& cut) noexcept {
+  if constexpr (!std::is_same_v<Summary, NoSummary>) {
+    N* from = cut.lowest;
+    if (cut.successor != nullptr) {
+      for (; from != cut.successor; from = from->parent) Resummarize<Summary>(from);
+    }
+    UpdateSummariesFrom<Summary>(from);
+  } else {
+    (void)cut;
+  }
+}
+
+// The link that holds `node`: its parent's child link, or `*root`.
+template <typename N>
+N** SlotOf(N* node, N** root) noexcept {
+  N* const parent = node->parent;
+  if (parent == nullptr) return root;
+  return parent->left == node ? &parent->left : &parent->right;
+}
+
+// Rotates the subtree in `*slot` (whose top's parent is `above`) into a
+// right vine: each left child is rotated up until no node has one. Returns
+// the vine's nodes. O(n), each rotation straightening one left link.
+template <typename N>
+std::size_t MakeVine(N* above, N** slot) noexcept {
+  std::size_t nodes = 0;
+  N** link = slot;
+  for (N* node = *slot; node != nullptr;) {
+    N* const left = node->left;
+    if (left != nullptr) {
+      node->left = left->right;
+      if (left->right != nullptr) left->right->parent = node;
+      left->right = node;
+      node->parent = left;
+      left->parent = above;
+      *link = left;
+      node = left;
+    } else {
+      ++nodes;
+      above = node;
+      link = &node->right;
+      node = node->right;
+    }
+  }
+  return nodes;
+}
+
+// `rotations` left rotations down the right spine from `*slot`, at every
+// second node: each rotated node becomes the left child of the next.
+template <typename N>
+void CompressVine(N* above, N** slot, std::size_t rotations) noexcept {
+  N** link = slot;
+  for (std::size_t i = 0; i < rotations; ++i) {
+    N* const node = *link;
+    N* const up = node->right;
+    node->right = up->left;
+    if (up->left != nullptr) up->left->parent = node;
+    up->left = node;
+    node->parent = up;
+    up->parent = above;
+    *link = up;
+    above = up;
+    link = &up->right;
+  }
+}
+
+// Rebuilds the subtree in `*slot` (top's parent `above`) to the minimal
+// height, ceil(log2(n + 1)) levels, every level full but the lowest, whose
+// nodes sit leftmost. Its summaries are recomputed bottom-up; those above
+// are the caller's. O(n) time, O(1) space.
+template <typename Summary, typename N>
+void RebuildMinimal(N* above, N** slot) noexcept {
+  const std::size_t nodes = MakeVine(above, slot);
+  if (nodes == 0) return;
+  std::size_t full = 1;  // the nodes of the largest complete tree within `nodes`
+  while (full * 2 + 1 <= nodes) full = full * 2 + 1;
+  CompressVine(above, slot, nodes - full);
+  for (std::size_t size = full / 2; size > 0; size /= 2) CompressVine(above, slot, size);
+  if constexpr (!std::is_same_v<Summary, NoSummary>) ResummarizeSubtree<Summary>(*slot);
+}
+
+// Rotates `node` above its parent, recomputing the two moved summaries,
+// the lower first.
+template <typename Summary, typename N>
+void RotateUp(N* node, N** root) noexcept {
+  N* const parent = node->parent;
+  if (parent->left == node) {
+    RotatePivot(parent, node, &N::left, &N::right, root);
+  } else {
+    RotatePivot(parent, node, &N::right, &N::left, root);
+  }
+  RecomputeOne<Summary>(parent);
+  RecomputeOne<Summary>(node);
+}
+
+// Makes `node` the root by zig, zig-zig and zig-zag steps. Each node that
+// leaves the path moves below `node` and is recomputed there, so when
+// `node` is the root every summary is current. O(depth).
+template <typename Summary, typename N>
+void SplayToRoot(N* node, N** root) noexcept {
+  while (N* const parent = node->parent) {
+    N* const grand = parent->parent;
+    if (grand == nullptr) {
+      RotateUp<Summary>(node, root);
+    } else if ((grand->left == parent) == (parent->left == node)) {
+      RotateUp<Summary>(parent, root);
+      RotateUp<Summary>(node, root);
+    } else {
+      RotateUp<Summary>(node, root);
+      RotateUp<Summary>(node, root);
+    }
+  }
+}
+
+// The height difference of `node`'s children, right minus left.
+template <typename N>
+std::int32_t Tilt(const N* node) noexcept {
+  return HeightOf(node->right) - HeightOf(node->left);
+}
+
+// Restores the AVL condition at `node`, whose children meet it and differ
+// in height by at most two, by one rotation or two; returns the node now at
+// its place. The nodes moved are recomputed.
+template <typename Summary, typename N>
+N* AvlFixNode(N* node, N** root) noexcept {
+  const std::int32_t tilt = Tilt(node);
+  if (tilt > 1) {
+    if (Tilt(node->right) < 0) RotateUp<Summary>(node->right->left, root);
+    N* const top = node->right;
+    RotateUp<Summary>(top, root);
+    return top;
+  }
+  if (tilt < -1) {
+    if (Tilt(node->left) > 0) RotateUp<Summary>(node->left->right, root);
+    N* const top = node->left;
+    RotateUp<Summary>(top, root);
+    return top;
+  }
+  return node;
+}
+
+// The kAvl step from `node` (none: nothing) up: each place is recomputed
+// and fixed by AvlFixNode. Unless `to_root`, the climb stops at the first
+// place whose height comes out as before, at or above `stale` (UnlinkOne's
+// successor, whose summary is of another place: none when there is no
+// such node), and hands the rest to the summary upkeep, which stops where
+// the other parts stop changing.
+template <typename Summary, typename N>
+void AvlFixUp(N* node, N** root, N* stale, bool to_root) noexcept {
+  bool trusted = stale == nullptr;
+  for (N* at = node; at != nullptr;) {
+    const std::int32_t before = HeightOf(at);
+    const bool comparable = trusted;
+    trusted = trusted || at == stale;
+    Resummarize<Summary>(at);
+    N* const top = AvlFixNode<Summary>(at, root);
+    N* const up = top->parent;
+    if (!to_root && comparable && HeightOf(top) == before) {
+      if (up != nullptr) UpdateSummariesFrom<Summary>(up);
+      return;
+    }
+    at = up;
+  }
+}
+
+// The first node below `top` whose value is not less than `key` (LowerBound
+// with kUpper false) or greater than it (UpperBound), or none.
+template <bool kUpper, typename N, typename Key, typename Compare>
+N* BoundBelow(N* top, const Key& key, Compare& comp) {
+  N* bound = nullptr;
+  for (N* node = top; node != nullptr;) {
+    const bool before = kUpper ? !bool(comp(key, node->value)) : bool(comp(node->value, key));
+    if (before) {
+      node = node->right;
+    } else {
+      bound = node;
+      node = node->left;
+    }
+  }
+  return bound;
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_BALANCE_STEPS_H_
+// ---- end of binary_tree/detail/balance_steps.h
+
+// ---- binary_tree/detail/exceptions.h
+// Failure reporting that works with exceptions and without them
+// (-fno-exceptions). With exceptions the library throws, and undoes what a
+// failed step began, as each operation documents. Without them a failure the
+// library would throw for ends the program with a message on stderr, as the
+// standard library does in that mode; an allocator that cannot throw there
+// ends the program itself.
+#ifndef BINARY_TREE_DETAIL_EXCEPTIONS_H_
+#define BINARY_TREE_DETAIL_EXCEPTIONS_H_
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// Runs `step` and returns what it returns; if it throws, runs `undo` and
+// lets the exception go on. Without exceptions nothing leaves `step` but its
+// result, so `undo` never runs.
+template <typename Step, typename Undo>
+decltype(auto) UndoingOnThrow(Step&& step, Undo&& undo) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    return std::forward<Step>(step)();
+  } catch (...) {
+    std::forward<Undo>(undo)();
+    throw;
+  }
+#else
+  (void)undo;
+  return std::forward<Step>(step)();
+#endif
+}
+
+// Runs `step`; if it throws, runs `handle` inside the handler, where a
+// plain `throw;` passes the exception on (for the stream functions that
+// throw again only when the stream's exceptions() asks). Without exceptions
+// `handle` never runs.
+template <typename Step, typename Handle>
+void HandlingThrow(Step&& step, Handle&& handle) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    std::forward<Step>(step)();
+  } catch (...) {
+    std::forward<Handle>(handle)();
+  }
+#else
+  (void)handle;
+  std::forward<Step>(step)();
+#endif
+}
+
+// Runs `step` and returns what it returns; an exception of type E that it
+// throws is handed to `translate`, which throws another in its place.
+// Without exceptions nothing leaves `step` but its result.
+template <typename E, typename Step, typename Translate>
+decltype(auto) TranslatingThrow(Step&& step, Translate&& translate) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  try {
+    return std::forward<Step>(step)();
+  } catch (const E& error) {
+    std::forward<Translate>(translate)(error);
+    throw;  // for a `translate` that did not throw
+  }
+#else
+  (void)translate;
+  return std::forward<Step>(step)();
+#endif
+}
+
+// std::length_error with `message`; without exceptions, the message and
+// std::abort.
+[[noreturn]] inline void ThrowLengthError(const char* message) {
+#if BINARY_TREE_EXCEPTIONS_ON
+  throw std::length_error(message);
+#else
+  std::fprintf(stderr, "%s\n", message);
+  std::abort();
+#endif
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_EXCEPTIONS_H_
+// ---- end of binary_tree/detail/exceptions.h
+
+// ---- binary_tree/detail/subtree_algorithms.h
+// Whole-subtree operations on TreeNode records, built on the walker: release
+// through a disposer, copy through a cloner, comparison and the measures.
+// They know nothing of allocators or counts: the caller's disposer and
+// cloner own the nodes. Constant stack at any depth.
+#ifndef BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
+#define BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
+
+#include <cstdint>
+#include <type_traits>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// Hands every node of `top`'s subtree to `dispose(node)`, children before
+// parents, left subtree before right: the post-order. Each child's link
+// from its parent is cleared before the child's subtree is walked, so a
+// node reaches `dispose` with no children and its parent no longer links
+// to it; the node's own parent link is left as it was. `top` itself must be
+// linked from nothing the caller still reads (unlink it first). Nothing is
+// read from a node once it went to `dispose`.
+//
+// The way back is a record, as in the walker: each ancestor of the current
+// node with its right child while that side waits, so the loop never waits
+// on a parent's links to choose where to go. One loop for every allocator,
+// chosen by measure (bench/: walks, 1M nodes, medians): on a monotonic
+// resource, where freeing costs nothing and the walk is all, the climb
+// through the parent links cost 2.0x a recursion on a search tree and the
+// record runs at 1.04x; on the heap and a pool, where freeing touches every
+// node anyway, the record is no slower than the climb (0.83x and 0.96x of
+// it) and below a recursion (0.85x, 0.80x). When entries were dropped (a
+// path deeper than the record) the parent links lead back, read before the
+// node goes to `dispose`.
+template <int kSize = kWayBackSize, typename N, typename Disposer>
+void DisposeSubtree(N* top, Disposer&& dispose) noexcept {
+  if (top == nullptr) return;
+  struct Pending {
+    N* node;   // an ancestor of the current node
+    N* right;  // its right child while that side waits
+  };
+  WayBack<Pending, kSize> way_back;
+  N* node = top;
+  for (;;) {
+    // Down to the first leaf of `node`'s subtree in post-order.
+    for (;;) {
+      N* const left = node->left;
+      N* const right = node->right;
+      if (left != nullptr) {
+        // The right child is visited only after the whole left subtree is
+        // gone: fetch it ahead.
+        Prefetch(right);
+        node->left = nullptr;
+        way_back.Push({node, right});
+        node = left;
+      } else if (right != nullptr) {
+        node->right = nullptr;
+        way_back.Push({node, nullptr});
+        node = right;
+      } else {
+        break;
+      }
+    }
+    // Up, releasing, until an ancestor's right side waits.
+    for (;;) {
+      if (!way_back.empty()) {
+        dispose(node);
+        Pending& up = way_back.Last();
+        if (up.right != nullptr) {
+          node = up.right;
+          up.node->right = nullptr;
+          up.right = nullptr;
+          break;
+        }
+        node = up.node;
+        way_back.Pop();
+      } else if (way_back.dropped()) {
+        N* const up = node->parent;
+        dispose(node);
+        Expects(up != nullptr, "release climbed out of its tree");
+        if (up == nullptr) return;  // links broken under the release: stop, read no further
+        // Left links are cleared on the way down, right ones when taken:
+        // a right link still set is the side that waits.
+        way_back.Found();
+        node = up;
+        if (N* const right = up->right) {
+          up->right = nullptr;
+          node = right;
+          way_back.Push({up, nullptr});
+          break;
+        }
+      } else {
+        dispose(node);
+        return;
+      }
+    }
+  }
+}
+
+// What CloneSubtree made: the copy's top and the copy of the marked node
+// (none when the mark was not in the subtree).
+template <typename N>
+struct Clone {
+  N* top = nullptr;
+  N* image = nullptr;
+};
+
+// Copies `top`'s subtree (none: an empty result) node by node in
+// pre-order: `make(source)` returns a new node with no links, which is
+// linked below the copy of the source's parent before the next is made.
+// If `make` throws, the partial copy goes to `dispose` (as DisposeSubtree
+// does) and the exception propagates. `mark` may be any node or none.
+template <int kSize = kWayBackSize, typename N, typename SourceNode, typename Maker,
+          typename Disposer>
+Clone<N> CloneSubtree(SourceNode* top, const std::remove_const_t<SourceNode>* mark, Maker&& make,
+                      Disposer&& dispose) {
+  Clone<N> result;
+  if (top == nullptr) return result;
+  // The walk carries the copy of the node's parent, which the visit turns
+  // into the node's own copy.
+  struct Position {
+    SourceNode* node;
+    N* to;
+    Position Child(SourceNode* child) const noexcept { return {child, to}; }
+    Position Climb() const noexcept {
+      // The copy climbs as the source does.
+      N* image = to;
+      SourceNode* const right =
+          ClimbToPendingRight(node, [&image](const auto& up, const auto* from) {
+            image = image->parent;
+            return RightWaits{}(up, from);
+          });
+      return {right, image};
+    }
+  };
+  // Without exceptions nothing leaves `make` but a node, so there is
+  // nothing to undo.
+  return UndoingOnThrow(
+      [&]() -> Clone<N> {
+        PreOrderWalk<kSize>(Position{top, nullptr}, [&](Position& at, Side side) {
+          N* const copy = make(*at.node);
+          if (side == Side::kTop) {
+            result.top = copy;
+          } else {
+            copy->parent = at.to;
+            (side == Side::kLeft ? at.to->left : at.to->right) = copy;
+          }
+          if (at.node == mark) result.image = copy;
+          at.to = copy;
+          return true;
+        });
+        return result;
+      },
+      [&] { DisposeSubtree(result.top, dispose); });
+}
+
+// True when the subtrees below `a` and `b` have the same shape and equal
+// values (`equal(a_node, b_node)`) at every position; two nones are equal.
+// One pre-order walk of both in lockstep, carrying `b`'s node along `a`'s.
+template <int kSize = kWayBackSize, typename N, typename Equal>
+bool SameSubtrees(N* a, N* b, Equal&& equal) {
+  if (a == nullptr || b == nullptr) return a == b;
+  struct Position {
+    N* node;
+    N* other;
+    Position Child(N* child) const noexcept {
+      if (child == node->left) return {child, other->left};
+      Prefetch(other->right);
+      return {child, other->right};
+    }
+    Position Climb() const noexcept {
+      return {ClimbToPendingRight(node), ClimbToPendingRight(other)};
+    }
+  };
+  return PreOrderWalk<kSize>(Position{a, b}, [&equal](const Position& at, Side) {
+    // Both child slots alike keeps the walks in lockstep: each step of one
+    // makes the same move as the other.
+    const bool same_shape = ((at.node->left == nullptr) == (at.other->left == nullptr)) &
+                            ((at.node->right == nullptr) == (at.other->right == nullptr));
+    return same_shape && equal(*at.node, *at.other);
+  });
+}
+
+// The nodes in `top`'s subtree, `top` included; 0 for none.
+template <int kSize = kWayBackSize, typename N>
+std::int32_t CountNodes(N* top) noexcept {
+  std::int32_t size = 0;
+  PreOrderVisit<kSize>(top, [&size](N&) {
+    ++size;
+    return true;
+  });
+  return size;
+}
+
+// The links on the longest downward path from `top`: 0 for a leaf, -1 for
+// none. A pre-order walk that carries each node's depth.
+template <int kSize = kWayBackSize, typename N>
+std::int32_t SubtreeHeight(N* top) noexcept {
+  if (top == nullptr) return -1;
+  struct Position {
+    N* node;
+    std::int32_t depth;
+    Position Child(N* child) const noexcept { return {child, depth + 1}; }
+    Position Climb() const noexcept {
+      std::int32_t up_depth = depth;
+      N* const right = ClimbToPendingRight(node, [&up_depth](const N& up, const N* from) {
+        --up_depth;
+        return RightWaits{}(up, from);
+      });
+      return {right, up_depth + 1};
+    }
+  };
+  std::int32_t height = 0;
+  PreOrderWalk<kSize>(Position{top, 0}, [&height](const Position& at, Side) {
+    if (at.depth > height) height = at.depth;
+    return true;
+  });
+  return height;
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_SUBTREE_ALGORITHMS_H_
+// ---- end of binary_tree/detail/subtree_algorithms.h
+
+// ---- binary_tree/detail/wink_out.h
+// Whether a whole tree may be forgotten instead of released node by node
+// ("winking out"): when its nodes have no destructor to run and the
+// allocator's deallocation has no effect, as a monotonic resource's has not
+// (its memory goes back only when the resource goes), the walk that gives
+// each node back would do nothing but read the tree. A
+// std::pmr::polymorphic_allocator on exactly a
+// std::pmr::monotonic_buffer_resource is such an allocator; every other
+// allocator walks.
+//
+// Every unit sees the same answer for a pmr tree: the specialisation below is
+// declared here, through <vector>'s declaration of polymorphic_allocator, and
+// its answer is defined in pmr.h, which a tree on that allocator includes (a
+// unit that does not fails to compile, naming pmr.h, instead of silently
+// choosing otherwise).
+#ifndef BINARY_TREE_DETAIL_WINK_OUT_H_
+#define BINARY_TREE_DETAIL_WINK_OUT_H_
+
+#include <type_traits>
+#include <vector>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// Whether giving a node back to `allocator` has no effect; specialised
+// where an allocator can tell.
+template <typename Allocator>
+struct DeallocationDoesNothing {
+  static bool For(const Allocator& /*allocator*/) noexcept { return false; }
+};
+
+#if __has_include(<memory_resource>)
+// Defined in pmr.h: whether a polymorphic allocator's resource is exactly a
+// monotonic one.
+template <typename Allocator>
+struct PolymorphicDeallocation;
+
+// Whether pmr.h has defined the answer (a false one stops the build).
+template <typename Allocator, typename = void>
+struct PmrHeaderIncluded : std::false_type {};
+template <typename Allocator>
+struct PmrHeaderIncluded<Allocator,
+                         std::void_t<decltype(sizeof(PolymorphicDeallocation<Allocator>))> >
+    : std::true_type {};
+
+template <typename T>
+struct DeallocationDoesNothing<std::pmr::polymorphic_allocator<T> > {
+  template <typename Allocator>
+  static bool For(const Allocator& allocator) noexcept {
+    static_assert(PmrHeaderIncluded<Allocator>::value,
+                  "a BinaryTree on std::pmr::polymorphic_allocator needs <binary_tree/pmr.h>");
+    return PolymorphicDeallocation<Allocator>::DoesNothing(allocator);
+  }
+};
+#endif
+
+// Whether releasing a whole tree of `Node`s from `allocator` may skip the
+// walk.
+template <typename Node, typename Allocator>
+bool MayWinkOut(const Allocator& allocator) noexcept {
+  if constexpr (std::is_trivially_destructible_v<Node>) {
+    return DeallocationDoesNothing<Allocator>::For(allocator);
+  } else {
+    return false;
+  }
+}
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_WINK_OUT_H_
+// ---- end of binary_tree/detail/wink_out.h
+
+// ---- binary_tree/leaves.h
+/// @file
+/// Leaves: the walk over the leaves of a BinaryTree or of one of its
+/// subtrees, left to right. It is a walk like PreOrder, InOrder and PostOrder
+/// (traversal.h), with the same iterators and the same rules for a walk held
+/// while the tree changes: a forward range, in C++20 a view and a borrowed
+/// range, constant stack at any depth, no allocation, nothing that throws.
+///
+/// @code
+///   for (auto& leaf : Leaves(tree)) leaf.value = 0;
+///   for (const auto& leaf : Leaves(tree.LeftChild(tree.root))) use(leaf);
+/// @endcode
+///
+/// A leaf is a node with no children; a one-node tree is its own leaf.
+#ifndef BINARY_TREE_LEAVES_H_
+#define BINARY_TREE_LEAVES_H_
+
+
+// ---- binary_tree/detail/leaf_steps.h
+// The steps of the stackless walk over the leaves of a subtree, left to
+// right, in the form of the orders of walk_steps.h (First and Next), so that
+// TreeWalk and TreeIterator serve it unchanged.
+#ifndef BINARY_TREE_DETAIL_LEAF_STEPS_H_
+#define BINARY_TREE_DETAIL_LEAF_STEPS_H_
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// The leaves come in the order of every depth-first walk; the leftmost
+// leaf below a node is the first node of its post-order. `node` is always
+// a leaf at or below `top`, so every climb ends at `top` at the latest; a
+// node without a parent ends it too.
+struct LeafSteps {
+  template <typename N>
+  static N* First(N* top) noexcept {
+    return top == nullptr ? nullptr : PostOrderSteps::FirstBelow(top);
+  }
+  template <typename N>
+  static N* Next(N* node, N* top) noexcept {
+    // The next pre-order subtree's first leaf.
+    N* const right = PreOrderSteps::SkipSubtree(node, top);
+    return right == nullptr ? nullptr : PostOrderSteps::FirstBelow(right);
+  }
+};
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_LEAF_STEPS_H_
+// ---- end of binary_tree/detail/leaf_steps.h
 
 // ---- binary_tree/traversal.h
 /// @file
@@ -3492,6 +3793,27 @@ class BinaryTree {
     return true;
   }
 
+  /// Releases `node` alone and keeps the in-order sequence of the others: its
+  /// one child takes its place, or, with two children, its in-order
+  /// successor is relinked into its place. Values are never copied or moved,
+  /// so every other handle stays valid. `count` falls by one, `current`
+  /// moves to the former parent (to the new root when `node` was the root,
+  /// none when the tree is left empty), and the summaries on the changed
+  /// path are kept. Returns false, changing nothing, for none and for a node
+  /// that is neither `root` nor has a parent; `node` must belong to this
+  /// container's tree (Remove's debug checks). O(depth), no allocation.
+  [[nodiscard]] bool RemoveOne(Node* node) noexcept {
+    if (node == nullptr || (node != root && node->parent == nullptr)) return false;
+    ExpectInThisTree(node, "RemoveOne of a node outside this tree");
+    Node* const parent = node->parent;
+    detail::ReportUnlinkOne<Summary>(detail::UnlinkOne(node, &root));
+    FreeNode(node);
+    --count;
+    ExpectCountLeft(count, "RemoveOne of a node that was not of this tree");
+    current = parent != nullptr ? parent : root;
+    return true;
+  }
+
   /// A deep copy of `node`'s subtree as a container of its own: `root` and
   /// `current` the copy of `node`, `count` the subtree's size, no lists, the
   /// allocator this container's select_on_container_copy_construction().
@@ -4028,6 +4350,419 @@ BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_BINARY_TREE_H_
 // ---- end of binary_tree/binary_tree.h
+
+// ---- binary_tree/balance.h
+/// @file
+/// Balancing steps on a BinaryTree whose in-order sequence is what matters
+/// (a search tree, a sequence): Rebalance to the minimal height, Splay, the
+/// sorted insertion and removal that balance as they go (InsertSorted and
+/// EraseSorted with kUnbalanced, kAvl, kSplay or kScapegoat), the AVL step
+/// alone (AvlRebalanceUp), and Split and Join by position (trees with
+/// counts: ropes, sequences). A step that needs a summary part (heights for
+/// kAvl, counts for kScapegoat and Split) takes any policy holding it and
+/// does not compile without it. Each keeps the in-order sequence and every
+/// summary (every link change reports to the one summary upkeep); none
+/// copies or moves a value, so every handle stays valid (a node moved to
+/// another tree by Split or Join belongs to that tree afterwards). All run
+/// in constant stack at any depth and allocate nothing but InsertSorted's
+/// one node.
+#ifndef BINARY_TREE_BALANCE_H_
+#define BINARY_TREE_BALANCE_H_
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+///@{
+/// How InsertSorted and EraseSorted balance: distinct types, so that a
+/// balance a tree's policy cannot support is refused at compile time.
+struct Unbalanced {};
+struct AvlBalance {};
+struct SplayBalance {};
+struct ScapegoatBalance {};
+///@}
+///@{
+/// kUnbalanced: the node goes where the keys put it, nothing moves.
+/// kAvl (needs Heights): every node's children differ in height by at most
+/// one, restored by AvlRebalanceUp from the changed place: O(log n) each,
+/// the height below 1.44 log2(n + 2).
+/// kSplay: the node inserted is splayed to the root; on removal, the lowest
+/// node whose subtree changed (the removed node's parent, or where its
+/// in-order successor was taken from) is. Amortised O(log n) per step.
+/// kScapegoat (needs counts: OrderStatistics, alone or in Summaries): an insertion deeper than
+/// log_{3/2}(count) rebuilds, with Rebalance, the lowest ancestor of the
+/// new node heavier than 2/3 on one side (the classic scapegoat trigger),
+/// so that over insertions the height stays within log_{3/2}(n) + 1,
+/// amortised O(log n) each. A removal rebuilds the highest ancestor of the
+/// changed place that is heavier than 2/3 on one side, if there is one: a
+/// removal never deepens a node, so the height stays within
+/// log_{3/2}(m) + 1, m the most nodes the tree held since it was last
+/// rebuilt whole, and the removals leave their own path in weight balance.
+inline constexpr Unbalanced kUnbalanced{};
+inline constexpr AvlBalance kAvl{};
+inline constexpr SplayBalance kSplay{};
+inline constexpr ScapegoatBalance kScapegoat{};
+///@}
+
+namespace detail {
+
+/// The operations' bounded debug check that `node` is one of `tree`'s
+/// nodes: a climb of at most kMembershipClimb links (all the way with the
+/// deep checks) must not end at another tree's root.
+template <typename Tree, typename N>
+void ExpectOfTree(const Tree& tree, const N* node, const char* message) noexcept {
+  if constexpr (kAssertions) {
+    const N* top = node;
+    for (int links = 0; top->parent != nullptr; ++links) {
+      if (!kDeepAssertions && links == kMembershipClimb) return;
+      top = top->parent;
+    }
+    Expects(top == tree.root, message);
+  } else {
+    (void)tree;
+    (void)node;
+    (void)message;
+  }
+}
+
+}  // namespace detail
+
+///@{
+/// Rebuilds the whole tree (or `node`'s subtree) to the minimal height:
+/// ceil(log2(n + 1)) levels, so Height of its top is one less; every level
+/// is full but the lowest, whose nodes sit leftmost. Nodes are relinked, not
+/// moved: `count`, `current` and every handle stay as they were, and so
+/// does the in-order sequence. O(n) time, O(1) space (tree to vine to tree),
+/// no allocation. None, and a node that is neither `root` nor has a parent,
+/// change nothing; `node` must be one of the tree's nodes (a debug check).
+template <typename T, typename A, typename S>
+void Rebalance(BinaryTree<T, A, S>& tree) noexcept {
+  detail::RebuildMinimal<S>(static_cast<typename BinaryTree<T, A, S>::Node*>(nullptr), &tree.root);
+}
+template <typename T, typename A, typename S>
+void Rebalance(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node) noexcept {
+  if (node == nullptr || (node != tree.root && node->parent == nullptr)) return;
+  detail::ExpectOfTree(tree, node, "Rebalance of a node outside this tree");
+  auto* const above = node->parent;
+  detail::RebuildMinimal<S>(above, detail::SlotOf(node, &tree.root));
+  detail::ReportChange<S>(above);
+}
+///@}
+
+/// Makes `node` the root by zig, zig-zig and zig-zag rotations (bottom-up
+/// splaying), which roughly halves the depth of every node on its path.
+/// `count`, `current`, every handle and the in-order sequence stay. None,
+/// and a node that is neither `root` nor has a parent, change nothing; `node`
+/// must be one of the tree's nodes (a debug check). O(depth), no allocation.
+template <typename T, typename A, typename S>
+void Splay(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node) noexcept {
+  if (node == nullptr || (node != tree.root && node->parent == nullptr)) return;
+  detail::ExpectOfTree(tree, node, "Splay of a node outside this tree");
+  detail::SplayToRoot<S>(node, &tree.root);
+}
+
+/// Restores the AVL condition (every node's children differ in height by
+/// at most one) from `node` up to the root, after the user's own change of
+/// one leaf: `node` is the leaf inserted, or the lowest node whose subtree
+/// lost one. Every node on the way is recomputed and, where its children
+/// differ by two, rotated once or twice (the in-order sequence, `count`,
+/// `current` and every handle stay). The tree below the change must have
+/// met the condition before it. Needs Heights (alone or in Summaries).
+/// None is a no-op; `node` must be one of the tree's nodes (a debug check).
+/// O(depth), no allocation.
+template <typename T, typename A, typename S>
+void AvlRebalanceUp(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node) noexcept {
+  static_assert(detail::HasPart<S, Heights>,
+                "AvlRebalanceUp needs heights: a tree whose policy is Heights or a "
+                "Summaries<...> holding it");
+  if (node == nullptr || (node != tree.root && node->parent == nullptr)) return;
+  detail::ExpectOfTree(tree, node, "AvlRebalanceUp of a node outside this tree");
+  // The summaries may already have been brought up to date: no height
+  // comparison can tell where the change stops, so the climb goes on to the root.
+  detail::AvlFixUp<S>(node, &tree.root, static_cast<decltype(node)>(nullptr), true);
+}
+
+namespace detail {
+
+/// Whether one child of `node` holds more than 2/3 of its nodes.
+template <typename N>
+bool HeavyOnOneSide(const N* node) noexcept {
+  const std::int64_t left = CountOf(node->left);
+  const std::int64_t right = CountOf(node->right);
+  return 3 * (left < right ? right : left) > 2 * (left + right + 1);
+}
+
+/// Rebuilds `node`'s subtree with Rebalance's steps and reports the change
+/// above it.
+template <typename Summary, typename N>
+void RebuildAt(N* node, N** root) noexcept {
+  N* const above = node->parent;
+  RebuildMinimal<Summary>(above, SlotOf(node, root));
+  ReportChange<Summary>(above);
+}
+
+template <typename Tree, typename Balance>
+constexpr bool BalanceFits() {
+  using S = typename Tree::summary_policy;
+  static_assert(std::is_same_v<Balance, Unbalanced> || std::is_same_v<Balance, AvlBalance> ||
+                    std::is_same_v<Balance, SplayBalance> ||
+                    std::is_same_v<Balance, ScapegoatBalance>,
+                "InsertSorted and EraseSorted take kUnbalanced, kAvl, kSplay or kScapegoat");
+  static_assert(
+      !std::is_same_v<Balance, AvlBalance> || HasPart<S, Heights>,
+      "kAvl needs heights: a tree whose policy is Heights or a Summaries<...> holding it");
+  static_assert(!std::is_same_v<Balance, ScapegoatBalance> || HasPart<S, OrderStatistics>,
+                "kScapegoat needs counts: a tree whose policy is OrderStatistics or a "
+                "Summaries<...> holding it");
+  return true;
+}
+
+/// The balancing after `fresh` was linked at `depth` links below the root,
+/// before any summary above it was brought up to date.
+template <typename S, typename N>
+void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
+                     Unbalanced) noexcept {
+  (void)depth;
+  (void)count;
+  (void)root;
+  ReportChange<S>(fresh->parent);
+}
+template <typename S, typename N>
+void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
+                     AvlBalance) noexcept {
+  (void)depth;
+  (void)count;
+  AvlFixUp<S>(fresh->parent, root, static_cast<N*>(nullptr), false);
+}
+template <typename S, typename N>
+void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
+                     SplayBalance) noexcept {
+  (void)depth;
+  (void)count;
+  // Every node of the path is rotated below the new one and recomputed.
+  SplayToRoot<S>(fresh, root);
+}
+template <typename S, typename N>
+void BalanceInserted(N* fresh, std::int32_t depth, std::int32_t count, N** root,
+                     ScapegoatBalance) noexcept {
+  ReportChange<S>(fresh->parent);
+  if (depth <= std::log(static_cast<double>(count)) / std::log(1.5)) return;
+  for (N* up = fresh->parent; up != nullptr; up = up->parent) {
+    if (HeavyOnOneSide(up)) return RebuildAt<S>(up, root);
+  }
+}
+
+/// The balancing after UnlinkOne changed the tree as `cut` says, before any
+/// summary was brought up to date.
+template <typename S, typename N>
+void BalanceRemoved(const OneUnlinked<N>& cut, N** root, Unbalanced) noexcept {
+  (void)root;
+  ReportUnlinkOne<S>(cut);
+}
+template <typename S, typename N>
+void BalanceRemoved(const OneUnlinked<N>& cut, N** root, AvlBalance) noexcept {
+  AvlFixUp<S>(cut.lowest, root, cut.successor, false);
+}
+template <typename S, typename N>
+void BalanceRemoved(const OneUnlinked<N>& cut, N** root, SplayBalance) noexcept {
+  if (cut.lowest == nullptr) return;
+  // Every node above it is rotated below it and recomputed there; it is
+  // recomputed first, as it may already be the root, where no rotation would.
+  RecomputeOne<S>(cut.lowest);
+  SplayToRoot<S>(cut.lowest, root);
+}
+template <typename S, typename N>
+void BalanceRemoved(const OneUnlinked<N>& cut, N** root, ScapegoatBalance) noexcept {
+  ReportUnlinkOne<S>(cut);
+  N* highest = nullptr;
+  // A removed root's place is the new root.
+  for (N* up = cut.lowest != nullptr ? cut.lowest : *root; up != nullptr; up = up->parent) {
+    if (HeavyOnOneSide(up)) highest = up;
+  }
+  if (highest != nullptr) RebuildAt<S>(highest, root);
+}
+
+template <typename T, typename A, typename S, typename V, typename Compare, typename Balance>
+typename BinaryTree<T, A, S>::Node* InsertSortedNode(BinaryTree<T, A, S>& tree, V&& value,
+                                                     Compare& comp, Balance balance) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  static_assert(BalanceFits<BinaryTree<T, A, S>, Balance>());
+  Node* parent = nullptr;
+  bool left = false;
+  std::int32_t depth = 0;
+  for (Node* node = tree.root; node != nullptr; node = left ? node->left : node->right) {
+    parent = node;
+    ++depth;
+    left = bool(comp(std::as_const(value), std::as_const(node->value)));
+  }
+  if (tree.count == std::numeric_limits<std::int32_t>::max()) {
+    ThrowLengthError("binary_tree: count would overflow");
+  }
+  Node* const fresh = tree.NewNode(std::forward<V>(value));
+  if (parent == nullptr) {
+    tree.root = fresh;
+  } else {
+    LinkChild(parent, left ? &Node::left : &Node::right, fresh);
+  }
+  ++tree.count;
+  tree.current = fresh;
+  BalanceInserted<S>(fresh, depth, tree.count, &tree.root, balance);
+  return fresh;
+}
+
+}  // namespace detail
+
+///@{
+/// Inserts a new leaf holding `value` (copied or moved) into a tree kept in
+/// `comp`'s order, after every node with an equal key (as
+/// std::multiset::insert), balances as `balance` says and returns the new
+/// node, which becomes `current`; `count` rises by one. A throw from `comp`,
+/// from allocating the node or from making its value leaves the tree as it
+/// was and passes on (the strong guarantee), as do the insertions'
+/// std::length_error when `count` is at its maximum. O(depth) comparisons.
+template <typename T, typename A, typename S, typename Compare = std::less<>,
+          typename Balance = Unbalanced>
+typename BinaryTree<T, A, S>::Node* InsertSorted(
+    BinaryTree<T, A, S>& tree, const typename BinaryTree<T, A, S>::value_type& value,
+    Compare comp = Compare{}, Balance balance = Balance{}) {
+  return detail::InsertSortedNode(tree, value, comp, balance);
+}
+template <typename T, typename A, typename S, typename Compare = std::less<>,
+          typename Balance = Unbalanced>
+typename BinaryTree<T, A, S>::Node* InsertSorted(BinaryTree<T, A, S>& tree,
+                                                 typename BinaryTree<T, A, S>::value_type&& value,
+                                                 Compare comp = Compare{},
+                                                 Balance balance = Balance{}) {
+  return detail::InsertSortedNode(tree, std::move(value), comp, balance);
+}
+///@}
+
+/// Removes `node` alone as tree.RemoveOne does (the in-order sequence of
+/// the others kept, `count` one less, `current` on the former parent or
+/// the new root, every other handle valid), then balances as `balance`
+/// says. Returns false, changing nothing, for none and for a node that is
+/// neither `root` nor has a parent. O(depth), no allocation, no comparison.
+template <typename T, typename A, typename S, typename Balance = Unbalanced>
+bool EraseSorted(BinaryTree<T, A, S>& tree, typename BinaryTree<T, A, S>::Node* node,
+                 Balance balance = Balance{}) noexcept {
+  static_assert(detail::BalanceFits<BinaryTree<T, A, S>, Balance>());
+  using Node = typename BinaryTree<T, A, S>::Node;
+  if (node == nullptr || (node != tree.root && node->parent == nullptr)) return false;
+  detail::ExpectOfTree(tree, node, "EraseSorted of a node outside this tree");
+  Node* const parent = node->parent;
+  const detail::OneUnlinked<Node> cut = detail::UnlinkOne(node, &tree.root);
+  tree.DeleteNode(node);
+  --tree.count;
+  tree.current = parent != nullptr ? parent : tree.root;
+  detail::BalanceRemoved<S>(cut, &tree.root, balance);
+  return true;
+}
+
+namespace detail {
+
+/// The node at in-order position `k` (below the count) of `top`'s subtree,
+/// read from the counts the policy keeps. O(depth).
+template <typename Summary, typename N>
+N* NodeAtPosition(N* top, std::int64_t k) noexcept {
+  N* node = top;
+  for (;;) {
+    const std::int64_t left = CountOf(node->left);
+    if (k == left) return node;
+    if (k < left) {
+      node = node->left;
+    } else {
+      k -= left + 1;
+      node = node->right;
+    }
+  }
+}
+
+}  // namespace detail
+
+/// Moves the nodes at in-order positions `k` and after into a new tree with
+/// `tree`'s allocator and returns it; `tree` keeps positions 0 to k - 1.
+/// `k` at or past `count` moves nothing, 0 moves everything; a negative `k`
+/// is a debug check, and counts as 0 in a release build. The node at
+/// position `k` is splayed to the root first, so the cut is one link:
+/// amortised O(log n), constant stack, no allocation. Afterwards each
+/// tree's `current` is its root (none when empty). Every handle stays valid
+/// and belongs to the tree its node is in. Needs a policy that counts nodes
+/// (OrderStatistics).
+template <typename T, typename A, typename S, typename K>
+[[nodiscard]] BinaryTree<T, A, S> Split(BinaryTree<T, A, S>& tree, K k) noexcept {
+  static_assert(std::is_integral_v<K>, "Split takes an integral position");
+  static_assert(detail::HasPart<S, OrderStatistics>,
+                "Split needs counts: a tree whose policy is OrderStatistics or a Summaries<...> "
+                "holding it");
+  using Node = typename BinaryTree<T, A, S>::Node;
+  BinaryTree<T, A, S> right(tree.get_allocator());
+  std::int64_t at = 0;
+  if constexpr (std::is_signed_v<K>) {
+    detail::Expects(k >= 0, "Split at a negative position");
+    at = k < 0 ? 0 : static_cast<std::int64_t>(k);
+  } else {
+    at = k > static_cast<std::uint64_t>(tree.count) ? tree.count : static_cast<std::int64_t>(k);
+  }
+  if (at >= tree.count) {
+    tree.current = tree.root;
+    return right;
+  }
+  Node* const first = detail::NodeAtPosition<S>(tree.root, at);
+  detail::SplayToRoot<S>(first, &tree.root);
+  Node* const rest = first->left;
+  first->left = nullptr;
+  detail::RecomputeOne<S>(first);
+  if (rest != nullptr) rest->parent = nullptr;
+  right.root = first;
+  right.current = first;
+  right.count = tree.count - static_cast<std::int32_t>(at);
+  tree.root = rest;
+  tree.current = rest;
+  tree.count = static_cast<std::int32_t>(at);
+  return right;
+}
+
+/// Appends every node of `right` after `left`'s, in order: `left`'s last
+/// node is splayed to the root and takes `right`'s tree as its right
+/// subtree. `right` is taken as Attach takes its tree: left with no tree,
+/// keeping its lists. Afterwards `left.current` is its root. Returns false,
+/// changing neither, when the allocators are unequal, `right` is `left`, or
+/// the sum would overflow `count`; an empty side is no refusal. Amortised
+/// O(log n), constant stack, no allocation; every handle stays valid and
+/// belongs to `left`.
+template <typename T, typename A, typename S>
+bool Join(BinaryTree<T, A, S>& left, BinaryTree<T, A, S>&& right) noexcept {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  if (&left == &right || !(left.get_allocator() == right.get_allocator())) return false;
+  if (right.count > std::numeric_limits<std::int32_t>::max() - left.count) return false;
+  if (right.root == nullptr) return true;
+  if (left.root == nullptr) {
+    left.root = right.root;
+  } else {
+    Node* last = left.root;
+    while (last->right != nullptr) last = last->right;
+    detail::SplayToRoot<S>(last, &left.root);
+    detail::LinkChild(last, &Node::right, right.root);
+    detail::RecomputeOne<S>(last);
+  }
+  left.count += right.count;
+  left.current = left.root;
+  right.root = nullptr;
+  right.current = nullptr;
+  right.count = 0;
+  return true;
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_BALANCE_H_
+// ---- end of binary_tree/balance.h
 
 // ---- binary_tree/difference.h
 /// @file
@@ -6517,6 +7252,92 @@ BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_PMR_H_
 // ---- end of binary_tree/pmr.h
+
+// ---- binary_tree/search.h
+/// @file
+/// Key search on a BinaryTree kept in a comparison's order (its in-order
+/// sequence sorted): LowerBound, UpperBound and Find in O(depth), and
+/// IsSorted, which checks that order. Keys may be of another type than the
+/// values, as for std::set with a transparent comparison: `comp` is called
+/// as comp(value, key) and comp(key, value). The searches hand back node
+/// pointers (const ones from a const tree) and none where std::set would
+/// give end(); they change nothing and allocate nothing, and pass on what
+/// `comp` throws. Includes balance.h, whose insertion and removal keep the
+/// order.
+#ifndef BINARY_TREE_SEARCH_H_
+#define BINARY_TREE_SEARCH_H_
+
+#include <functional>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+///@{
+/// The first node in order whose value is not before `key`
+/// (!comp(value, key)), or none. O(depth).
+template <typename T, typename A, typename S, typename Key, typename Compare = std::less<>>
+typename BinaryTree<T, A, S>::Node* LowerBound(BinaryTree<T, A, S>& tree, const Key& key,
+                                               Compare comp = Compare{}) {
+  return detail::BoundBelow<false>(tree.root, key, comp);
+}
+template <typename T, typename A, typename S, typename Key, typename Compare = std::less<>>
+const typename BinaryTree<T, A, S>::Node* LowerBound(const BinaryTree<T, A, S>& tree,
+                                                     const Key& key, Compare comp = Compare{}) {
+  return detail::BoundBelow<false>(
+      static_cast<const typename BinaryTree<T, A, S>::Node*>(tree.root), key, comp);
+}
+///@}
+
+///@{
+/// The first node in order whose value is after `key` (comp(key, value)),
+/// or none. O(depth).
+template <typename T, typename A, typename S, typename Key, typename Compare = std::less<>>
+typename BinaryTree<T, A, S>::Node* UpperBound(BinaryTree<T, A, S>& tree, const Key& key,
+                                               Compare comp = Compare{}) {
+  return detail::BoundBelow<true>(tree.root, key, comp);
+}
+template <typename T, typename A, typename S, typename Key, typename Compare = std::less<>>
+const typename BinaryTree<T, A, S>::Node* UpperBound(const BinaryTree<T, A, S>& tree,
+                                                     const Key& key, Compare comp = Compare{}) {
+  return detail::BoundBelow<true>(static_cast<const typename BinaryTree<T, A, S>::Node*>(tree.root),
+                                  key, comp);
+}
+///@}
+
+///@{
+/// A node whose value is equivalent to `key` (neither before nor after it),
+/// the first in order of them, or none. O(depth).
+template <typename T, typename A, typename S, typename Key, typename Compare = std::less<>>
+typename BinaryTree<T, A, S>::Node* Find(BinaryTree<T, A, S>& tree, const Key& key,
+                                         Compare comp = Compare{}) {
+  auto* const bound = detail::BoundBelow<false>(tree.root, key, comp);
+  return bound != nullptr && !bool(comp(key, std::as_const(bound->value))) ? bound : nullptr;
+}
+template <typename T, typename A, typename S, typename Key, typename Compare = std::less<>>
+const typename BinaryTree<T, A, S>::Node* Find(const BinaryTree<T, A, S>& tree, const Key& key,
+                                               Compare comp = Compare{}) {
+  return Find(const_cast<BinaryTree<T, A, S>&>(tree), key, comp);
+}
+///@}
+
+/// Whether the in-order sequence is sorted by `comp`: no value is before
+/// the one ahead of it (equal neighbours allowed, as in a std::multiset).
+/// An empty tree is sorted. O(n), constant stack (the shared walker).
+template <typename T, typename A, typename S, typename Compare = std::less<>>
+bool IsSorted(const BinaryTree<T, A, S>& tree, Compare comp = Compare{}) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  const Node* previous = nullptr;
+  return detail::InOrderVisit(static_cast<const Node*>(tree.root), [&](const Node& node) {
+    const bool in_order = previous == nullptr || !bool(comp(node.value, previous->value));
+    previous = &node;
+    return in_order;
+  });
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_SEARCH_H_
+// ---- end of binary_tree/search.h
 
 // ---- binary_tree/serialize.h (needs exceptions)
 #if BINARY_TREE_EXCEPTIONS_ON

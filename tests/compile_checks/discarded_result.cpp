@@ -1,8 +1,9 @@
 // Every operation whose result reports a refusal or carries the work is
-// [[nodiscard]]. With DISCARD=k (1 to 21) the k-th statement below drops its
+// [[nodiscard]]. With DISCARD=k (1 to 23) the k-th statement below drops its
 // result, which -Werror=unused-result must refuse; with DISCARD=0 every
 // result is used and the program builds with -Wall -Wextra -Wpedantic
 // -Werror. The program is only compiled, never run.
+#include <binary_tree/balance.h>
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/serialize.h>
 
@@ -125,6 +126,18 @@ bool UseEveryResult() {
   binary_tree::Read<int>(in, allocator, reader);
 #else
   ok = binary_tree::Read<int>(in, allocator, reader).empty() && ok;
+#endif
+#if DISCARD == 22  // RemoveOne(node)
+  tree.RemoveOne(tree.root);
+#else
+  ok = tree.RemoveOne(tree.root) && ok;
+#endif
+  using Counted = binary_tree::BinaryTree<int, std::allocator<int>, binary_tree::OrderStatistics>;
+  Counted counted;
+#if DISCARD == 23  // Split(tree, k)
+  binary_tree::Split(counted, 0);
+#else
+  ok = binary_tree::Split(counted, 0).empty() && ok;
 #endif
   return ok;
 }

@@ -1,5 +1,5 @@
-// The O(1) link changes on TreeNode records: linking a child, unlinking a
-// subtree and rotating. They know nothing of who owns the nodes; BinaryTree
+// The link changes on TreeNode records: linking a child, unlinking a
+// subtree or one node, and rotating. They know nothing of who owns the nodes; BinaryTree
 // adds its refusals, counting and `current` around them.
 #ifndef BINARY_TREE_DETAIL_LINKS_H_
 #define BINARY_TREE_DETAIL_LINKS_H_
@@ -42,14 +42,13 @@ bool UnlinkSubtree(N* node, N** root) noexcept {
   return true;
 }
 
-// Makes `pivot` (a child of `node` on the side `up` names) take `node`'s
+// Makes `pivot` (`node`'s child on the side `up` names) take `node`'s
 // place below `parent`, or at `*root` when `node` has no parent; `node`
 // becomes `pivot`'s child on the other side, and `pivot`'s subtree on that
 // side moves under `node`. Every parent link is kept right, and so is the
 // in-order sequence.
 template <typename N>
-void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
-  N* const pivot = node->*up;
+void RotatePivot(N* node, N* pivot, N* N::*up, N* N::*down, N** root) noexcept {
   N* const parent = node->parent;
   N* const moved = pivot->*down;
   node->*up = moved;
@@ -64,6 +63,75 @@ void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
   } else {
     parent->right = pivot;
   }
+}
+// The same, `pivot` read from `node`'s link (which must not be none).
+template <typename N>
+void Rotate(N* node, N* N::*up, N* N::*down, N** root) noexcept {
+  RotatePivot(node, node->*up, up, down, root);
+}
+
+// Puts `replacement` (none allowed) where `parent` (none: `*root`) linked to
+// `old`; the caller sets `replacement`'s parent link.
+template <typename N>
+void ReplaceChild(N* parent, const N* old, N* replacement, N** root) noexcept {
+  if (parent == nullptr) {
+    *root = replacement;
+  } else if (parent->left == old) {
+    parent->left = replacement;
+  } else {
+    parent->right = replacement;
+  }
+}
+
+// The leftmost node of `node`'s right subtree, which must exist.
+template <typename N>
+N* SuccessorBelow(N* node) noexcept {
+  N* successor = node->right;
+  while (successor->left != nullptr) successor = successor->left;
+  return successor;
+}
+
+// What UnlinkOne changed: `lowest`, the lowest node whose subtree changed
+// (`node`'s former parent, none for the root, when it had at most one
+// child; otherwise the successor's former parent, or the successor itself
+// when that was `node`'s right child), and `successor`, the node that took
+// `node`'s place when it had two children (none otherwise). Between the two
+// the summaries are stale, the successor's included.
+template <typename N>
+struct OneUnlinked {
+  N* lowest;
+  N* successor;
+};
+
+// Unlinks `node` alone, keeping the in-order sequence of the others: its one
+// child takes its place, or, with two children, its in-order successor is
+// relinked into its place (no value moves). `node`'s links are cleared.
+// O(the successor's depth below `node`).
+template <typename N>
+OneUnlinked<N> UnlinkOne(N* node, N** root) noexcept {
+  N* const parent = node->parent;
+  OneUnlinked<N> cut{parent, nullptr};
+  N* replacement = node->left != nullptr ? node->left : node->right;
+  if (node->left != nullptr && node->right != nullptr) {
+    replacement = SuccessorBelow(node);
+    cut = {replacement, replacement};
+    if (replacement != node->right) {
+      // The successor leaves its place to its right child, then takes node's right subtree.
+      cut.lowest = replacement->parent;
+      cut.lowest->left = replacement->right;
+      if (replacement->right != nullptr) replacement->right->parent = cut.lowest;
+      replacement->right = node->right;
+      node->right->parent = replacement;
+    }
+    replacement->left = node->left;
+    node->left->parent = replacement;
+  }
+  if (replacement != nullptr) replacement->parent = parent;
+  ReplaceChild(parent, node, replacement, root);
+  node->left = nullptr;
+  node->right = nullptr;
+  node->parent = nullptr;
+  return cut;
 }
 
 }  // namespace detail
