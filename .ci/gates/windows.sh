@@ -3,7 +3,11 @@
 # programs with MinGW-w64 (cmake/toolchains/i686-w64-mingw32.cmake, the
 # windows preset) and run under Wine. Fails unless both are PE32 Intel 80386
 # console executables, every test passes under Wine, and the driver exits 0
-# with nothing on stdout or stderr.
+# with nothing on stdout or stderr. The suites named Deep* (ten million
+# nodes; tests/CMakeLists.txt) are left out by the windows test preset: a
+# Debug build under Wine runs them slowest of all, and the small-stack runner
+# bounds their stack the same way in every build, so the optimised and
+# sanitizer builds see what they check.
 source "$(dirname "$0")/../lib.sh"
 set -euo pipefail
 cd "$(dirname "$0")/../.."
