@@ -2,8 +2,9 @@
 # clang-format and clang-tidy over the project's own sources; any finding
 # fails. clang-tidy reads the lint build's compilation database (configured
 # only, about 2 s; no precompiled headers, so nothing must be built first)
-# and runs once over each translation unit in it, as many at a time as there
-# are cores (more would only share the same cores and memory). Findings in
+# and runs once over each tracked translation unit in it, as many at a time
+# as there are cores (more would only share the same cores and memory),
+# largest first. Findings in
 # the project's headers are reported through every unit that includes them
 # (.clang-tidy's HeaderFilterRegex). Almost all of the time is the static
 # analyzer (clang-analyzer-*) on the units' own functions: 94 s of
@@ -24,12 +25,12 @@ clang-format --dry-run --Werror "${sources[@]}"
 cmake --preset lint >/dev/null
 jobs=$(nproc)
 
-# tidy DATABASE_DIR LOG UNITS...: clang-tidy over the units; the findings,
-# stripped of colour, are left in LOG.findings.
+# tidy DATABASE_DIR LOG UNITS...: clang-tidy over the units, in the order
+# given; the findings, stripped of colour, are left in LOG.findings.
 tidy() {
   local db=$1 log=$2
   shift 2
-  run-clang-tidy -p "$db" -j "$jobs" -quiet "$@" >"$log" 2>&1 || true
+  printf '%s\n' "$@" | xargs -d '\n' -n 1 -P "$jobs" clang-tidy -p "$db" -quiet >"$log" 2>&1 || true
   sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '(warning|error):' >"$log.findings" || true
 }
 
@@ -69,11 +70,23 @@ for where in "container/binary_tree/planted.h:2:" "tests/planted_test.cpp:3:"; d
 done
 echo "-- clang-tidy self-test: the planted findings in a header and a test are reported"
 
-# The fuzz target's own flags need clang's fuzzer runtime; it is linted
-# through the replay build, which compiles the same source.
-mapfile -t units < <(git ls-files '*.cpp')
+# The tracked units that the database holds (the fuzz target's own flags
+# need clang's fuzzer runtime; it is linted through the replay build, which
+# compiles the same source), largest first, so that no long unit is left to
+# run alone at the end.
+mapfile -t units < <(python3 - "$PWD" <<'PY'
+import json, os, subprocess, sys
+root = sys.argv[1]
+tracked = set(subprocess.run(["git", "ls-files", "*.cpp"], capture_output=True, text=True,
+                             check=True).stdout.split())
+held = {os.path.relpath(os.path.join(e["directory"], e["file"]), root)
+        for e in json.load(open(os.path.join(root, "build/lint/compile_commands.json")))}
+for unit in sorted(tracked & held, key=lambda u: -os.path.getsize(os.path.join(root, u))):
+    print(os.path.join(root, unit))
+PY
+)
 echo "-- clang-tidy on the ${#units[@]} tracked units that the database holds, $jobs at a time"
-tidy build/lint build/lint/clang-tidy.log "${units[@]/#/$PWD/}"
+tidy build/lint build/lint/clang-tidy.log "${units[@]}"
 if [[ -s build/lint/clang-tidy.log.findings ]]; then
   cat build/lint/clang-tidy.log.findings
   echo "clang-tidy reported findings"
