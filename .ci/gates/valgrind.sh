@@ -23,24 +23,5 @@ cat "$log"
 grep -q "ERROR SUMMARY: 0 errors" "$log"
 grep -q "in use at exit: 0 bytes in 0 blocks" "$log"
 
-shards=$(nproc)
-((shards <= 4)) || shards=4
-echo "-- the test binary under Memcheck in $shards shards"
-pids=()
-for ((i = 0; i < shards; i++)); do
-  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i "${memcheck[@]}" \
-    build/dev/tests/tests --gtest_filter='-Deep*:*/Deep*' --gtest_brief=1 \
-    >"build/dev/valgrind-tests-$i.log" 2>&1 &
-  pids+=($!)
-done
-failed=0
-for ((i = 0; i < shards; i++)); do
-  if wait "${pids[$i]}"; then
-    grep -E "ERROR SUMMARY|PASSED|tests ran" "build/dev/valgrind-tests-$i.log" || true
-  else
-    cat "build/dev/valgrind-tests-$i.log"
-    echo "valgrind: shard $i of $shards failed"
-    failed=1
-  fi
-done
-exit "$failed"
+run_shards build/dev/valgrind-tests "${memcheck[@]}" build/dev/tests/tests \
+  --gtest_filter='-Deep*:*/Deep*' --gtest_brief=1

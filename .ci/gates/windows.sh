@@ -86,7 +86,13 @@ if ((status != 0 || out_bytes != 0 || err_bytes != 0)); then
 fi
 rm -f "$out" "$err"
 
-echo "-- ctest --preset windows"
-ctest --preset windows </dev/null || fail "tests under Wine"
+# The unit-test binary in shards, one Wine process each (a Wine process per
+# case, as CTest starts them, costs about a tenth of a second: some 1400 of
+# them), then the rest of CTest; `ctest --preset windows` runs them all one
+# process per case.
+run_shards build/windows/unit wine "$tests" --gtest_filter='-Deep*:*/Deep*' --gtest_brief=1 \
+  </dev/null || fail "the unit tests under Wine"
+echo "-- ctest --preset windows -LE unit"
+ctest --preset windows -LE unit </dev/null || fail "tests under Wine"
 
 exit "$failed"
