@@ -8,10 +8,13 @@
 #
 # Every compiler, level and library is checked, but the whole suite runs
 # only where the whole suite can see something new:
-# - g++ as C++20: every target built and every test run (but the Deep*
+# - g++ as C++20: every target built (but the benchmarks, which the bench
+#   gate builds) and every suite of the test binary run (but the Deep*
 #   suites, which run the same code as the small trees: tests/CMakeLists.txt),
 #   the one full build at the level where the most differs (concepts,
-#   char8_t literals, rewritten comparisons);
+#   char8_t literals, rewritten comparisons). The rest of CTest (examples,
+#   consumers, compile checks) does not depend on the level it is built at
+#   and runs in the tests step;
 # - libc++: every suite of the test binary, since the standard library under
 #   all of them differs;
 # - g++ as C++17 and C++23, clang++ as C++17, C++20 and C++23: the suites
@@ -73,8 +76,9 @@ accepts() {
 level_suites="ranges;fmt;json;allocator;uses_allocator;value_semantics;text"
 not_deep='-Deep*:*/Deep*'
 
-# subset NAME: build the test binary of NAME's folder and run it.
-subset() {
+# unit_tests NAME: build the test binary of NAME's folder and run it, one
+# process for every suite it holds.
+unit_tests() {
   cmake --build "$prefix-$1" --target binary_tree_tests
   "$prefix-$1/tests/tests" --gtest_filter="$not_deep" --gtest_brief=1
 }
@@ -87,8 +91,8 @@ for compiler in ${STANDARDS_COMPILERS:-gcc clang}; do
     if [[ $name == clang-17 ]]; then
       hidden=(-DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON -DCMAKE_DISABLE_FIND_PACKAGE_fmt=ON)
     fi
-    suites=()
-    [[ $name == gcc-20 ]] || suites=("-DBINARY_TREE_TEST_SUITES=$level_suites")
+    suites=("-DBINARY_TREE_TEST_SUITES=$level_suites")
+    [[ $name != gcc-20 ]] || suites=(-DBINARY_TREE_BUILD_BENCH=OFF)
     configure "$name" "$cxx" "$standard" "${hidden[@]}" "${suites[@]}"
     expect_level "$name" "-std=c++$standard"
     if ((${#hidden[@]})); then
@@ -98,13 +102,8 @@ for compiler in ${STANDARDS_COMPILERS:-gcc clang}; do
         exit 1
       }
     fi
-    if ((${#suites[@]})); then
-      subset "$name"
-    else
-      cmake --build "$prefix-$name"
-      ctest --test-dir "$prefix-$name" --output-on-failure --no-tests=error \
-        -E '(^|/)Deep[A-Za-z0-9_]*\.'
-    fi
+    [[ $name != gcc-20 ]] || cmake --build "$prefix-$name"
+    unit_tests "$name"
   done
 
   # CMake passes -std=c++23 or, to a compiler that knows only the draft's
@@ -122,7 +121,7 @@ for compiler in ${STANDARDS_COMPILERS:-gcc clang}; do
   fi
   configure "$compiler-23" "$cxx" 23 "-DBINARY_TREE_TEST_SUITES=$level_suites"
   expect_level "$compiler-23" "-std=c++2[3b]"
-  subset "$compiler-23"
+  unit_tests "$compiler-23"
 done
 # libc++: the test binary alone, every suite (the other targets and tests
 # are the libstdc++ builds' business).
