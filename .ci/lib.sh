@@ -16,8 +16,9 @@ ensure_packages() {
 # words of COMMAND, after any wrapper such as valgrind or wine) in one shard
 # per core (at most four), each its own process, in parallel; prints each
 # shard's summary, the whole log of a shard that fails, and fails if any
-# does. Starting one process per case, as CTest does, costs most under the
-# sanitizers and under Wine; one process per shard costs it once.
+# does. Starting one process per case, as CTest does, costs most under
+# Valgrind and Wine; one process per shard costs it once. The shards split
+# the cases by count, so they suit programs whose cases are all short.
 run_shards() {
   local prefix=$1
   shift
