@@ -266,15 +266,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The checks BINARY_TREE_DEEP_ASSERTIONS adds: a node of another tree, whose
 // own links are sound, handed to this container.
-class DeepCheckTest : public testing::TestWithParam<DeathCase> {};
+class ClimbingCheckTest : public testing::TestWithParam<DeathCase> {};
 
-TEST_P(DeepCheckTest, AbortsWithItsMessage) {
+TEST_P(ClimbingCheckTest, AbortsWithItsMessage) {
   if (!binary_tree::detail::kDeepAssertions) GTEST_SKIP() << "the climbing checks are off";
   EXPECT_DEATH(GetParam().action(), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Checks, DeepCheckTest,
+    Checks, ClimbingCheckTest,
     testing::Values(DeathCase{"InsertBelowANodeOfAnotherTree",
                               [] {
                                 Scene s;

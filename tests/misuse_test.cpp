@@ -334,14 +334,20 @@ TEST(MisuseRefusedTest, NavigationPastItsEndsAndFromNothing) {
   (void)counted.EmplaceRoot(1);
   EXPECT_EQ(binary_tree::Rank(counted, kNoCountedNode), -1);
   EXPECT_TRUE(PreOrder(s.tree).iterator_to(nullptr) == PreOrder(s.tree).end());
-  int leaves = 0;
-  EXPECT_TRUE(binary_tree::Traverse(
-      s.tree, [&leaves](Node&, binary_tree::TraverseEvent event, std::size_t) {
-        if (event != binary_tree::TraverseEvent::kLeave) return binary_tree::Visit::kContinue;
-        ++leaves;
+  // Answered to kBetween (the right subtree still comes) and to kLeave.
+  int entered = 0;
+  int left = 0;
+  EXPECT_TRUE(
+      binary_tree::Traverse(s.tree, [&](Node&, binary_tree::TraverseEvent event, std::size_t) {
+        if (event == binary_tree::TraverseEvent::kEnter) {
+          ++entered;
+          return binary_tree::Visit::kContinue;
+        }
+        if (event == binary_tree::TraverseEvent::kLeave) ++left;
         return binary_tree::Visit::kSkipChildren;
       }));
-  EXPECT_EQ(leaves, 5);
+  EXPECT_EQ(entered, 5);
+  EXPECT_EQ(left, 5);
 }
 
 // What the bounded climb cannot see: a node of another tree one link deeper

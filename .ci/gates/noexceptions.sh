@@ -28,7 +28,7 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-fno-ex
 grep "left out" "$dir/configure.log" || true
 cmake --build "$dir" --target binary_tree_tests binary_tree_allocation_failure \
   binary_tree_every_template
-"$dir/tests/tests" --gtest_filter='-*Deep*' --gtest_brief=1
+"$dir/tests/tests" --gtest_filter='-Deep*:*/Deep*' --gtest_brief=1
 "$dir/tests/binary_tree_every_template"
 
 flags=(-std=c++17 -fno-exceptions -Wall -Wextra -Wpedantic -Werror -Icontainer)

@@ -1,17 +1,35 @@
 #!/usr/bin/env bash
-# The whole project at each language level it supports: built and tested as
-# C++17 and as C++20 with g++ and with clang++ (build/std-gcc-17, ...), and
-# built as C++23 by each compiler that accepts it; then the test suites built
-# and run with clang++ -stdlib=libc++ (Debian 12's libc++ 14, which has no
+# The project at each language level it supports, with g++ and with clang++
+# (strict ISO modes, no GNU extensions; Debug, as the test preset uses), and
+# with clang++ -stdlib=libc++ (Debian 12's libc++ 14, which has no
 # <memory_resource>: the std::pmr suites are left out there, and GoogleTest
 # is built from Debian's sources with libc++, since the prebuilt one is
-# libstdc++'s). Strict ISO modes (no GNU extensions); Debug builds, as the
-# test preset uses. The ten-million-node
-# suites (Deep*) are left to the main test run: they run the same code as the
-# small trees here. The clang C++17 build hides the optional dependencies
-# (nlohmann/json, fmt) from find_package, so the library is built and tested
-# without them too; that costs no build of its own (it compiles two suites
-# fewer), the other builds test json.h and fmt.h.
+# libstdc++'s).
+#
+# Every compiler, level and library is checked, but the whole suite runs
+# only where the whole suite can see something new:
+# - g++ as C++20: every target built (but the benchmarks, which the bench
+#   gate builds) and every suite of the test binary run (but the Deep*
+#   suites, which run the same code as the small trees: tests/CMakeLists.txt),
+#   the one full build at the level where the most differs (concepts,
+#   char8_t literals, rewritten comparisons). The rest of CTest (examples,
+#   consumers, compile checks) does not depend on the level it is built at
+#   and runs in the tests step;
+# - libc++: every suite of the test binary, since the standard library under
+#   all of them differs;
+# - g++ as C++17 and C++23, clang++ as C++17, C++20 and C++23: the suites
+#   whose code differs by level (ranges: the C++20 range concepts; fmt and
+#   json: the optional dependencies and std::format's neighbours; allocator
+#   and uses_allocator: std::pmr and uses-allocator construction, which
+#   C++20 changed; value_semantics: the comparisons C++20 rewrites; text: its
+#   JSON rows, absent without nlohmann/json). The other suites compile the
+#   same templates the same way at each level; C++17 with both compilers is
+#   built whole by the tests step (g++) and the sanitizers gate (clang++).
+# The compile checks (ctest -R ^compile) pass -std=c++17 themselves and run
+# with both compilers in every build: the tests step runs them already, so
+# they are not repeated here. The clang C++17 build hides the optional
+# dependencies (nlohmann/json, fmt) from find_package, so the library is
+# built and tested without them too (the fmt and json suites are left out).
 #   STANDARDS_BUILD_PREFIX  build folders' common prefix (default build/std)
 #   STANDARDS_COMPILERS     the compilers, of gcc and clang (default both)
 #   CMAKE_BUILD_PARALLEL_LEVEL, CTEST_PARALLEL_LEVEL  jobs (default: cores)
@@ -53,6 +71,18 @@ accepts() {
   echo 'int main() { return 0; }' | "$1" "$2" -x c++ -fsyntax-only - 2>/dev/null
 }
 
+# The suites of the builds that run a subset (see above), and the filter
+# that leaves out the Deep* suites.
+level_suites="ranges;fmt;json;allocator;uses_allocator;value_semantics;text"
+not_deep='-Deep*:*/Deep*'
+
+# unit_tests NAME: build the test binary of NAME's folder and run it, one
+# process for every suite it holds.
+unit_tests() {
+  cmake --build "$prefix-$1" --target binary_tree_tests
+  "$prefix-$1/tests/tests" --gtest_filter="$not_deep" --gtest_brief=1
+}
+
 for compiler in ${STANDARDS_COMPILERS:-gcc clang}; do
   cxx=$([[ $compiler == gcc ]] && echo g++ || echo clang++)
   for standard in 17 20; do
@@ -61,7 +91,9 @@ for compiler in ${STANDARDS_COMPILERS:-gcc clang}; do
     if [[ $name == clang-17 ]]; then
       hidden=(-DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON -DCMAKE_DISABLE_FIND_PACKAGE_fmt=ON)
     fi
-    configure "$name" "$cxx" "$standard" "${hidden[@]}"
+    suites=("-DBINARY_TREE_TEST_SUITES=$level_suites")
+    [[ $name != gcc-20 ]] || suites=(-DBINARY_TREE_BUILD_BENCH=OFF)
+    configure "$name" "$cxx" "$standard" "${hidden[@]}" "${suites[@]}"
     expect_level "$name" "-std=c++$standard"
     if ((${#hidden[@]})); then
       grep -q "No nlohmann_json" "$prefix-$name/configure.log" &&
@@ -70,8 +102,8 @@ for compiler in ${STANDARDS_COMPILERS:-gcc clang}; do
         exit 1
       }
     fi
-    cmake --build "$prefix-$name"
-    ctest --test-dir "$prefix-$name" --output-on-failure --no-tests=error -E 'Deep'
+    [[ $name != gcc-20 ]] || cmake --build "$prefix-$name"
+    unit_tests "$name"
   done
 
   # CMake passes -std=c++23 or, to a compiler that knows only the draft's
@@ -87,13 +119,12 @@ for compiler in ${STANDARDS_COMPILERS:-gcc clang}; do
     echo "-- $compiler-23: $cxx accepts neither -std=c++23 nor -std=c++2b; not built"
     continue
   fi
-  configure "$compiler-23" "$cxx" 23
+  configure "$compiler-23" "$cxx" 23 "-DBINARY_TREE_TEST_SUITES=$level_suites"
   expect_level "$compiler-23" "-std=c++2[3b]"
-  cmake --build "$prefix-$compiler-23"
+  unit_tests "$compiler-23"
 done
-# libc++: the test binary alone (the other targets and tests are the
-# libstdc++ builds' business): about 30 s of CPU time, some 15 s on two
-# cores.
+# libc++: the test binary alone, every suite (the other targets and tests
+# are the libstdc++ builds' business).
 if [[ " ${STANDARDS_COMPILERS:-gcc clang} " == *" clang "* ]]; then
   dir=$prefix-clang-libcxx
   echo "-- clang-libcxx: clang++ -stdlib=libc++ in $dir"
@@ -109,6 +140,6 @@ if [[ " ${STANDARDS_COMPILERS:-gcc clang} " == *" clang "* ]]; then
   grep "left out" "$dir/configure.log" || true
   cmake --build "$dir" --target binary_tree_tests
   grep -q -- "-stdlib=libc++" "$dir/build.ninja"
-  "$dir/tests/tests" --gtest_filter='-*Deep*' --gtest_brief=1
+  "$dir/tests/tests" --gtest_filter="$not_deep" --gtest_brief=1
 fi
 echo "-- standards: every build passed"

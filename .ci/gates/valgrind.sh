@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Memcheck over the driver and the test binary of the dev build. The
-# ten-million-node trees and lists (the suites named Deep*) are left to the
-# native and sanitizer runs: under Valgrind they take minutes each, and they
-# run the same code as the small trees here.
+# Memcheck over the driver and the test binary of the dev build (built by the
+# tests step before, so only reused here). The suites named Deep* (ten
+# million nodes; see tests/CMakeLists.txt) are left to the optimised and
+# sanitizer runs: under Valgrind they take minutes each, and they run the
+# same code as the small trees here. The test binary runs in as many
+# GoogleTest shards as there are cores (Memcheck runs one thread at a time),
+# each shard its own process with its own leak check.
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
+cd "$(dirname "$0")/../.."
 ensure_packages valgrind
 cmake --preset dev >/dev/null
 cmake --build --preset dev
@@ -19,4 +23,5 @@ cat "$log"
 grep -q "ERROR SUMMARY: 0 errors" "$log"
 grep -q "in use at exit: 0 bytes in 0 blocks" "$log"
 
-"${memcheck[@]}" build/dev/tests/tests --gtest_filter='-*Deep*'
+run_shards build/dev/valgrind-tests "${memcheck[@]}" build/dev/tests/tests \
+  --gtest_filter='-Deep*:*/Deep*' --gtest_brief=1

@@ -3,7 +3,11 @@
 # programs with MinGW-w64 (cmake/toolchains/i686-w64-mingw32.cmake, the
 # windows preset) and run under Wine. Fails unless both are PE32 Intel 80386
 # console executables, every test passes under Wine, and the driver exits 0
-# with nothing on stdout or stderr.
+# with nothing on stdout or stderr. The suites named Deep* (ten million
+# nodes; tests/CMakeLists.txt) are left out by the windows test preset: a
+# Debug build under Wine runs them slowest of all, and the small-stack runner
+# bounds their stack the same way in every build, so the optimised and
+# sanitizer builds see what they check.
 source "$(dirname "$0")/../lib.sh"
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -82,7 +86,13 @@ if ((status != 0 || out_bytes != 0 || err_bytes != 0)); then
 fi
 rm -f "$out" "$err"
 
-echo "-- ctest --preset windows"
-ctest --preset windows </dev/null || fail "tests under Wine"
+# The unit-test binary in shards, one Wine process each (a Wine process per
+# case, as CTest starts them, costs about a tenth of a second: some 1400 of
+# them), then the rest of CTest; `ctest --preset windows` runs them all one
+# process per case.
+run_shards build/windows/unit wine "$tests" --gtest_filter='-Deep*:*/Deep*' --gtest_brief=1 \
+  </dev/null || fail "the unit tests under Wine"
+echo "-- ctest --preset windows -LE unit"
+ctest --preset windows -LE unit </dev/null || fail "tests under Wine"
 
 exit "$failed"

@@ -89,9 +89,8 @@ bool Traverse(N* top, Visitor&& visitor) {
           const Visit answer = visitor(node, event, depth);
           detail::Expects(answer != Visit::kSkipChildren || event == TraverseEvent::kEnter,
                           "Visit::kSkipChildren answered to an event other than kEnter");
-          if (answer == Visit::kSkipChildren && event != TraverseEvent::kEnter) {
-            return detail::TourAnswer::kContinue;
-          }
+          // The walker reads kSkipChildren on kEnter only: elsewhere it goes
+          // on, as a release build promises.
           return static_cast<detail::TourAnswer>(answer);
         }
       });

@@ -792,8 +792,9 @@ bool InOrderVisit(N* top, Visit&& visit) {
 // The events of a tour (Traverse's, traverse.h): entering a node, between
 // its two subtrees, and leaving it.
 enum class TourEvent { kEnter, kBetween, kLeave };
-// A tour visitor's answer: go on; skip the node's subtrees (to entering
-// only: its leaving comes next); end the tour.
+// A tour visitor's answer: go on; skip the node's subtrees (read on
+// entering only, where the node's leaving comes next; to the other events it
+// is going on); end the tour.
 enum class TourAnswer { kContinue, kSkipChildren, kStop };
 
 // The Euler tour of the subtree below `top` (none: no call): calls
@@ -3452,9 +3453,8 @@ bool Traverse(N* top, Visitor&& visitor) {
           const Visit answer = visitor(node, event, depth);
           detail::Expects(answer != Visit::kSkipChildren || event == TraverseEvent::kEnter,
                           "Visit::kSkipChildren answered to an event other than kEnter");
-          if (answer == Visit::kSkipChildren && event != TraverseEvent::kEnter) {
-            return detail::TourAnswer::kContinue;
-          }
+          // The walker reads kSkipChildren on kEnter only: elsewhere it goes
+          // on, as a release build promises.
           return static_cast<detail::TourAnswer>(answer);
         }
       });

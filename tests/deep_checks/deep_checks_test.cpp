@@ -10,7 +10,7 @@ namespace {
 
 using Tree = binary_tree::BinaryTree<int>;
 
-class DeepChecksTest : public testing::Test {
+class ClimbingChecksTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!binary_tree::detail::kDeepAssertions) GTEST_SKIP() << "the library's checks are off";
@@ -25,7 +25,7 @@ class DeepChecksTest : public testing::Test {
   Tree other;
 };
 
-TEST_F(DeepChecksTest, InsertionBelowAnotherTreesNode) {
+TEST_F(ClimbingChecksTest, InsertionBelowAnotherTreesNode) {
   // Each call aborts inside, so its result never exists.
   EXPECT_DEATH(static_cast<void>(mine.InsertRight(other.root->left, 4)),
                "insertion below a node outside this tree");
@@ -33,14 +33,14 @@ TEST_F(DeepChecksTest, InsertionBelowAnotherTreesNode) {
                "insertion below a node outside this tree");
 }
 
-TEST_F(DeepChecksTest, RemoveAndExtractOfAnotherTreesNode) {
+TEST_F(ClimbingChecksTest, RemoveAndExtractOfAnotherTreesNode) {
   EXPECT_DEATH(static_cast<void>(mine.Remove(other.root->left)),
                "Remove or Extract of a node outside this tree");
   EXPECT_DEATH(static_cast<void>(mine.Extract(other.root->left)),
                "Remove or Extract of a node outside this tree");
 }
 
-TEST_F(DeepChecksTest, RotationAndEraseOfAnotherTreesNode) {
+TEST_F(ClimbingChecksTest, RotationAndEraseOfAnotherTreesNode) {
   EXPECT_DEATH(static_cast<void>(mine.RotateRight(other.root->left)),
                "rotation of a node outside this tree");
   EXPECT_DEATH(static_cast<void>(mine.erase(++PostOrder(other).begin())),
@@ -49,7 +49,7 @@ TEST_F(DeepChecksTest, RotationAndEraseOfAnotherTreesNode) {
 
 // Without the deep checks the climb stops after kMembershipClimb links;
 // with them it reaches a root however deep the node lies.
-TEST_F(DeepChecksTest, NodesBelowTheBoundOfTheClimb) {
+TEST_F(ClimbingChecksTest, NodesBelowTheBoundOfTheClimb) {
   auto* bottom = other.root->left->left;
   for (int depth = 3; depth <= binary_tree::detail::kMembershipClimb + 10; ++depth) {
     bottom = other.EmplaceLeft(bottom, depth);
@@ -72,7 +72,7 @@ TEST_F(DeepChecksTest, NodesBelowTheBoundOfTheClimb) {
   EXPECT_TRUE(mine.Verify());
 }
 
-TEST_F(DeepChecksTest, AttachBelowANodeOfTheAttachedTree) {
+TEST_F(ClimbingChecksTest, AttachBelowANodeOfTheAttachedTree) {
   auto* const deep = mine.root->left->left;
   // The subtree would end up below its own descendant: a cycle.
   EXPECT_DEATH(static_cast<void>(mine.AttachRight(deep, mine.Extract(mine.root->left))),
@@ -85,7 +85,7 @@ TEST_F(DeepChecksTest, AttachBelowANodeOfTheAttachedTree) {
                "Attach below a node outside this tree");
 }
 
-TEST_F(DeepChecksTest, NodesOfTheOwnTreePass) {
+TEST_F(ClimbingChecksTest, NodesOfTheOwnTreePass) {
   EXPECT_TRUE(mine.InsertRight(mine.root->left->left, 4));
   Tree cut = mine.Extract(mine.root->left->left);
   EXPECT_TRUE(mine.AttachRight(mine.root->left, std::move(cut)));

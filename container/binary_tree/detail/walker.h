@@ -199,8 +199,9 @@ bool InOrderVisit(N* top, Visit&& visit) {
 // The events of a tour (Traverse's, traverse.h): entering a node, between
 // its two subtrees, and leaving it.
 enum class TourEvent { kEnter, kBetween, kLeave };
-// A tour visitor's answer: go on; skip the node's subtrees (to entering
-// only: its leaving comes next); end the tour.
+// A tour visitor's answer: go on; skip the node's subtrees (read on
+// entering only, where the node's leaving comes next; to the other events it
+// is going on); end the tour.
 enum class TourAnswer { kContinue, kSkipChildren, kStop };
 
 // The Euler tour of the subtree below `top` (none: no call): calls
