@@ -44,7 +44,10 @@
 
 #include "binary_tree/binary_tree.h"
 #include "binary_tree/detail/config.h"
+#include "binary_tree/detail/text_sink.h"
+#if BINARY_TREE_EXCEPTIONS_ON
 #include "binary_tree/detail/text_io.h"
+#endif
 #include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
@@ -57,9 +60,7 @@ bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
   sink.Put('[');
   if (top != nullptr) {
     Labels<Label> labels(label);
-    const std::string* text = labels.Of(top->value);
-    if (text == nullptr) return false;
-    sink.Write(*text);
+    if (!labels.Put(sink, top->value)) return false;
     std::vector<const Node*> level{top};
     std::vector<const Node*> next;
     // Nulls seen and not yet written: written before the next value, and
@@ -74,9 +75,7 @@ bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
           }
           for (; nulls > 0 && !sink.stopped(); --nulls) sink.Write(",null");
           sink.Put(',');
-          text = labels.Of(child->value);
-          if (text == nullptr) return false;
-          sink.Write(*text);
+          if (!labels.Put(sink, child->value)) return false;
           next.push_back(child);
         }
       }
@@ -88,6 +87,7 @@ bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
   return true;
 }
 
+#if BINARY_TREE_EXCEPTIONS_ON
 inline bool IsSpace(int c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 inline void SkipSpace(TextSource& source) {
@@ -154,6 +154,8 @@ Tree ReadLevelOrderTree(std::istream& in, const typename Tree::allocator_type& a
   });
 }
 
+#endif  // BINARY_TREE_EXCEPTIONS_ON
+
 }  // namespace text
 }  // namespace detail
 
@@ -170,6 +172,7 @@ std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree
 }
 template <typename T, typename A, typename S>
 std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  detail::text::RequireDefaultLabel<T>();
   return WriteLevelOrder(out, tree, detail::text::DefaultLabel());
 }
 ///@}
@@ -184,10 +187,12 @@ std::ostream& WriteLevelOrder(std::ostream& out, const N* top, Label label) {
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& WriteLevelOrder(std::ostream& out, const N* top) {
+  detail::text::RequireDefaultLabel<detail::ValueOf<N>>();
   return WriteLevelOrder(out, top, detail::text::DefaultLabel());
 }
 ///@}
 
+#if BINARY_TREE_EXCEPTIONS_ON
 ///@{
 /// Reads one level-order list with nodes from `allocator`; parse as for
 /// ReadText (text.h). The tree read has `current` on its root.
@@ -224,6 +229,7 @@ void ReadLevelOrder(std::istream& in, BinaryTree<T, A, S>& tree) {
   ReadLevelOrder(in, tree, detail::text::DefaultParse<T>());
 }
 ///@}
+#endif  // BINARY_TREE_EXCEPTIONS_ON
 
 BINARY_TREE_NAMESPACE_END
 

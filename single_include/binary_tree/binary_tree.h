@@ -268,6 +268,16 @@ decltype(auto) TranslatingThrow(Step&& step, Translate&& translate) {
 #endif
 }
 
+// Inside a handler of HandlingThrow: throws the exception being handled
+// again. Without exceptions no handler runs, so this is never reached.
+[[noreturn]] inline void RethrowCurrent() {
+#if BINARY_TREE_EXCEPTIONS_ON
+  throw;
+#else
+  std::abort();
+#endif
+}
+
 // std::length_error with `message`; without exceptions, the message and
 // std::abort.
 [[noreturn]] inline void ThrowLengthError(const char* message) {
@@ -3646,56 +3656,447 @@ BINARY_TREE_NAMESPACE_END
 /// ==) or that one tree has and the other lacks is the difference. A path
 /// step is `left` or `right`; a run of more than three equal steps is folded
 /// as `left*N`, so the path of a difference ten million levels down stays
-/// short. Values are shown as the text forms show them (text_io.h), or as
+/// short. Values are shown as the text forms show them (labels.h), or as
 /// `value` for a T without operator<<. Constant stack at any depth; the only
 /// allocation is the string returned.
 #ifndef BINARY_TREE_DIFFERENCE_H_
 #define BINARY_TREE_DIFFERENCE_H_
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <locale>
 #include <optional>
 #include <sstream>
 #include <string>
 
 
-// ---- binary_tree/detail/text_io.h (needs exceptions)
-#if BINARY_TREE_EXCEPTIONS_ON
-// What the text forms of a tree share (text.h, level_order_text.h, draw.h,
-// json.h): TextFormatError, the counting source their readers read through,
-// the block sink their writers write through, the default way a value is
-// shown and parsed, and the quoted form of strings.
+// ---- binary_tree/detail/labels.h
+// How the text forms show a value, shared by every writer (text.h,
+// level_order_text.h, draw.h, json.h, difference.h, dot.h): the test of
+// whether a type has operator<<, UTF-8 validation, the `\xHH` replacement
+// of bytes that are not text, the escaped and quoted forms of strings, and
+// the default label. Nothing here throws or needs exceptions.
 //
-// Values in text: without a label function a value is written by a stream
-// of its own with the classic locale and default flags, whatever `out`
-// holds, so the text is the same everywhere; character types and bytes as
-// numbers, floating-point values with max_digits10 digits (so they read back
-// equal), std::string quoted (below), anything else by its operator<<.
-// Without a parse function a value is read the same way: integers as an
-// optional `-` and decimal digits, range-checked; floating-point values by
-// `>>` (so NaN and infinities, which `<<` writes as `nan` and `inf`, do not
-// read back); std::string quoted.
+// Values in text: without a label function a value is written with the
+// classic locale and default flags, whatever the caller's stream holds, so
+// the text is the same everywhere; bool as 0 or 1, character types and bytes
+// as numbers, floating-point values with max_digits10 significant digits (so
+// they read back equal), std::string quoted (below), anything else by its
+// operator<<. Arithmetic values go straight to characters (std::to_chars),
+// never through a stream.
 //
 // The quoted form of a string: `"`, the bytes, `"`; `"` and `\` are written
 // `\"` and `\\`, newline, tab and carriage return `\n`, `\t`, `\r`, and every
-// other control byte and every byte that is not part of valid UTF-8 `\xHH`.
-// Read back, a raw control byte or invalid UTF-8 is refused; `\xHH` gives
-// any byte, so every std::string round-trips.
-#ifndef BINARY_TREE_DETAIL_TEXT_IO_H_
-#define BINARY_TREE_DETAIL_TEXT_IO_H_
+// other control byte (C0, DEL, C1) and every byte that is not part of valid
+// UTF-8 (a stray continuation byte, an overlong form, a surrogate, a code
+// point past U+10FFFF, a sequence cut short) `\xHH`, upper-case.
+#ifndef BINARY_TREE_DETAIL_LABELS_H_
+#define BINARY_TREE_DETAIL_LABELS_H_
 
+#include <charconv>
+#include <cstddef>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+namespace text {
+
+// Whether `out << value` compiles for a const T.
+template <typename T, typename = void>
+struct CanStream : std::false_type {};
+template <typename T>
+struct CanStream<T,
+                 std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
+    : std::true_type {};
+
+// Character types and bytes, which the text forms write as numbers.
+template <typename T>
+inline constexpr bool kIsByteOrCharacter =
+    std::is_same_v<T, char> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char> ||
+    std::is_same_v<T, wchar_t> ||
+#if defined(__cpp_char8_t)
+    std::is_same_v<T, char8_t> ||
+#endif
+    std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
+
+// Whether the default label can show a T: std::string, an arithmetic type,
+// or a type with operator<<.
+template <typename T>
+inline constexpr bool kHasDefaultLabel =
+    std::is_same_v<T, std::string> || std::is_arithmetic_v<T> || CanStream<T>::value;
+
+// Whether std::to_chars formats floating-point values here.
+#if defined(__cpp_lib_to_chars) || (defined(_LIBCPP_VERSION) && _LIBCPP_VERSION >= 14000)
+inline constexpr bool kFloatToChars = true;
+#else
+inline constexpr bool kFloatToChars = false;
+#endif
+
+// The bytes of the UTF-8 sequence `lead` starts (1 for ASCII, 2 to 4), or
+// 0 when it starts none: a continuation byte, an overlong lead (C0, C1) or
+// one past U+10FFFF (F5 and up).
+inline std::size_t Utf8SequenceLength(unsigned char lead) noexcept {
+  if (lead < 0x80U) return 1;
+  if (lead >= 0xC2U && lead <= 0xDFU) return 2;
+  if (lead >= 0xE0U && lead <= 0xEFU) return 3;
+  if (lead >= 0xF0U && lead <= 0xF4U) return 4;
+  return 0;
+}
+
+// Whether `byte` may stand at `index` (1 to 3) of a sequence led by `lead`.
+// The second byte's range shuts out overlong forms (E0, F0), surrogates
+// (ED) and code points past U+10FFFF (F4).
+inline bool Utf8Continues(unsigned char lead, std::size_t index, unsigned char byte) noexcept {
+  unsigned char low = 0x80U;
+  unsigned char high = 0xBFU;
+  if (index == 1) {
+    if (lead == 0xE0U) low = 0xA0U;
+    if (lead == 0xEDU) high = 0x9FU;
+    if (lead == 0xF0U) low = 0x90U;
+    if (lead == 0xF4U) high = 0x8FU;
+  }
+  return byte >= low && byte <= high;
+}
+
+// The length (1 to 4) of the valid UTF-8 sequence that starts `bytes` (of
+// `size`), or 0 when none does: a stray continuation byte, an overlong form,
+// a surrogate, a code point past U+10FFFF, or a sequence cut short.
+inline std::size_t Utf8Length(const unsigned char* bytes, std::size_t size) noexcept {
+  const std::size_t length = Utf8SequenceLength(bytes[0]);
+  if (length == 0 || size < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (!Utf8Continues(bytes[0], i, bytes[i])) return 0;
+  }
+  return length;
+}
+
+// Whether the valid sequence of `length` at `bytes` is a C1 control
+// (U+0080 to U+009F: C2 80 to C2 9F), which is shown as `\xHH` bytes.
+inline bool IsC1Control(const unsigned char* bytes, std::size_t length) noexcept {
+  return length == 2 && bytes[0] == 0xC2U && bytes[1] < 0xA0U;
+}
+
+// Whether `text` is valid UTF-8 throughout.
+inline bool IsValidUtf8(const std::string& text) noexcept {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = Utf8Length(bytes + i, text.size() - i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+// `byte` as the four characters `\xHH` at `to`.
+inline void HexEscape(char* to, unsigned char byte) noexcept {
+  to[0] = '\\';
+  to[1] = 'x';
+  to[2] = "0123456789ABCDEF"[byte >> 4U];
+  to[3] = "0123456789ABCDEF"[byte & 0xFU];
+}
+
+inline void PutHex(std::string& to, unsigned char byte) {
+  char hex[4];
+  HexEscape(hex, byte);
+  to.append(hex, sizeof hex);
+}
+
+// Appends `bytes` with every control byte (C0, DEL, C1) and every byte
+// outside valid UTF-8 as `\xHH`, newline, tab and carriage return as `\n`,
+// `\t`, `\r`, and, when `quote`, `"` and `\` escaped too.
+inline void AppendEscaped(std::string& to, const char* text, std::size_t size, bool quote) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char byte = bytes[i];
+    if (byte == '\n' || byte == '\t' || byte == '\r') {
+      to += '\\';
+      to += byte == '\n' ? 'n' : byte == '\t' ? 't' : 'r';
+      ++i;
+    } else if (quote && (byte == '"' || byte == '\\')) {
+      to += '\\';
+      to += static_cast<char>(byte);
+      ++i;
+    } else if (byte < 0x20U || byte == 0x7FU) {
+      PutHex(to, byte);
+      ++i;
+    } else {
+      const std::size_t length = Utf8Length(bytes + i, size - i);
+      if (length == 0 || IsC1Control(bytes + i, length)) {
+        PutHex(to, byte);
+        ++i;
+      } else {
+        to.append(text + i, length);
+        i += length;
+      }
+    }
+  }
+}
+
+// Appends `value` in the quoted form (see the top).
+inline void AppendQuoted(std::string& to, const std::string& value) {
+  to += '"';
+  AppendEscaped(to, value.data(), value.size(), true);
+  to += '"';
+}
+
+// `value` in the quoted form, written to `out`.
+inline void WriteQuoted(std::ostream& out, const std::string& value) {
+  std::string quoted;
+  AppendQuoted(quoted, value);
+  out.write(quoted.data(), static_cast<std::streamsize>(quoted.size()));
+}
+
+// Room for any arithmetic value as the default label writes it: a sign,
+// max_digits10 digits, a point and an exponent, or the digits of the widest
+// integer.
+inline constexpr std::size_t kNumberChars = 64;
+
+// Whether the default label writes T straight to characters (NumberChars).
+template <typename T>
+inline constexpr bool kIsNumber = std::is_integral_v<T> ||
+                                  (std::is_floating_point_v<T> && kFloatToChars);
+
+// Writes arithmetic `value` as the top says into `to` (kNumberChars of
+// room); returns the end.
+template <typename T>
+char* NumberChars(char* to, const T& value) noexcept {
+  char* const end = to + kNumberChars;
+  if constexpr (std::is_same_v<T, bool>) {
+    *to = value ? '1' : '0';
+    return to + 1;
+  } else if constexpr (kIsByteOrCharacter<T>) {
+    using Wide = std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>;
+    return std::to_chars(to, end, static_cast<Wide>(value)).ptr;
+  } else if constexpr (std::is_integral_v<T>) {
+    return std::to_chars(to, end, value).ptr;
+  } else {
+    return std::to_chars(to, end, value, std::chars_format::general,
+                         std::numeric_limits<T>::max_digits10)
+        .ptr;
+  }
+}
+
+// T's value as the top says, for any T with operator<<. A T with none is
+// refused where the writer is called (kHasDefaultLabel), with a message
+// naming the label function to pass.
+struct DefaultLabel {
+  template <typename T>
+  void operator()(std::ostream& text, const T& value) const {
+    if constexpr (std::is_same_v<T, std::string>) {
+      WriteQuoted(text, value);
+    } else if constexpr (kIsNumber<T>) {
+      char digits[kNumberChars];
+      text.write(digits, NumberChars(digits, value) - digits);
+    } else if constexpr (std::is_floating_point_v<T>) {
+      text.precision(std::numeric_limits<T>::max_digits10);
+      text << value;
+    } else if constexpr (CanStream<T>::value) {
+      text << value;
+    }
+  }
+};
+
+}  // namespace text
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_LABELS_H_
+// ---- end of binary_tree/detail/labels.h
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+template <typename T>
+std::string ShowValue(const T& value) {
+  if constexpr (text::kHasDefaultLabel<T>) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text::DefaultLabel()(text, value);
+    return text.str();
+  } else {
+    return "value";
+  }
+}
+inline std::string ShowMissing() { return "missing"; }
+
+/// The path from the root of `a`'s tree (`top`) to `node`, with `last`
+/// appended as a final step when it is not null.
+template <typename N>
+std::string PathTo(const N* node, const N* top, const char* last) {
+  // Climbed from `node` up: each run of steps is appended backwards, and
+  // the whole turned around at the end.
+  std::string reversed;
+  const auto add_run = [&reversed](const char* step, std::uint64_t run) {
+    std::string piece = std::string(".") + step;
+    if (run > 3) {
+      piece += "*" + std::to_string(run);
+    } else {
+      for (std::uint64_t i = 1; i < run; ++i) piece += std::string(".") + step;
+    }
+    reversed.append(piece.rbegin(), piece.rend());
+  };
+  const char* run_step = last;
+  std::uint64_t run = last != nullptr ? 1 : 0;
+  for (const N* at = node; at != top; at = at->parent) {
+    const char* step = at->parent->left == at ? "left" : "right";
+    if (run_step != nullptr && std::strcmp(step, run_step) == 0) {
+      ++run;
+    } else {
+      if (run_step != nullptr) add_run(run_step, run);
+      run_step = step;
+      run = 1;
+    }
+  }
+  if (run_step != nullptr) add_run(run_step, run);
+  std::reverse(reversed.begin(), reversed.end());
+  return "root" + reversed;
+}
+
+}  // namespace detail
+
+/// The first difference between `a` and `b` (see the top), or none when
+/// a == b. The trees may differ in allocator and summary policy; summaries
+/// are not compared. Throws only what allocating the string throws.
+template <typename T, typename A, typename S, typename B, typename R>
+std::optional<std::string> FirstDifference(const BinaryTree<T, A, S>& a,
+                                           const BinaryTree<T, B, R>& b) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  using Other = typename BinaryTree<T, B, R>::Node;
+  const Node* x = a.root;
+  const Other* y = b.root;
+  const auto missing = [](const Node* node, const Other* other) {
+    return node != nullptr ? detail::ShowValue(node->value) + " vs " + detail::ShowMissing()
+                           : detail::ShowMissing() + " vs " + detail::ShowValue(other->value);
+  };
+  if (x == nullptr || y == nullptr) {
+    if (x == nullptr && y == nullptr) return std::nullopt;
+    return "root: " + missing(x, y);
+  }
+  const Node* const top = x;
+  // Whether the children of the pair on one side differ in presence.
+  const auto child_missing = [&](const Node* parent_x, const Other* parent_y, bool left,
+                                 const char* name) -> std::optional<std::string> {
+    const Node* cx = left ? parent_x->left : parent_x->right;
+    const Other* cy = left ? parent_y->left : parent_y->right;
+    if ((cx == nullptr) == (cy == nullptr)) return std::nullopt;
+    return detail::PathTo(parent_x, top, name) + ": " + missing(cx, cy);
+  };
+  // The tour of `a` leads; `y` follows it in `b`, which has the same shape
+  // as far as the tour has come: down the side the last event names, up
+  // after a node is left.
+  std::optional<std::string> found;
+  detail::TourEvent previous = detail::TourEvent::kEnter;
+  bool started = false;
+  detail::TourVisit<true, true, true>(
+      top, [&](detail::TourEvent event, const Node& node, std::size_t) {
+        if (previous == detail::TourEvent::kLeave) {
+          y = y->parent;
+        } else if (event == detail::TourEvent::kEnter && started) {
+          y = previous == detail::TourEvent::kEnter ? y->left : y->right;
+        }
+        started = true;
+        previous = event;
+        if (event == detail::TourEvent::kEnter) {
+          if (!(node.value == y->value)) {
+            found = detail::PathTo(&node, top, nullptr) + ": " + detail::ShowValue(node.value) +
+                    " vs " + detail::ShowValue(y->value);
+          } else {
+            found = child_missing(&node, y, true, "left");
+          }
+        } else if (event == detail::TourEvent::kBetween) {
+          found = child_missing(&node, y, false, "right");
+        }
+        return found ? detail::TourAnswer::kStop : detail::TourAnswer::kContinue;
+      });
+  return found;
+}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DIFFERENCE_H_
+// ---- end of binary_tree/difference.h
+
+// ---- binary_tree/dot.h (needs exceptions)
+#if BINARY_TREE_EXCEPTIONS_ON
+/// @file
+/// WriteDot: a BinaryTree, or the subtree below one node, written as one
+/// Graphviz `digraph` that `dot` lays out as the tree it is. A header of its
+/// own, outside binary_tree.h, because it brings in `<ostream>`.
+///
+/// @code
+///   binary_tree::WriteDot(std::cout, tree);          // labels from T's operator<<
+///   binary_tree::WriteDot(file, tree.root->left);    // one subtree
+///   binary_tree::WriteDot(file, tree, [](std::ostream& text, const Token& token) {
+///     text << token.symbol;                          // a label of the caller's choosing
+///   });
+/// @endcode
+///
+/// What `dot` is given:
+/// - One node per tree node, labelled with its value. Nodes are named `n`
+///   and the node's address in hex. A node therefore keeps its name across
+///   writes while it lives, whatever insertions, removals and rotations do
+///   around it; and the name costs nothing to find. (A running pre-order
+///   number could not be had in one pass with constant stack: naming the
+///   right child's parent would need the size of the left subtree.) Names
+///   differ from run to run.
+/// - `ordering=out`, and each node's edges to its children in the order
+///   left child, spacer, right child. The spacer is an invisible narrow node
+///   (named `m` and the parent's address) held straight below its parent by
+///   a heavy edge: with it, a left child is drawn to the left of its parent
+///   and a right child to the right, with or without a sibling. Leaves have
+///   none.
+/// - The container's `current` drawn filled (`style=filled`); the subtree
+///   overload marks nothing.
+/// - No shape, font or colour besides, so `dot -Nshape=circle` and the like
+///   choose them.
+///
+/// Labels are text, never DOT: quotes and backslashes are escaped, a newline becomes a
+/// line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character
+/// entities, and so does every space that a record label would lose (a
+/// leading or trailing one, and each but the last of a run), so labels keep
+/// their text and their spaces under `-Nshape=record` too; control
+/// characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
+/// are shown as the four characters `\xHH`. Whatever the value holds, it
+/// stays inside its own quoted label. A label that takes more than 4096
+/// bytes in the file is written as quoted strings of at most 4096 bytes
+/// joined by DOT's `+` ("..." + "..."), split only between two escapes,
+/// entities or characters, since dot refuses a longer run of a string.
+///
+/// Streams: as for a formatted output function. Nothing is written unless
+/// `out` is good (its std::ostream::sentry), and writing stops at the first
+/// node after the stream buffer refuses output, leaving badbit set. A label
+/// that its label function or T's operator<< fails (failbit or badbit on the
+/// label stream) stops the writing too, with those bits set on `out`. An
+/// exception from the stream buffer, the label function or T's operator<<
+/// sets badbit and is thrown again, the same exception, only when
+/// out.exceptions() includes badbit; the label stream then has badbit in
+/// its own exceptions() too, so that an exception the stream buffer throws
+/// in the middle of a label gets through it unchanged.
+///
+/// A T without operator<< needs a label function: without one WriteDot does
+/// not compile, with a message that says so.
+///
+/// Cost: one pre-order walk of the tree, constant stack at any
+/// depth. WriteDot allocates nothing itself: labels are escaped on their way
+/// to `out`'s stream buffer through a fixed buffer, so only that stream buffer
+/// (and whatever the label function does) may allocate.
+#ifndef BINARY_TREE_DOT_H_
+#define BINARY_TREE_DOT_H_
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ios>
-#include <istream>
-#include <limits>
-#include <locale>
-#include <optional>
 #include <ostream>
 #include <streambuf>
-#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -3774,41 +4175,771 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_DETAIL_BYTE_SINK_H_
 // ---- end of binary_tree/detail/byte_sink.h
 
-// ---- binary_tree/serialize.h (needs exceptions)
-#if BINARY_TREE_EXCEPTIONS_ON
-/// @file
-/// Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
-/// Write and Read, and the byte encodings they share (Read's FormatError is
-/// in errors.h). The format is one byte string per tree, the same on every
-/// platform; README.md ("Saving and loading a tree") gives it byte by byte.
-///
-/// Read trusts nothing it reads: malformed bytes throw FormatError with the
-/// offset where the fault was found, and the stream is left failed; memory
-/// grows only as bytes arrive (a header that claims two billion nodes costs
-/// nothing until the bytes are there); the call stack stays constant at any
-/// depth. Read takes exactly the tree's bytes, never reading ahead, so a file
-/// may hold more after a tree.
-#ifndef BINARY_TREE_SERIALIZE_H_
-#define BINARY_TREE_SERIALIZE_H_
+#if !BINARY_TREE_EXCEPTIONS_ON
+#error "dot.h sets badbit and rethrows when a write throws, as streams do: it needs exceptions"
+#endif
 
-#include <algorithm>
-#include <array>
+BINARY_TREE_NAMESPACE_BEGIN
+
+namespace detail {
+
+// The sink of one WriteDot call (byte_sink.h).
+using DotSink = ByteSink<512>;
+
+// `prefix` and `address` in hex: a node's name.
+inline void PutName(DotSink& sink, char prefix, const void* address) {
+  char name[1 + 2 * sizeof(std::uintptr_t)];
+  std::size_t size = sizeof name;
+  auto bits = reinterpret_cast<std::uintptr_t>(address);
+  do {
+    name[--size] = "0123456789abcdef"[bits & 0xFU];
+    bits >>= 4U;
+  } while (bits != 0);
+  name[--size] = prefix;
+  sink.Put(name + size, sizeof name - size);
+}
+
+/// The stream buffer under the label stream: it escapes every byte written to
+/// it (see the rules at the top) into a DotSink. It has a put area of its
+/// own, so a label is escaped a run of bytes at a time. A UTF-8 sequence may
+/// arrive split across writes; its bytes wait until it is complete or has
+/// broken off.
+class DotLabelBuf : public std::streambuf {
+ public:
+  explicit DotLabelBuf(DotSink& sink) noexcept : sink_(sink) { setp(area_, area_ + sizeof area_); }
+  DotLabelBuf(const DotLabelBuf&) = delete;
+  DotLabelBuf& operator=(const DotLabelBuf&) = delete;
+  ~DotLabelBuf() override = default;
+
+  /// Ends one label: a UTF-8 sequence still unfinished is not text, and a
+  /// space held back is a trailing one.
+  void EndLabel() {
+    Drain();
+    EscapePending();
+    if (space_held_) Out(kSpaceEntity);
+    space_held_ = false;
+    label_started_ = false;
+    piece_ = 0;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    Drain();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      Escape(static_cast<unsigned char>(traits_type::to_char_type(c)));
+    }
+    return sink_.failed() ? traits_type::eof() : traits_type::not_eof(c);
+  }
+  int sync() override {
+    Drain();
+    return sink_.failed() ? -1 : 0;
+  }
+
+ private:
+  void Drain() {
+    for (const char* at = pbase(); at != pptr(); ++at) Escape(static_cast<unsigned char>(*at));
+    setp(area_, area_ + sizeof area_);
+  }
+
+  void Escape(unsigned char byte) {
+    if (pending_size_ > 0) {
+      if (Continues(byte)) {
+        pending_[pending_size_++] = byte;
+        if (pending_size_ == needed_) EndSequence();
+        return;
+      }
+      // The sequence broke off; this byte starts afresh.
+      EscapePending();
+    }
+    if (byte < 0x80U) {
+      EscapeAscii(byte);
+      return;
+    }
+    needed_ = SequenceLength(byte);
+    if (needed_ == 0) {
+      Hex(byte);
+    } else {
+      pending_[0] = byte;
+      pending_size_ = 1;
+    }
+  }
+
+  /// A record label drops leading and trailing spaces and all but one of a
+  /// run; an entity it keeps (entities are read after the record's fields).
+  /// A space is held back until the next byte shows whether it ends a run
+  /// or the label: one space between text goes out as it is.
+  static constexpr const char* kSpaceEntity = "&#32;";
+
+  void Space() {
+    if (!label_started_ || space_held_) {
+      Out(kSpaceEntity);
+      label_started_ = true;
+      return;
+    }
+    space_held_ = true;
+  }
+
+  /// Called before any byte but a space goes out.
+  void Text() {
+    if (space_held_) Out(" ");
+    space_held_ = false;
+    label_started_ = true;
+  }
+
+  void EscapeAscii(unsigned char byte) {
+    if (byte == ' ') {
+      Space();
+      return;
+    }
+    Text();
+    switch (byte) {
+      case '"':
+        Out("\\\"");
+        return;
+      case '\\':
+        Out("\\\\");
+        return;
+      case '\n':
+        Out("\\n");
+        return;
+      // Graphviz reads character entities in every label.
+      case '&':
+        Out("&amp;");
+        return;
+      // Field syntax in record labels.
+      case '{':
+        Out("&#123;");
+        return;
+      case '}':
+        Out("&#125;");
+        return;
+      case '|':
+        Out("&#124;");
+        return;
+      case '<':
+        Out("&lt;");
+        return;
+      case '>':
+        Out("&gt;");
+        return;
+      default:
+        if (byte < 0x20U || byte == 0x7FU) {
+          Hex(byte);
+        } else {
+          const char plain = static_cast<char>(byte);
+          Out(&plain, 1);
+        }
+    }
+  }
+
+  /// The bytes a sequence starting with `lead` has (2 to 4), or 0 when
+  /// `lead` starts none (labels.h).
+  static int SequenceLength(unsigned char lead) noexcept {
+    return static_cast<int>(text::Utf8SequenceLength(lead));
+  }
+
+  /// Whether `byte` may come next in the pending sequence (labels.h).
+  bool Continues(unsigned char byte) const noexcept {
+    return text::Utf8Continues(pending_[0], static_cast<std::size_t>(pending_size_), byte);
+  }
+
+  /// A complete sequence goes out as it is, unless it is a C1 control
+  /// (U+0080 to U+009F).
+  void EndSequence() {
+    if (text::IsC1Control(pending_, static_cast<std::size_t>(pending_size_))) {
+      EscapePending();
+      return;
+    }
+    // Emptied before anything is written: a stream buffer that throws
+    // below must not leave a full sequence pending, which the next byte
+    // would overrun.
+    // (Bounded for the compiler, which cannot see that a sequence holds at
+    // most four bytes.)
+    const std::size_t size = std::min(static_cast<std::size_t>(pending_size_), sizeof pending_);
+    pending_size_ = 0;
+    Text();
+    char character[sizeof pending_];
+    std::memcpy(character, pending_, size);
+    Out(character, size);
+  }
+
+  void EscapePending() {
+    const int size = pending_size_;
+    pending_size_ = 0;
+    for (int i = 0; i < size; ++i) Hex(pending_[i]);
+  }
+
+  /// `\\xHH` in the file, shown as `\xHH`.
+  void Hex(unsigned char byte) {
+    Text();
+    const char text[] = {'\\', '\\', 'x', "0123456789ABCDEF"[byte >> 4U],
+                         "0123456789ABCDEF"[byte & 0xFU]};
+    Out(text, sizeof text);
+  }
+
+  /// Every byte of a label goes out here, an escape, an entity or a whole
+  /// character at a time, so that a label longer than kPieceBytes is split
+  /// between two of them into quoted strings that DOT joins with `+`: dot's
+  /// lexer refuses a string with a run of more than 16 381 bytes free of
+  /// `\` and `"`.
+  static constexpr std::size_t kPieceBytes = 4096;
+
+  void Out(const char* text, std::size_t size) {
+    if (piece_ + size > kPieceBytes) {
+      sink_.Put("\" + \"");
+      piece_ = 0;
+    }
+    piece_ += size;
+    sink_.Put(text, size);
+  }
+  void Out(const char* text) { Out(text, std::strlen(text)); }
+
+  DotSink& sink_;
+  char area_[64];
+  unsigned char pending_[4] = {};
+  int pending_size_ = 0;
+  int needed_ = 0;
+  bool label_started_ = false;  ///< a byte of this label has gone out
+  bool space_held_ = false;     ///< a space not yet written
+  std::size_t piece_ = 0;       ///< bytes in the label's current quoted string
+};
+
+/// Writes the digraph of the subtree below `top`, marking `mark`, with the
+/// labels `label` writes. Returns the state bits to set on `out`; sets none
+/// itself, so that WriteDot decides what is thrown.
+template <typename Node, typename Label>
+std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node* mark,
+                                  Label& label) {
+  DotSink sink(out.rdbuf());
+  DotLabelBuf label_buf(sink);
+  // The label stream formats as `out` does; copyfmt() would also copy
+  // `out`'s callbacks and storage, which allocates. Not unitbuf: a sentry
+  // destructor would sync with exceptions shut out. It throws what `out`
+  // asks to see thrown, so an exception from the stream buffer passes the
+  // label's own operator<< unchanged.
+  std::ostream text(&label_buf);
+  text.exceptions(out.exceptions() & std::ios_base::badbit);
+  text.flags(out.flags() & ~std::ios_base::unitbuf);
+  text.precision(out.precision());
+  text.fill(out.fill());
+  text.imbue(out.getloc());
+
+  sink.Put("digraph BinaryTree {\n  ordering=out;\n");
+  std::ios_base::iostate stopped = std::ios_base::goodbit;
+  const bool written = PreOrderVisit(top, [&](const Node& at) {
+    const Node* const node = &at;
+    const auto edge = [&](const Node* child) {
+      sink.Put("  ");
+      PutName(sink, 'n', node);
+      sink.Put(" -> ");
+      PutName(sink, 'n', child);
+      sink.Put(";\n");
+    };
+    const auto spacer = [&] {
+      sink.Put("  ");
+      PutName(sink, 'm', node);
+      sink.Put(" [style=invis, label=\"\", width=0.1, height=0.1];\n  ");
+      PutName(sink, 'n', node);
+      sink.Put(" -> ");
+      PutName(sink, 'm', node);
+      sink.Put(" [style=invis, weight=100];\n");
+    };
+
+    sink.Put("  ");
+    PutName(sink, 'n', node);
+    sink.Put(" [label=\"");
+    label(text, node->value);
+    label_buf.EndLabel();
+    if (!text) {
+      // A refusal of the stream buffer already shows in the sink.
+      stopped = sink.failed() ? std::ios_base::badbit
+                              : text.rdstate() & (std::ios_base::failbit | std::ios_base::badbit);
+      return false;
+    }
+    sink.Put(node == mark ? "\", style=filled];\n" : "\"];\n");
+    if (node->left != nullptr || node->right != nullptr) {
+      if (node->left != nullptr) edge(node->left);
+      spacer();
+      if (node->right != nullptr) edge(node->right);
+    }
+    if (sink.failed()) {
+      stopped = std::ios_base::badbit;
+      return false;
+    }
+    return true;
+  });
+  if (!written) return stopped;
+  sink.Put("}\n");
+  return sink.Flush() ? std::ios_base::goodbit : std::ios_base::badbit;
+}
+
+template <typename Node, typename Label>
+std::ostream& WriteDot(std::ostream& out, const Node* top, const Node* mark, Label& label) {
+  const std::ostream::sentry ready(out);
+  if (!ready) return out;
+  std::ios_base::iostate state = std::ios_base::goodbit;
+  try {
+    state = WriteDotOf(out, top, mark, label);
+  } catch (...) {
+    // As the standard's output functions do: badbit, and the exception
+    // again only when the stream asks for exceptions on badbit.
+    try {
+      out.setstate(std::ios_base::badbit);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the first exception is the one to report
+    }
+    if ((out.exceptions() & std::ios_base::badbit) != 0) throw;
+    return out;
+  }
+  if (state != std::ios_base::goodbit) out.setstate(state);
+  return out;
+}
+
+template <typename T>
+using HasStreamOutput = text::CanStream<T>;
+
+/// T's operator<<.
+struct StreamValue {
+  template <typename T>
+  void operator()(std::ostream& text, const T& value) const {
+    // Only the caller's static_assert reports a T without one.
+    if constexpr (HasStreamOutput<T>::value) text << value;
+  }
+};
+
+}  // namespace detail
+
+///@{
+/// The whole tree, `current` marked. `label(text, value)` writes the label
+/// of a node holding `value` to `text`, a stream that escapes it on its way
+/// to `out` and formats as `out` does (flags, precision, fill, locale); what
+/// it returns is ignored. Without one, a label is `text << value`.
+template <typename T, typename A, typename S, typename Label>
+std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  const Node* const top = tree.root;
+  return detail::WriteDot(out, top, static_cast<const Node*>(tree.current), label);
+}
+template <typename T, typename A, typename S>
+std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  static_assert(detail::HasStreamOutput<T>::value,
+                "WriteDot: T has no operator<<; pass a label function, "
+                "WriteDot(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
+  return WriteDot(out, tree, detail::StreamValue());
+}
+///@}
+
+///@{
+/// The subtree below `top` (none: an empty digraph), nothing marked; `top`
+/// is a TreeNode or a SummaryNode.
+template <typename N, typename Label, detail::IfNode<N> = 0>
+std::ostream& WriteDot(std::ostream& out, const N* top, Label label) {
+  return detail::WriteDot(out, top, static_cast<const N*>(nullptr), label);
+}
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& WriteDot(std::ostream& out, const N* top) {
+  using T = detail::ValueOf<N>;
+  static_assert(detail::HasStreamOutput<T>::value,
+                "WriteDot: T has no operator<<; pass a label function, "
+                "WriteDot(out, node, [](std::ostream& text, const T& value) { text << ...; })");
+  return WriteDot(out, top, detail::StreamValue());
+}
+///@}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DOT_H_
+#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/dot.h)
+// ---- end of binary_tree/dot.h
+
+// ---- binary_tree/draw.h
+/// @file
+/// Draw: a tree as lines of text for a terminal or a log, one node a line,
+/// each child below its parent, left before right.
+///
+/// @code
+///   binary_tree::Draw(std::cout, tree);              1
+///                                                    ├──L 2
+///                                                    │    └──R 4
+///                                                    └──R 3
+/// @endcode
+///
+/// - Box-drawing characters by default; DrawOptions::ascii draws with `|`,
+///   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
+///   child's side shows. The container's `current` ends its line with
+///   `  <- current`; the subtree overload marks nothing.
+/// - Labels: `label(text, value)` (by default as text_io.h shows values)
+///   writes each; what it writes is escaped so no label breaks the picture:
+///   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
+///   control byte and every byte outside valid UTF-8 as `\xHH`.
+/// - Cut-off: max_depth leaves out the nodes deeper than it (the root is at
+///   depth 0), max_nodes draws at most that many; when any node was left
+///   out, a last line says how many (`... 12 nodes left out`).
+/// - Depth: indentation grows 5 columns a level down to fold_depth levels;
+///   a deeper node is drawn at the indentation of depth fold_depth, its line
+///   starting `[depth N]` after it, so a line of a ten-million-deep chain
+///   stays short. The walk follows parent links: constant stack at any
+///   depth, and memory for fold_depth flags and one label at a time.
+/// - The empty tree draws as the one line `(empty)`.
+/// - A tree of any summary policy, or a SummaryNode, draws as a plain one.
+///
+/// Streams as for WriteText (text.h): a formatted output function.
+#ifndef BINARY_TREE_DRAW_H_
+#define BINARY_TREE_DRAW_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+
+// ---- binary_tree/detail/text_sink.h
+// The emitter under every text writer (text.h, level_order_text.h, draw.h,
+// json.h): the block sink their text goes through, each value's label, and
+// the rules of a formatted output function. Writing needs no exceptions: with
+// them, a stream buffer or label that throws sets badbit; without them
+// nothing is caught.
+#ifndef BINARY_TREE_DETAIL_TEXT_SINK_H_
+#define BINARY_TREE_DETAIL_TEXT_SINK_H_
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ios>
-#include <istream>
 #include <limits>
-#include <memory>
-#include <optional>
+#include <locale>
 #include <ostream>
-#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+namespace text {
+
+// Bytes on their way to a stream buffer through the one byte sink
+// (byte_sink.h), up to a limit: once `limit` bytes have been offered, the
+// rest is dropped and cut() turns true. failed() turns true for good once
+// the buffer takes less than it was given, or throws.
+class TextSink {
+ public:
+  explicit TextSink(std::streambuf* to,
+                    std::uint64_t limit = std::numeric_limits<std::uint64_t>::max()) noexcept
+      : bytes_(to), room_(limit) {}
+  TextSink(const TextSink&) = delete;
+  TextSink& operator=(const TextSink&) = delete;
+  ~TextSink() = default;
+
+  void Write(const char* text, std::size_t size) {
+    if (size > room_) {
+      size = static_cast<std::size_t>(room_);
+      cut_ = true;
+    }
+    room_ -= size;
+    bytes_.Put(text, size);
+  }
+  void Write(const char* text) { Write(text, std::strlen(text)); }
+  void Write(const std::string& text) { Write(text.data(), text.size()); }
+  void Put(char c) { Write(&c, 1); }
+
+  // Whatever the limit says, `text` goes out (the `...` after a cut).
+  void WriteBeyondLimit(const char* text) {
+    room_ = std::strlen(text);
+    Write(text);
+  }
+
+  bool Flush() { return bytes_.Flush(); }
+  bool failed() const noexcept { return bytes_.failed(); }
+  bool cut() const noexcept { return cut_; }
+  // Whether writing on is of no use.
+  bool stopped() const noexcept { return failed() || cut_; }
+
+ private:
+  ByteSink<1024> bytes_;
+  std::uint64_t room_;
+  bool cut_ = false;
+};
+
+// A stream buffer that gathers what is written to it in a string, so one
+// label at a time can be measured or escaped. Owns the string.
+class LabelBuffer : public std::streambuf {
+ public:
+  std::string& text() noexcept { return text_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) text_ += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    text_.append(text, static_cast<std::size_t>(n));
+    return n;
+  }
+
+ private:
+  std::string text_;
+};
+
+// Each value's text, written by `label` on a stream of its own (classic
+// locale, default flags, restored for every value). The default label's
+// numbers and strings skip the stream. Owns the stream and its buffer;
+// holds the label function.
+template <typename Label>
+class Labels {
+  static constexpr bool kDefault = std::is_same_v<Label, DefaultLabel>;
+
+ public:
+  explicit Labels(Label& label) : label_(label), stream_(&buffer_) {
+    stream_.imbue(std::locale::classic());
+    defaults_.copyfmt(stream_);
+  }
+
+  // The text of `value`, or none when the label function failed the stream.
+  template <typename T>
+  const std::string* Of(const T& value) {
+    std::string& text = buffer_.text();
+    text.clear();
+    if constexpr (kDefault && kIsNumber<T>) {
+      char digits[kNumberChars];
+      text.append(digits, NumberChars(digits, value));
+      return &text;
+    } else if constexpr (kDefault && std::is_same_v<T, std::string>) {
+      AppendQuoted(text, value);
+      return &text;
+    } else {
+      stream_.clear();
+      stream_.flags(defaults_.flags());
+      stream_.precision(defaults_.precision());
+      stream_.width(0);
+      label_(static_cast<std::ostream&>(stream_), value);
+      if (!stream_) return nullptr;
+      return &text;
+    }
+  }
+
+  // Writes the text of `value` to `sink`; false when the label function
+  // failed the stream.
+  template <typename T>
+  bool Put(TextSink& sink, const T& value) {
+    if constexpr (kDefault && kIsNumber<T>) {
+      char digits[kNumberChars];
+      sink.Write(digits, static_cast<std::size_t>(NumberChars(digits, value) - digits));
+      return true;
+    } else {
+      const std::string* const text = Of(value);
+      if (text == nullptr) return false;
+      sink.Write(*text);
+      return true;
+    }
+  }
+
+ private:
+  Label& label_;  // not owned
+  LabelBuffer buffer_;
+  std::ostream stream_;
+  std::ios defaults_{nullptr};
+};
+
+// Refuses, where a writer is called without a label function, a T that the
+// default label cannot show.
+template <typename T>
+constexpr void RequireDefaultLabel() {
+  static_assert(kHasDefaultLabel<T>,
+                "the text forms show a value by its operator<<, and T has none: pass a label "
+                "function, label(std::ostream& text, const T& value) { text << ...; }");
+}
+
+// Sets `state` on `out` without the exception its exceptions() mask may ask
+// for: the error on its way out is the one to report.
+inline void SetStateQuietly(std::ostream& out, std::ios::iostate state) noexcept {
+  HandlingThrow([&] { out.setstate(state); }, [] {});
+}
+
+// Runs `write(sink)` for `out` as a formatted output function does: nothing
+// unless `out` is good, then failbit when a label failed (write returns
+// false) and badbit when the stream buffer refused output. An exception from
+// the stream buffer or a label sets badbit and is thrown again only when
+// out.exceptions() includes badbit. Like the standard inserters, it ends
+// with out.width(0); a width set before it pads the whole form (to the left
+// unless std::left is set), which is then written at once.
+template <typename Write>
+std::ostream& WriteTextForm(std::ostream& out, std::uint64_t limit, Write&& write) {
+  const std::ostream::sentry ready(out);
+  if (!ready) return out;
+  const std::streamsize width = out.width();
+  out.width(0);
+  std::ios::iostate state = std::ios::goodbit;
+  HandlingThrow(
+      [&] {
+        if (width > 0) {
+          // Gathered first, since the padding goes before it.
+          LabelBuffer gathered;
+          TextSink sink(&gathered, limit);
+          const bool labels_ok = write(sink);
+          if (labels_ok && sink.cut()) sink.WriteBeyondLimit("...");
+          sink.Flush();
+          if (!labels_ok) {
+            state |= std::ios::failbit;
+            return;
+          }
+          const std::string& text = gathered.text();
+          const auto size = static_cast<std::streamsize>(text.size());
+          const std::string padding(size < width ? static_cast<std::size_t>(width - size) : 0,
+                                    out.fill());
+          const bool left = (out.flags() & std::ios::adjustfield) == std::ios::left;
+          TextSink to(out.rdbuf());
+          if (!left) to.Write(padding);
+          to.Write(text);
+          if (left) to.Write(padding);
+          if (!to.Flush()) state |= std::ios::badbit;
+          return;
+        }
+        TextSink sink(out.rdbuf(), limit);
+        const bool labels_ok = write(sink);
+        if (labels_ok && sink.cut()) sink.WriteBeyondLimit("...");
+        if (!sink.Flush()) state |= std::ios::badbit;
+        if (!labels_ok) state |= std::ios::failbit;
+      },
+      [&] {
+        SetStateQuietly(out, std::ios::badbit);
+        if ((out.exceptions() & std::ios::badbit) != 0) RethrowCurrent();
+      });
+  if (state != std::ios::goodbit) out.setstate(state);
+  return out;
+}
+
+}  // namespace text
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_TEXT_SINK_H_
+// ---- end of binary_tree/detail/text_sink.h
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+/// How Draw lays a tree out: the characters, and where it cuts and folds.
+struct DrawOptions {
+  bool ascii = false;  ///< `|`, `+--`, `` `-- `` instead of box-drawing characters
+  std::size_t max_depth = std::numeric_limits<std::size_t>::max();  ///< deeper nodes left out
+  std::size_t max_nodes = std::numeric_limits<std::size_t>::max();  ///< nodes drawn at most
+  std::size_t fold_depth = 32;  ///< indentation stops growing here (at least 1)
+};
+
+namespace detail {
+namespace text {
+
+template <typename Node, typename Label>
+bool DrawTree(TextSink& sink, const Node* top, const Node* mark, Label& label,
+              const DrawOptions& options) {
+  if (top == nullptr) {
+    sink.Write("(empty)\n");
+    return true;
+  }
+  const char* const middle = options.ascii ? "+--" : "\u251c\u2500\u2500";
+  const char* const last = options.ascii ? "`--" : "\u2514\u2500\u2500";
+  const char* const through = options.ascii ? "|    " : "\u2502    ";
+  const char* const current = options.ascii ? "  <- current" : "  \u2190 current";
+  const std::size_t fold = options.fold_depth > 0 ? options.fold_depth : 1;
+  // below[d]: whether a later sibling of the ancestor at depth d is still
+  // to come, so its column carries a line through; depths 1 to fold - 1,
+  // grown as the walk goes down (fold may be SIZE_MAX: never fold).
+  std::vector<bool> below;
+  Labels<Label> labels(label);
+  std::string line;
+  std::uint64_t drawn = 0;
+  std::uint64_t left_out = 0;
+  bool labels_ok = true;
+  TourVisit<true, false, false>(top, [&](TourEvent, const Node& node, std::size_t depth) {
+    if (depth > options.max_depth || drawn >= options.max_nodes) {
+      ++left_out;
+      return TourAnswer::kContinue;
+    }
+    const std::string* const value = labels.Of(node.value);
+    if (value == nullptr) {
+      labels_ok = false;
+      return TourAnswer::kStop;
+    }
+    line.clear();
+    if (depth > 0) {
+      const Node* const up = node.parent;
+      const bool is_last = up->right == &node || up->right == nullptr;
+      for (std::size_t d = 1; d < depth && d < fold; ++d) line += below[d] ? through : "     ";
+      if (depth > fold) line += "[depth " + std::to_string(depth) + "] ";
+      if (depth < fold) {
+        if (below.size() <= depth) below.resize(depth + 1);
+        below[depth] = !is_last;
+      }
+      line += is_last ? last : middle;
+      line += up->left == &node ? "L " : "R ";
+    }
+    AppendEscaped(line, value->data(), value->size(), false);
+    if (&node == mark) line += current;
+    line += '\n';
+    sink.Write(line);
+    ++drawn;
+    return sink.stopped() ? TourAnswer::kStop : TourAnswer::kContinue;
+  });
+  if (labels_ok && !sink.stopped() && left_out > 0) {
+    sink.Write("... " + std::to_string(left_out) + (left_out == 1 ? " node" : " nodes") +
+               " left out\n");
+  }
+  return labels_ok;
+}
+
+template <typename Node, typename Label>
+std::ostream& Draw(std::ostream& out, const Node* top, const Node* mark, Label& label,
+                   const DrawOptions& options) {
+  return WriteTextForm(out, std::numeric_limits<std::uint64_t>::max(),
+                       [&](TextSink& sink) { return DrawTree(sink, top, mark, label, options); });
+}
+
+template <typename Label>
+inline constexpr bool kIsLabel = !std::is_same_v<std::decay_t<Label>, DrawOptions>;
+
+}  // namespace text
+}  // namespace detail
+
+///@{
+/// The whole tree, `current` marked.
+template <typename T, typename A, typename S, typename Label,
+          typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
+std::ostream& Draw(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label,
+                   const DrawOptions& options = DrawOptions()) {
+  using Node = typename BinaryTree<T, A, S>::Node;
+  const Node* const top = tree.root;
+  return detail::text::Draw(out, top, static_cast<const Node*>(tree.current), label, options);
+}
+template <typename T, typename A, typename S>
+std::ostream& Draw(std::ostream& out, const BinaryTree<T, A, S>& tree,
+                   const DrawOptions& options = DrawOptions()) {
+  detail::text::RequireDefaultLabel<T>();
+  return Draw(out, tree, detail::text::DefaultLabel(), options);
+}
+///@}
+
+///@{
+/// The subtree below `top` (none: the empty tree), nothing marked; `top` is
+/// a TreeNode or a SummaryNode.
+template <typename N, typename Label, typename = std::enable_if_t<detail::text::kIsLabel<Label>>,
+          detail::IfNode<N> = 0>
+std::ostream& Draw(std::ostream& out, const N* top, Label label,
+                   const DrawOptions& options = DrawOptions()) {
+  return detail::text::Draw(out, top, static_cast<const N*>(nullptr), label, options);
+}
+template <typename N, detail::IfNode<N> = 0>
+std::ostream& Draw(std::ostream& out, const N* top, const DrawOptions& options = DrawOptions()) {
+  detail::text::RequireDefaultLabel<detail::ValueOf<N>>();
+  return Draw(out, top, detail::text::DefaultLabel(), options);
+}
+///@}
+
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DRAW_H_
+// ---- end of binary_tree/draw.h
 
 // ---- binary_tree/errors.h (needs exceptions)
 #if BINARY_TREE_EXCEPTIONS_ON
@@ -3854,6 +4985,120 @@ class FormatError : public std::runtime_error {
 #endif  // BINARY_TREE_ERRORS_H_
 #endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/errors.h)
 // ---- end of binary_tree/errors.h
+
+// ---- binary_tree/level_order_text.h
+/// @file
+/// The level-order list of a tree, as puzzle sites write trees:
+/// `[1,2,3,null,4]` for the tree with root 1, children 2 and 3, and 4 as 2's
+/// right child. Breadth-first, each level left to right: the root's value,
+/// then for each node in that order its left and its right child, a value
+/// or `null` for a missing one; nulls at the end are dropped; the empty tree
+/// is `[]`.
+///
+/// @code
+///   WriteLevelOrder(std::cout, tree);         // [1,2,3,null,4]
+///   auto tree = ReadLevelOrder<int>(in);
+///   ReadLevelOrder(in, policy_tree);          // into a tree of any summary policy
+/// @endcode
+///
+/// Values as text_io.h says, or by the label and parse functions given; a
+/// value must not begin with `n` or contain `,` or `]` unquoted, or the list
+/// does not read back.
+///
+/// Reading takes exactly one list from the stream, byte by byte, and leaves
+/// what follows. White space (space, tab, newline, carriage return) is
+/// allowed after `[`, around commas and before `]`, and trailing nulls are
+/// accepted; the writer writes neither. Refused: a null root (`[null]`; the
+/// empty tree is `[]`), more items than the nodes read so far have child
+/// slots, and anything malformed, with TextFormatError (text_io.h): byte
+/// offset, line and column, the stream left failed and nothing allocated.
+///
+/// Memory: both directions keep the nodes of two adjacent levels, O(widest
+/// level), in std::vector; reading grows it only with nodes read, so a list
+/// of two billion commas after a lone root fails at the second item past the
+/// root's slots without allocating. Constant stack at any depth.
+#ifndef BINARY_TREE_LEVEL_ORDER_TEXT_H_
+#define BINARY_TREE_LEVEL_ORDER_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#if BINARY_TREE_EXCEPTIONS_ON
+
+// ---- binary_tree/detail/text_io.h (needs exceptions)
+#if BINARY_TREE_EXCEPTIONS_ON
+// What the readers of the text forms share (text.h, level_order_text.h,
+// json.h): TextFormatError, the counting source they read through, and the
+// default way a value is parsed. How values are shown, and the quoted form
+// of strings, are in labels.h; the writers' sink in text_sink.h.
+//
+// Without a parse function a value is read as labels.h writes it: integers
+// as an optional `-` and decimal digits, range-checked; floating-point
+// values by `>>` (so NaN and infinities, written `nan` and `inf`, do not
+// read back); std::string quoted. Read back, a raw control byte or invalid
+// UTF-8 in a quoted string is refused; `\xHH` gives any byte, so every
+// std::string round-trips.
+#ifndef BINARY_TREE_DETAIL_TEXT_IO_H_
+#define BINARY_TREE_DETAIL_TEXT_IO_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <istream>
+#include <limits>
+#include <locale>
+#include <optional>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+
+// ---- binary_tree/serialize.h (needs exceptions)
+#if BINARY_TREE_EXCEPTIONS_ON
+/// @file
+/// Saving a BinaryTree (or one subtree) to a byte stream and loading it back:
+/// Write and Read, and the byte encodings they share (Read's FormatError is
+/// in errors.h). The format is one byte string per tree, the same on every
+/// platform; README.md ("Saving and loading a tree") gives it byte by byte.
+///
+/// Read trusts nothing it reads: malformed bytes throw FormatError with the
+/// offset where the fault was found, and the stream is left failed; memory
+/// grows only as bytes arrive (a header that claims two billion nodes costs
+/// nothing until the bytes are there); the call stack stays constant at any
+/// depth. Read takes exactly the tree's bytes, never reading ahead, so a file
+/// may hold more after a tree.
+#ifndef BINARY_TREE_SERIALIZE_H_
+#define BINARY_TREE_SERIALIZE_H_
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 
 #if !BINARY_TREE_EXCEPTIONS_ON
 #error "serialize.h reports malformed input by throwing FormatError: it needs exceptions"
@@ -4786,91 +6031,6 @@ class TextFormatError : public FormatError {
 namespace detail {
 namespace text {
 
-template <typename T, typename = void>
-struct CanStream : std::false_type {};
-template <typename T>
-struct CanStream<T,
-                 std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
-    : std::true_type {};
-
-template <typename T>
-inline constexpr bool kIsByteOrCharacter =
-    format::kIsCharacter<T> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>;
-
-// The length (1 to 4) of the valid UTF-8 sequence that starts `bytes` (of
-// `size`), or 0 when none does: a stray continuation byte, an overlong form,
-// a surrogate, a code point past U+10FFFF, or a sequence cut short.
-inline std::size_t Utf8Length(const unsigned char* bytes, std::size_t size) noexcept {
-  const unsigned char lead = bytes[0];
-  if (lead < 0x80U) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80U;
-  unsigned char high = 0xBFU;
-  if (lead >= 0xC2U && lead <= 0xDFU) {
-    length = 2;
-  } else if (lead >= 0xE0U && lead <= 0xEFU) {
-    length = 3;
-    if (lead == 0xE0U) low = 0xA0U;
-    if (lead == 0xEDU) high = 0x9FU;
-  } else if (lead >= 0xF0U && lead <= 0xF4U) {
-    length = 4;
-    if (lead == 0xF0U) low = 0x90U;
-    if (lead == 0xF4U) high = 0x8FU;
-  } else {
-    return 0;
-  }
-  if (size < length || bytes[1] < low || bytes[1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (bytes[i] < 0x80U || bytes[i] > 0xBFU) return 0;
-  }
-  return length;
-}
-
-inline void PutHex(std::string& to, unsigned char byte) {
-  const char hex[] = {'\\', 'x', "0123456789ABCDEF"[byte >> 4U], "0123456789ABCDEF"[byte & 0xFU]};
-  to.append(hex, sizeof hex);
-}
-
-// Appends `bytes` with every control byte (C0, DEL, C1) and every byte
-// outside valid UTF-8 as `\xHH`, newline, tab and carriage return as `\n`,
-// `\t`, `\r`, and, when `quote`, `"` and `\` escaped too.
-inline void AppendEscaped(std::string& to, const char* text, std::size_t size, bool quote) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  for (std::size_t i = 0; i < size;) {
-    const unsigned char byte = bytes[i];
-    if (byte == '\n' || byte == '\t' || byte == '\r') {
-      to += '\\';
-      to += byte == '\n' ? 'n' : byte == '\t' ? 't' : 'r';
-      ++i;
-    } else if (quote && (byte == '"' || byte == '\\')) {
-      to += '\\';
-      to += static_cast<char>(byte);
-      ++i;
-    } else if (byte < 0x20U || byte == 0x7FU) {
-      PutHex(to, byte);
-      ++i;
-    } else {
-      const std::size_t length = Utf8Length(bytes + i, size - i);
-      // C1 controls are U+0080 to U+009F: C2 80 to C2 9F.
-      if (length == 0 || (length == 2 && byte == 0xC2U && bytes[i + 1] < 0xA0U)) {
-        PutHex(to, byte);
-        ++i;
-      } else {
-        to.append(text + i, length);
-        i += length;
-      }
-    }
-  }
-}
-
-// `value` in the quoted form (see the top).
-inline void WriteQuoted(std::ostream& out, const std::string& value) {
-  std::string quoted = "\"";
-  AppendEscaped(quoted, value.data(), value.size(), true);
-  quoted += '"';
-  out.write(quoted.data(), static_cast<std::streamsize>(quoted.size()));
-}
-
 // A string in the quoted form from `in`'s stream buffer, taking exactly its
 // bytes; none (with failbit on `in`) for anything else.
 inline std::optional<std::string> ReadQuoted(std::istream& in) {
@@ -4941,8 +6101,7 @@ inline std::optional<std::string> ReadQuoted(std::istream& in) {
         sequence[have++] = byte;
         from->sbumpc();
       }
-      if (have != length || Utf8Length(sequence, have) != length ||
-          (sequence[0] == 0xC2U && sequence[1] < 0xA0U)) {
+      if (have != length || Utf8Length(sequence, have) != length || IsC1Control(sequence, length)) {
         return refuse();
       }
       value.append(reinterpret_cast<const char*>(sequence), have);
@@ -4995,29 +6154,6 @@ std::optional<T> ReadInteger(std::istream& in) {
   }
   return static_cast<T>(magnitude);
 }
-
-// T's value as the top says, for any T with operator<<.
-struct DefaultLabel {
-  template <typename T>
-  void operator()(std::ostream& text, const T& value) const {
-    if constexpr (std::is_same_v<T, std::string>) {
-      WriteQuoted(text, value);
-    } else if constexpr (std::is_same_v<T, bool>) {
-      text << (value ? '1' : '0');
-    } else if constexpr (kIsByteOrCharacter<T>) {
-      if constexpr (std::is_signed_v<T>) {
-        text << static_cast<long long>(value);
-      } else {
-        text << static_cast<unsigned long long>(value);
-      }
-    } else if constexpr (std::is_floating_point_v<T>) {
-      text.precision(std::numeric_limits<T>::max_digits10);
-      text << value;
-    } else if constexpr (CanStream<T>::value) {
-      text << value;
-    }
-  }
-};
 
 // T's value read as the top says.
 template <typename T>
@@ -5195,126 +6331,6 @@ T ParseValue(TextSource& source, ValueStream& values, Parse& parse) {
   return std::move(*value);
 }
 
-// Bytes on their way to a stream buffer through the one byte sink
-// (byte_sink.h), up to a limit: once `limit` bytes have been offered, the
-// rest is dropped and cut() turns true. failed() turns true for good once
-// the buffer takes less than it was given, or throws.
-class TextSink {
- public:
-  explicit TextSink(std::streambuf* to,
-                    std::uint64_t limit = std::numeric_limits<std::uint64_t>::max()) noexcept
-      : bytes_(to), room_(limit) {}
-  TextSink(const TextSink&) = delete;
-  TextSink& operator=(const TextSink&) = delete;
-  ~TextSink() = default;
-
-  void Write(const char* text, std::size_t size) {
-    if (size > room_) {
-      size = static_cast<std::size_t>(room_);
-      cut_ = true;
-    }
-    room_ -= size;
-    bytes_.Put(text, size);
-  }
-  void Write(const char* text) { Write(text, std::strlen(text)); }
-  void Write(const std::string& text) { Write(text.data(), text.size()); }
-  void Put(char c) { Write(&c, 1); }
-
-  // Whatever the limit says, `text` goes out (the `...` after a cut).
-  void WriteBeyondLimit(const char* text) {
-    room_ = std::strlen(text);
-    Write(text);
-  }
-
-  bool Flush() { return bytes_.Flush(); }
-  bool failed() const noexcept { return bytes_.failed(); }
-  bool cut() const noexcept { return cut_; }
-  // Whether writing on is of no use.
-  bool stopped() const noexcept { return failed() || cut_; }
-
- private:
-  ByteSink<1024> bytes_;
-  std::uint64_t room_;
-  bool cut_ = false;
-};
-
-// A stream buffer that gathers what is written to it in a string, so one
-// label at a time can be measured or escaped. Owns the string.
-class LabelBuffer : public std::streambuf {
- public:
-  std::string& text() noexcept { return text_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) text_ += traits_type::to_char_type(c);
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* text, std::streamsize n) override {
-    text_.append(text, static_cast<std::size_t>(n));
-    return n;
-  }
-
- private:
-  std::string text_;
-};
-
-// Each value's text, written by `label` on a stream of its own (classic
-// locale, default flags, restored for every value). Owns the stream and
-// its buffer; holds the label function.
-template <typename Label>
-class Labels {
- public:
-  explicit Labels(Label& label) : label_(label), stream_(&buffer_) {
-    stream_.imbue(std::locale::classic());
-    defaults_.copyfmt(stream_);
-  }
-
-  // The text of `value`, or none when the label function failed the stream.
-  template <typename T>
-  const std::string* Of(const T& value) {
-    buffer_.text().clear();
-    stream_.clear();
-    stream_.flags(defaults_.flags());
-    stream_.precision(defaults_.precision());
-    stream_.width(0);
-    label_(static_cast<std::ostream&>(stream_), value);
-    if (!stream_) return nullptr;
-    return &buffer_.text();
-  }
-
- private:
-  Label& label_;  // not owned
-  LabelBuffer buffer_;
-  std::ostream stream_;
-  std::ios defaults_{nullptr};
-};
-
-// Runs `write(sink)` for `out` as a formatted output function does: nothing
-// unless `out` is good, then failbit when a label failed (write returns
-// false) and badbit when the stream buffer refused output. An exception from
-// the stream buffer or a label sets badbit and is thrown again only when
-// out.exceptions() includes badbit.
-template <typename Write>
-std::ostream& WriteTextForm(std::ostream& out, std::uint64_t limit, Write&& write) {
-  const std::ostream::sentry ready(out);
-  if (!ready) return out;
-  std::ios::iostate state = std::ios::goodbit;
-  HandlingThrow(
-      [&] {
-        TextSink sink(out.rdbuf(), limit);
-        const bool labels_ok = write(sink);
-        if (labels_ok && sink.cut()) sink.WriteBeyondLimit("...");
-        if (!sink.Flush()) state |= std::ios::badbit;
-        if (!labels_ok) state |= std::ios::failbit;
-      },
-      [&] {
-        format::SetStateQuietly(out, std::ios::badbit);
-        if ((out.exceptions() & std::ios::badbit) != 0) throw;
-      });
-  if (state != std::ios::goodbit) out.setstate(state);
-  return out;
-}
-
 }  // namespace text
 }  // namespace detail
 BINARY_TREE_NAMESPACE_END
@@ -5322,837 +6338,7 @@ BINARY_TREE_NAMESPACE_END
 #endif  // BINARY_TREE_DETAIL_TEXT_IO_H_
 #endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/detail/text_io.h)
 // ---- end of binary_tree/detail/text_io.h
-
-BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
-
-template <typename T>
-std::string ShowValue(const T& value) {
-  if constexpr (text::CanStream<T>::value || std::is_same_v<T, std::string> ||
-                std::is_arithmetic_v<T>) {
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text::DefaultLabel()(text, value);
-    return text.str();
-  } else {
-    return "value";
-  }
-}
-inline std::string ShowMissing() { return "missing"; }
-
-/// The path from the root of `a`'s tree (`top`) to `node`, with `last`
-/// appended as a final step when it is not null.
-template <typename N>
-std::string PathTo(const N* node, const N* top, const char* last) {
-  // Climbed from `node` up: each run of steps is appended backwards, and
-  // the whole turned around at the end.
-  std::string reversed;
-  const auto add_run = [&reversed](const char* step, std::uint64_t run) {
-    std::string piece = std::string(".") + step;
-    if (run > 3) {
-      piece += "*" + std::to_string(run);
-    } else {
-      for (std::uint64_t i = 1; i < run; ++i) piece += std::string(".") + step;
-    }
-    reversed.append(piece.rbegin(), piece.rend());
-  };
-  const char* run_step = last;
-  std::uint64_t run = last != nullptr ? 1 : 0;
-  for (const N* at = node; at != top; at = at->parent) {
-    const char* step = at->parent->left == at ? "left" : "right";
-    if (run_step != nullptr && std::strcmp(step, run_step) == 0) {
-      ++run;
-    } else {
-      if (run_step != nullptr) add_run(run_step, run);
-      run_step = step;
-      run = 1;
-    }
-  }
-  if (run_step != nullptr) add_run(run_step, run);
-  std::reverse(reversed.begin(), reversed.end());
-  return "root" + reversed;
-}
-
-}  // namespace detail
-
-/// The first difference between `a` and `b` (see the top), or none when
-/// a == b. The trees may differ in allocator and summary policy; summaries
-/// are not compared. Throws only what allocating the string throws.
-template <typename T, typename A, typename S, typename B, typename R>
-std::optional<std::string> FirstDifference(const BinaryTree<T, A, S>& a,
-                                           const BinaryTree<T, B, R>& b) {
-  using Node = typename BinaryTree<T, A, S>::Node;
-  using Other = typename BinaryTree<T, B, R>::Node;
-  const Node* x = a.root;
-  const Other* y = b.root;
-  const auto missing = [](const Node* node, const Other* other) {
-    return node != nullptr ? detail::ShowValue(node->value) + " vs " + detail::ShowMissing()
-                           : detail::ShowMissing() + " vs " + detail::ShowValue(other->value);
-  };
-  if (x == nullptr || y == nullptr) {
-    if (x == nullptr && y == nullptr) return std::nullopt;
-    return "root: " + missing(x, y);
-  }
-  const Node* const top = x;
-  // Whether the children of the pair on one side differ in presence.
-  const auto child_missing = [&](const Node* parent_x, const Other* parent_y, bool left,
-                                 const char* name) -> std::optional<std::string> {
-    const Node* cx = left ? parent_x->left : parent_x->right;
-    const Other* cy = left ? parent_y->left : parent_y->right;
-    if ((cx == nullptr) == (cy == nullptr)) return std::nullopt;
-    return detail::PathTo(parent_x, top, name) + ": " + missing(cx, cy);
-  };
-  for (;;) {
-    if (!(x->value == y->value)) {
-      return detail::PathTo(x, top, nullptr) + ": " + detail::ShowValue(x->value) + " vs " +
-             detail::ShowValue(y->value);
-    }
-    if (auto found = child_missing(x, y, true, "left")) return found;
-    if (x->left != nullptr) {
-      x = x->left;
-      y = y->left;
-      continue;
-    }
-    if (auto found = child_missing(x, y, false, "right")) return found;
-    if (x->right != nullptr) {
-      x = x->right;
-      y = y->right;
-      continue;
-    }
-    // Up to the nearest ancestor whose right side is still to compare.
-    for (;;) {
-      if (x == top) return std::nullopt;
-      const Node* const up_x = x->parent;
-      const Other* const up_y = y->parent;
-      const bool from_left = up_x->left == x;
-      x = up_x;
-      y = up_y;
-      if (!from_left) continue;
-      if (auto found = child_missing(x, y, false, "right")) return found;
-      if (x->right != nullptr) {
-        x = x->right;
-        y = y->right;
-        break;
-      }
-    }
-  }
-}
-
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DIFFERENCE_H_
-// ---- end of binary_tree/difference.h
-
-// ---- binary_tree/dot.h (needs exceptions)
-#if BINARY_TREE_EXCEPTIONS_ON
-/// @file
-/// WriteDot: a BinaryTree, or the subtree below one node, written as one
-/// Graphviz `digraph` that `dot` lays out as the tree it is. A header of its
-/// own, outside binary_tree.h, because it brings in `<ostream>`.
-///
-/// @code
-///   binary_tree::WriteDot(std::cout, tree);          // labels from T's operator<<
-///   binary_tree::WriteDot(file, tree.root->left);    // one subtree
-///   binary_tree::WriteDot(file, tree, [](std::ostream& text, const Token& token) {
-///     text << token.symbol;                          // a label of the caller's choosing
-///   });
-/// @endcode
-///
-/// What `dot` is given:
-/// - One node per tree node, labelled with its value. Nodes are named `n`
-///   and the node's address in hex. A node therefore keeps its name across
-///   writes while it lives, whatever insertions, removals and rotations do
-///   around it; and the name costs nothing to find. (A running pre-order
-///   number could not be had in one pass with constant stack: naming the
-///   right child's parent would need the size of the left subtree.) Names
-///   differ from run to run.
-/// - `ordering=out`, and each node's edges to its children in the order
-///   left child, spacer, right child. The spacer is an invisible narrow node
-///   (named `m` and the parent's address) held straight below its parent by
-///   a heavy edge: with it, a left child is drawn to the left of its parent
-///   and a right child to the right, with or without a sibling. Leaves have
-///   none.
-/// - The container's `current` drawn filled (`style=filled`); the subtree
-///   overload marks nothing.
-/// - No shape, font or colour besides, so `dot -Nshape=circle` and the like
-///   choose them.
-///
-/// Labels are text, never DOT: quotes and backslashes are escaped, a newline becomes a
-/// line break (`\n`), `&`, `{`, `}`, `|`, `<` and `>` become character
-/// entities, and so does every space that a record label would lose (a
-/// leading or trailing one, and each but the last of a run), so labels keep
-/// their text and their spaces under `-Nshape=record` too; control
-/// characters (C0, DEL, C1) and every byte that is not part of valid UTF-8
-/// are shown as the four characters `\xHH`. Whatever the value holds, it
-/// stays inside its own quoted label. A label that takes more than 4096
-/// bytes in the file is written as quoted strings of at most 4096 bytes
-/// joined by DOT's `+` ("..." + "..."), split only between two escapes,
-/// entities or characters, since dot refuses a longer run of a string.
-///
-/// Streams: as for a formatted output function. Nothing is written unless
-/// `out` is good (its std::ostream::sentry), and writing stops at the first
-/// node after the stream buffer refuses output, leaving badbit set. A label
-/// that its label function or T's operator<< fails (failbit or badbit on the
-/// label stream) stops the writing too, with those bits set on `out`. An
-/// exception from the stream buffer, the label function or T's operator<<
-/// sets badbit and is thrown again, the same exception, only when
-/// out.exceptions() includes badbit; the label stream then has badbit in
-/// its own exceptions() too, so that an exception the stream buffer throws
-/// in the middle of a label gets through it unchanged.
-///
-/// A T without operator<< needs a label function: without one WriteDot does
-/// not compile, with a message that says so.
-///
-/// Cost: one pre-order walk of the tree, constant stack at any
-/// depth. WriteDot allocates nothing itself: labels are escaped on their way
-/// to `out`'s stream buffer through a fixed buffer, so only that stream buffer
-/// (and whatever the label function does) may allocate.
-#ifndef BINARY_TREE_DOT_H_
-#define BINARY_TREE_DOT_H_
-
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <ios>
-#include <ostream>
-#include <streambuf>
-#include <type_traits>
-#include <utility>
-
-
-#if !BINARY_TREE_EXCEPTIONS_ON
-#error "dot.h sets badbit and rethrows when a write throws, as streams do: it needs exceptions"
 #endif
-
-BINARY_TREE_NAMESPACE_BEGIN
-
-namespace detail {
-
-// The sink of one WriteDot call (byte_sink.h).
-using DotSink = ByteSink<512>;
-
-// `prefix` and `address` in hex: a node's name.
-inline void PutName(DotSink& sink, char prefix, const void* address) {
-  char name[1 + 2 * sizeof(std::uintptr_t)];
-  std::size_t size = sizeof name;
-  auto bits = reinterpret_cast<std::uintptr_t>(address);
-  do {
-    name[--size] = "0123456789abcdef"[bits & 0xFU];
-    bits >>= 4U;
-  } while (bits != 0);
-  name[--size] = prefix;
-  sink.Put(name + size, sizeof name - size);
-}
-
-/// The stream buffer under the label stream: it escapes every byte written to
-/// it (see the rules at the top) into a DotSink. It has a put area of its
-/// own, so a label is escaped a run of bytes at a time. A UTF-8 sequence may
-/// arrive split across writes; its bytes wait until it is complete or has
-/// broken off.
-class DotLabelBuf : public std::streambuf {
- public:
-  explicit DotLabelBuf(DotSink& sink) noexcept : sink_(sink) { setp(area_, area_ + sizeof area_); }
-  DotLabelBuf(const DotLabelBuf&) = delete;
-  DotLabelBuf& operator=(const DotLabelBuf&) = delete;
-  ~DotLabelBuf() override = default;
-
-  /// Ends one label: a UTF-8 sequence still unfinished is not text, and a
-  /// space held back is a trailing one.
-  void EndLabel() {
-    Drain();
-    EscapePending();
-    if (space_held_) Out(kSpaceEntity);
-    space_held_ = false;
-    label_started_ = false;
-    piece_ = 0;
-  }
-
- protected:
-  int_type overflow(int_type c) override {
-    Drain();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      Escape(static_cast<unsigned char>(traits_type::to_char_type(c)));
-    }
-    return sink_.failed() ? traits_type::eof() : traits_type::not_eof(c);
-  }
-  int sync() override {
-    Drain();
-    return sink_.failed() ? -1 : 0;
-  }
-
- private:
-  void Drain() {
-    for (const char* at = pbase(); at != pptr(); ++at) Escape(static_cast<unsigned char>(*at));
-    setp(area_, area_ + sizeof area_);
-  }
-
-  void Escape(unsigned char byte) {
-    if (pending_size_ > 0) {
-      if (Continues(byte)) {
-        pending_[pending_size_++] = byte;
-        if (pending_size_ == needed_) EndSequence();
-        return;
-      }
-      // The sequence broke off; this byte starts afresh.
-      EscapePending();
-    }
-    if (byte < 0x80U) {
-      EscapeAscii(byte);
-      return;
-    }
-    needed_ = SequenceLength(byte);
-    if (needed_ == 0) {
-      Hex(byte);
-    } else {
-      pending_[0] = byte;
-      pending_size_ = 1;
-    }
-  }
-
-  /// A record label drops leading and trailing spaces and all but one of a
-  /// run; an entity it keeps (entities are read after the record's fields).
-  /// A space is held back until the next byte shows whether it ends a run
-  /// or the label: one space between text goes out as it is.
-  static constexpr const char* kSpaceEntity = "&#32;";
-
-  void Space() {
-    if (!label_started_ || space_held_) {
-      Out(kSpaceEntity);
-      label_started_ = true;
-      return;
-    }
-    space_held_ = true;
-  }
-
-  /// Called before any byte but a space goes out.
-  void Text() {
-    if (space_held_) Out(" ");
-    space_held_ = false;
-    label_started_ = true;
-  }
-
-  void EscapeAscii(unsigned char byte) {
-    if (byte == ' ') {
-      Space();
-      return;
-    }
-    Text();
-    switch (byte) {
-      case '"':
-        Out("\\\"");
-        return;
-      case '\\':
-        Out("\\\\");
-        return;
-      case '\n':
-        Out("\\n");
-        return;
-      // Graphviz reads character entities in every label.
-      case '&':
-        Out("&amp;");
-        return;
-      // Field syntax in record labels.
-      case '{':
-        Out("&#123;");
-        return;
-      case '}':
-        Out("&#125;");
-        return;
-      case '|':
-        Out("&#124;");
-        return;
-      case '<':
-        Out("&lt;");
-        return;
-      case '>':
-        Out("&gt;");
-        return;
-      default:
-        if (byte < 0x20U || byte == 0x7FU) {
-          Hex(byte);
-        } else {
-          const char plain = static_cast<char>(byte);
-          Out(&plain, 1);
-        }
-    }
-  }
-
-  /// The bytes a sequence starting with `lead` has (2 to 4), or 0 when
-  /// `lead` starts none: a continuation byte, an overlong lead (C0, C1) or
-  /// one beyond U+10FFFF (F5 and up).
-  static int SequenceLength(unsigned char lead) noexcept {
-    if (lead >= 0xC2U && lead <= 0xDFU) return 2;
-    if (lead >= 0xE0U && lead <= 0xEFU) return 3;
-    if (lead >= 0xF0U && lead <= 0xF4U) return 4;
-    return 0;
-  }
-
-  /// Whether `byte` may come next in the pending sequence. The second byte's
-  /// range shuts out overlong forms, surrogates and code points beyond
-  /// U+10FFFF.
-  bool Continues(unsigned char byte) const noexcept {
-    unsigned char low = 0x80U;
-    unsigned char high = 0xBFU;
-    if (pending_size_ == 1) {
-      switch (pending_[0]) {
-        case 0xE0U:
-          low = 0xA0U;
-          break;
-        case 0xEDU:
-          high = 0x9FU;
-          break;
-        case 0xF0U:
-          low = 0x90U;
-          break;
-        case 0xF4U:
-          high = 0x8FU;
-          break;
-        default:
-          break;
-      }
-    }
-    return byte >= low && byte <= high;
-  }
-
-  /// A complete sequence goes out as it is, unless it is a C1 control
-  /// (U+0080 to U+009F).
-  void EndSequence() {
-    if (pending_[0] == 0xC2U && pending_[1] < 0xA0U) {
-      EscapePending();
-      return;
-    }
-    // Emptied before anything is written: a stream buffer that throws
-    // below must not leave a full sequence pending, which the next byte
-    // would overrun.
-    // (Bounded for the compiler, which cannot see that a sequence holds at
-    // most four bytes.)
-    const std::size_t size = std::min(static_cast<std::size_t>(pending_size_), sizeof pending_);
-    pending_size_ = 0;
-    Text();
-    char character[sizeof pending_];
-    std::memcpy(character, pending_, size);
-    Out(character, size);
-  }
-
-  void EscapePending() {
-    const int size = pending_size_;
-    pending_size_ = 0;
-    for (int i = 0; i < size; ++i) Hex(pending_[i]);
-  }
-
-  /// `\\xHH` in the file, shown as `\xHH`.
-  void Hex(unsigned char byte) {
-    Text();
-    const char text[] = {'\\', '\\', 'x', "0123456789ABCDEF"[byte >> 4U],
-                         "0123456789ABCDEF"[byte & 0xFU]};
-    Out(text, sizeof text);
-  }
-
-  /// Every byte of a label goes out here, an escape, an entity or a whole
-  /// character at a time, so that a label longer than kPieceBytes is split
-  /// between two of them into quoted strings that DOT joins with `+`: dot's
-  /// lexer refuses a string with a run of more than 16 381 bytes free of
-  /// `\` and `"`.
-  static constexpr std::size_t kPieceBytes = 4096;
-
-  void Out(const char* text, std::size_t size) {
-    if (piece_ + size > kPieceBytes) {
-      sink_.Put("\" + \"");
-      piece_ = 0;
-    }
-    piece_ += size;
-    sink_.Put(text, size);
-  }
-  void Out(const char* text) { Out(text, std::strlen(text)); }
-
-  DotSink& sink_;
-  char area_[64];
-  unsigned char pending_[4] = {};
-  int pending_size_ = 0;
-  int needed_ = 0;
-  bool label_started_ = false;  ///< a byte of this label has gone out
-  bool space_held_ = false;     ///< a space not yet written
-  std::size_t piece_ = 0;       ///< bytes in the label's current quoted string
-};
-
-/// Writes the digraph of the subtree below `top`, marking `mark`, with the
-/// labels `label` writes. Returns the state bits to set on `out`; sets none
-/// itself, so that WriteDot decides what is thrown.
-template <typename Node, typename Label>
-std::ios_base::iostate WriteDotOf(std::ostream& out, const Node* top, const Node* mark,
-                                  Label& label) {
-  DotSink sink(out.rdbuf());
-  DotLabelBuf label_buf(sink);
-  // The label stream formats as `out` does; copyfmt() would also copy
-  // `out`'s callbacks and storage, which allocates. Not unitbuf: a sentry
-  // destructor would sync with exceptions shut out. It throws what `out`
-  // asks to see thrown, so an exception from the stream buffer passes the
-  // label's own operator<< unchanged.
-  std::ostream text(&label_buf);
-  text.exceptions(out.exceptions() & std::ios_base::badbit);
-  text.flags(out.flags() & ~std::ios_base::unitbuf);
-  text.precision(out.precision());
-  text.fill(out.fill());
-  text.imbue(out.getloc());
-
-  sink.Put("digraph BinaryTree {\n  ordering=out;\n");
-  std::ios_base::iostate stopped = std::ios_base::goodbit;
-  const bool written = PreOrderVisit(top, [&](const Node& at) {
-    const Node* const node = &at;
-    const auto edge = [&](const Node* child) {
-      sink.Put("  ");
-      PutName(sink, 'n', node);
-      sink.Put(" -> ");
-      PutName(sink, 'n', child);
-      sink.Put(";\n");
-    };
-    const auto spacer = [&] {
-      sink.Put("  ");
-      PutName(sink, 'm', node);
-      sink.Put(" [style=invis, label=\"\", width=0.1, height=0.1];\n  ");
-      PutName(sink, 'n', node);
-      sink.Put(" -> ");
-      PutName(sink, 'm', node);
-      sink.Put(" [style=invis, weight=100];\n");
-    };
-
-    sink.Put("  ");
-    PutName(sink, 'n', node);
-    sink.Put(" [label=\"");
-    label(text, node->value);
-    label_buf.EndLabel();
-    if (!text) {
-      // A refusal of the stream buffer already shows in the sink.
-      stopped = sink.failed() ? std::ios_base::badbit
-                              : text.rdstate() & (std::ios_base::failbit | std::ios_base::badbit);
-      return false;
-    }
-    sink.Put(node == mark ? "\", style=filled];\n" : "\"];\n");
-    if (node->left != nullptr || node->right != nullptr) {
-      if (node->left != nullptr) edge(node->left);
-      spacer();
-      if (node->right != nullptr) edge(node->right);
-    }
-    if (sink.failed()) {
-      stopped = std::ios_base::badbit;
-      return false;
-    }
-    return true;
-  });
-  if (!written) return stopped;
-  sink.Put("}\n");
-  return sink.Flush() ? std::ios_base::goodbit : std::ios_base::badbit;
-}
-
-template <typename Node, typename Label>
-std::ostream& WriteDot(std::ostream& out, const Node* top, const Node* mark, Label& label) {
-  const std::ostream::sentry ready(out);
-  if (!ready) return out;
-  std::ios_base::iostate state = std::ios_base::goodbit;
-  try {
-    state = WriteDotOf(out, top, mark, label);
-  } catch (...) {
-    // As the standard's output functions do: badbit, and the exception
-    // again only when the stream asks for exceptions on badbit.
-    try {
-      out.setstate(std::ios_base::badbit);
-    } catch (...) {  // NOLINT(bugprone-empty-catch): the first exception is the one to report
-    }
-    if ((out.exceptions() & std::ios_base::badbit) != 0) throw;
-    return out;
-  }
-  if (state != std::ios_base::goodbit) out.setstate(state);
-  return out;
-}
-
-template <typename T, typename = void>
-struct HasStreamOutput : std::false_type {};
-template <typename T>
-struct HasStreamOutput<
-    T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
-    : std::true_type {};
-
-/// T's operator<<.
-struct StreamValue {
-  template <typename T>
-  void operator()(std::ostream& text, const T& value) const {
-    // Only the caller's static_assert reports a T without one.
-    if constexpr (HasStreamOutput<T>::value) text << value;
-  }
-};
-
-}  // namespace detail
-
-///@{
-/// The whole tree, `current` marked. `label(text, value)` writes the label
-/// of a node holding `value` to `text`, a stream that escapes it on its way
-/// to `out` and formats as `out` does (flags, precision, fill, locale); what
-/// it returns is ignored. Without one, a label is `text << value`.
-template <typename T, typename A, typename S, typename Label>
-std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
-  using Node = typename BinaryTree<T, A, S>::Node;
-  const Node* const top = tree.root;
-  return detail::WriteDot(out, top, static_cast<const Node*>(tree.current), label);
-}
-template <typename T, typename A, typename S>
-std::ostream& WriteDot(std::ostream& out, const BinaryTree<T, A, S>& tree) {
-  static_assert(detail::HasStreamOutput<T>::value,
-                "WriteDot: T has no operator<<; pass a label function, "
-                "WriteDot(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
-  return WriteDot(out, tree, detail::StreamValue());
-}
-///@}
-
-///@{
-/// The subtree below `top` (none: an empty digraph), nothing marked; `top`
-/// is a TreeNode or a SummaryNode.
-template <typename N, typename Label, detail::IfNode<N> = 0>
-std::ostream& WriteDot(std::ostream& out, const N* top, Label label) {
-  return detail::WriteDot(out, top, static_cast<const N*>(nullptr), label);
-}
-template <typename N, detail::IfNode<N> = 0>
-std::ostream& WriteDot(std::ostream& out, const N* top) {
-  using T = detail::ValueOf<N>;
-  static_assert(detail::HasStreamOutput<T>::value,
-                "WriteDot: T has no operator<<; pass a label function, "
-                "WriteDot(out, node, [](std::ostream& text, const T& value) { text << ...; })");
-  return WriteDot(out, top, detail::StreamValue());
-}
-///@}
-
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DOT_H_
-#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/dot.h)
-// ---- end of binary_tree/dot.h
-
-// ---- binary_tree/draw.h
-/// @file
-/// Draw: a tree as lines of text for a terminal or a log, one node a line,
-/// each child below its parent, left before right.
-///
-/// @code
-///   binary_tree::Draw(std::cout, tree);              1
-///                                                    ├──L 2
-///                                                    │    └──R 4
-///                                                    └──R 3
-/// @endcode
-///
-/// - Box-drawing characters by default; DrawOptions::ascii draws with `|`,
-///   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
-///   child's side shows. The container's `current` ends its line with
-///   `  <- current`; the subtree overload marks nothing.
-/// - Labels: `label(text, value)` (by default as text_io.h shows values)
-///   writes each; what it writes is escaped so no label breaks the picture:
-///   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
-///   control byte and every byte outside valid UTF-8 as `\xHH`.
-/// - Cut-off: max_depth leaves out the nodes deeper than it (the root is at
-///   depth 0), max_nodes draws at most that many; when any node was left
-///   out, a last line says how many (`... 12 nodes left out`).
-/// - Depth: indentation grows 5 columns a level down to fold_depth levels;
-///   a deeper node is drawn at the indentation of depth fold_depth, its line
-///   starting `[depth N]` after it, so a line of a ten-million-deep chain
-///   stays short. The walk follows parent links: constant stack at any
-///   depth, and memory for fold_depth flags and one label at a time.
-/// - The empty tree draws as the one line `(empty)`.
-/// - A tree of any summary policy, or a SummaryNode, draws as a plain one.
-///
-/// Streams as for WriteText (text.h): a formatted output function.
-#ifndef BINARY_TREE_DRAW_H_
-#define BINARY_TREE_DRAW_H_
-
-#include <cstddef>
-#include <cstdint>
-#include <limits>
-#include <ostream>
-#include <string>
-#include <type_traits>
-#include <vector>
-
-
-BINARY_TREE_NAMESPACE_BEGIN
-
-/// How Draw lays a tree out: the characters, and where it cuts and folds.
-struct DrawOptions {
-  bool ascii = false;  ///< `|`, `+--`, `` `-- `` instead of box-drawing characters
-  std::size_t max_depth = std::numeric_limits<std::size_t>::max();  ///< deeper nodes left out
-  std::size_t max_nodes = std::numeric_limits<std::size_t>::max();  ///< nodes drawn at most
-  std::size_t fold_depth = 32;  ///< indentation stops growing here (at least 1)
-};
-
-namespace detail {
-namespace text {
-
-template <typename Node, typename Label>
-bool DrawTree(TextSink& sink, const Node* top, const Node* mark, Label& label,
-              const DrawOptions& options) {
-  if (top == nullptr) {
-    sink.Write("(empty)\n");
-    return true;
-  }
-  const char* const middle = options.ascii ? "+--" : "\u251c\u2500\u2500";
-  const char* const last = options.ascii ? "`--" : "\u2514\u2500\u2500";
-  const char* const through = options.ascii ? "|    " : "\u2502    ";
-  const char* const current = options.ascii ? "  <- current" : "  \u2190 current";
-  const std::size_t fold = options.fold_depth > 0 ? options.fold_depth : 1;
-  // below[d]: whether a later sibling of the ancestor at depth d is still
-  // to come, so its column carries a line through; depths 1 to fold - 1.
-  std::vector<bool> below(fold, false);
-  Labels<Label> labels(label);
-  std::string line;
-  std::uint64_t drawn = 0;
-  std::uint64_t left_out = 0;
-
-  const Node* node = top;
-  std::size_t depth = 0;
-  for (;;) {
-    if (depth > options.max_depth || drawn >= options.max_nodes) {
-      ++left_out;
-    } else {
-      const std::string* const value = labels.Of(node->value);
-      if (value == nullptr) return false;
-      line.clear();
-      if (depth > 0) {
-        const Node* const up = node->parent;
-        const bool is_last = up->right == node || up->right == nullptr;
-        for (std::size_t d = 1; d < depth && d < fold; ++d) line += below[d] ? through : "     ";
-        if (depth > fold) line += "[depth " + std::to_string(depth) + "] ";
-        if (depth < fold) below[depth] = !is_last;
-        line += is_last ? last : middle;
-        line += up->left == node ? "L " : "R ";
-      }
-      AppendEscaped(line, value->data(), value->size(), false);
-      if (node == mark) line += current;
-      line += '\n';
-      sink.Write(line);
-      if (sink.stopped()) return true;
-      ++drawn;
-    }
-    if (node->left != nullptr) {
-      node = node->left;
-      ++depth;
-      continue;
-    }
-    if (node->right != nullptr) {
-      node = node->right;
-      ++depth;
-      continue;
-    }
-    for (;;) {
-      if (node == top) {
-        if (left_out > 0) {
-          sink.Write("... " + std::to_string(left_out) + (left_out == 1 ? " node" : " nodes") +
-                     " left out\n");
-        }
-        return true;
-      }
-      const Node* const up = node->parent;
-      if (up->left == node && up->right != nullptr) {
-        node = up->right;
-        break;
-      }
-      node = up;
-      --depth;
-    }
-  }
-}
-
-template <typename Node, typename Label>
-std::ostream& Draw(std::ostream& out, const Node* top, const Node* mark, Label& label,
-                   const DrawOptions& options) {
-  return WriteTextForm(out, std::numeric_limits<std::uint64_t>::max(),
-                       [&](TextSink& sink) { return DrawTree(sink, top, mark, label, options); });
-}
-
-template <typename Label>
-inline constexpr bool kIsLabel = !std::is_same_v<std::decay_t<Label>, DrawOptions>;
-
-}  // namespace text
-}  // namespace detail
-
-///@{
-/// The whole tree, `current` marked.
-template <typename T, typename A, typename S, typename Label,
-          typename = std::enable_if_t<detail::text::kIsLabel<Label>>>
-std::ostream& Draw(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label,
-                   const DrawOptions& options = DrawOptions()) {
-  using Node = typename BinaryTree<T, A, S>::Node;
-  const Node* const top = tree.root;
-  return detail::text::Draw(out, top, static_cast<const Node*>(tree.current), label, options);
-}
-template <typename T, typename A, typename S>
-std::ostream& Draw(std::ostream& out, const BinaryTree<T, A, S>& tree,
-                   const DrawOptions& options = DrawOptions()) {
-  return Draw(out, tree, detail::text::DefaultLabel(), options);
-}
-///@}
-
-///@{
-/// The subtree below `top` (none: the empty tree), nothing marked; `top` is
-/// a TreeNode or a SummaryNode.
-template <typename N, typename Label, typename = std::enable_if_t<detail::text::kIsLabel<Label>>,
-          detail::IfNode<N> = 0>
-std::ostream& Draw(std::ostream& out, const N* top, Label label,
-                   const DrawOptions& options = DrawOptions()) {
-  return detail::text::Draw(out, top, static_cast<const N*>(nullptr), label, options);
-}
-template <typename N, detail::IfNode<N> = 0>
-std::ostream& Draw(std::ostream& out, const N* top, const DrawOptions& options = DrawOptions()) {
-  return Draw(out, top, detail::text::DefaultLabel(), options);
-}
-///@}
-
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DRAW_H_
-// ---- end of binary_tree/draw.h
-
-// ---- binary_tree/level_order_text.h
-/// @file
-/// The level-order list of a tree, as puzzle sites write trees:
-/// `[1,2,3,null,4]` for the tree with root 1, children 2 and 3, and 4 as 2's
-/// right child. Breadth-first, each level left to right: the root's value,
-/// then for each node in that order its left and its right child, a value
-/// or `null` for a missing one; nulls at the end are dropped; the empty tree
-/// is `[]`.
-///
-/// @code
-///   WriteLevelOrder(std::cout, tree);         // [1,2,3,null,4]
-///   auto tree = ReadLevelOrder<int>(in);
-///   ReadLevelOrder(in, policy_tree);          // into a tree of any summary policy
-/// @endcode
-///
-/// Values as text_io.h says, or by the label and parse functions given; a
-/// value must not begin with `n` or contain `,` or `]` unquoted, or the list
-/// does not read back.
-///
-/// Reading takes exactly one list from the stream, byte by byte, and leaves
-/// what follows. White space (space, tab, newline, carriage return) is
-/// allowed after `[`, around commas and before `]`, and trailing nulls are
-/// accepted; the writer writes neither. Refused: a null root (`[null]`; the
-/// empty tree is `[]`), more items than the nodes read so far have child
-/// slots, and anything malformed, with TextFormatError (text_io.h): byte
-/// offset, line and column, the stream left failed and nothing allocated.
-///
-/// Memory: both directions keep the nodes of two adjacent levels, O(widest
-/// level), in std::vector; reading grows it only with nodes read, so a list
-/// of two billion commas after a lone root fails at the second item past the
-/// root's slots without allocating. Constant stack at any depth.
-#ifndef BINARY_TREE_LEVEL_ORDER_TEXT_H_
-#define BINARY_TREE_LEVEL_ORDER_TEXT_H_
-
-#include <cstddef>
-#include <cstdint>
-#include <istream>
-#include <limits>
-#include <memory>
-#include <ostream>
-#include <string>
-#include <type_traits>
-#include <utility>
-#include <vector>
-
 
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
@@ -6163,9 +6349,7 @@ bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
   sink.Put('[');
   if (top != nullptr) {
     Labels<Label> labels(label);
-    const std::string* text = labels.Of(top->value);
-    if (text == nullptr) return false;
-    sink.Write(*text);
+    if (!labels.Put(sink, top->value)) return false;
     std::vector<const Node*> level{top};
     std::vector<const Node*> next;
     // Nulls seen and not yet written: written before the next value, and
@@ -6180,9 +6364,7 @@ bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
           }
           for (; nulls > 0 && !sink.stopped(); --nulls) sink.Write(",null");
           sink.Put(',');
-          text = labels.Of(child->value);
-          if (text == nullptr) return false;
-          sink.Write(*text);
+          if (!labels.Put(sink, child->value)) return false;
           next.push_back(child);
         }
       }
@@ -6194,6 +6376,7 @@ bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
   return true;
 }
 
+#if BINARY_TREE_EXCEPTIONS_ON
 inline bool IsSpace(int c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 inline void SkipSpace(TextSource& source) {
@@ -6260,6 +6443,8 @@ Tree ReadLevelOrderTree(std::istream& in, const typename Tree::allocator_type& a
   });
 }
 
+#endif  // BINARY_TREE_EXCEPTIONS_ON
+
 }  // namespace text
 }  // namespace detail
 
@@ -6276,6 +6461,7 @@ std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree
 }
 template <typename T, typename A, typename S>
 std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  detail::text::RequireDefaultLabel<T>();
   return WriteLevelOrder(out, tree, detail::text::DefaultLabel());
 }
 ///@}
@@ -6290,10 +6476,12 @@ std::ostream& WriteLevelOrder(std::ostream& out, const N* top, Label label) {
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& WriteLevelOrder(std::ostream& out, const N* top) {
+  detail::text::RequireDefaultLabel<detail::ValueOf<N>>();
   return WriteLevelOrder(out, top, detail::text::DefaultLabel());
 }
 ///@}
 
+#if BINARY_TREE_EXCEPTIONS_ON
 ///@{
 /// Reads one level-order list with nodes from `allocator`; parse as for
 /// ReadText (text.h). The tree read has `current` on its root.
@@ -6330,6 +6518,7 @@ void ReadLevelOrder(std::istream& in, BinaryTree<T, A, S>& tree) {
   ReadLevelOrder(in, tree, detail::text::DefaultParse<T>());
 }
 ///@}
+#endif  // BINARY_TREE_EXCEPTIONS_ON
 
 BINARY_TREE_NAMESPACE_END
 
@@ -6384,6 +6573,7 @@ BINARY_TREE_NAMESPACE_END
 #ifndef BINARY_TREE_TEXT_H_
 #define BINARY_TREE_TEXT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <limits>
@@ -6395,6 +6585,8 @@ BINARY_TREE_NAMESPACE_END
 #include <type_traits>
 #include <utility>
 
+#if BINARY_TREE_EXCEPTIONS_ON
+#endif
 
 BINARY_TREE_NAMESPACE_BEGIN
 
@@ -6414,43 +6606,31 @@ bool WriteBrackets(TextSink& sink, const Node* top, Label& label) {
     return true;
   }
   Labels<Label> labels(label);
-  const Node* node = top;
-  for (;;) {
-    // `node` opens: its value, then its left child or `()`.
-    sink.Put('(');
-    const std::string* const value = labels.Of(node->value);
-    if (value == nullptr) return false;
-    sink.Write(*value);
-    if (sink.stopped()) return true;
-    if (node->left != nullptr) {
-      sink.Put(' ');
-      node = node->left;
-      continue;
-    }
-    if (node->right != nullptr) {
-      sink.Write(" () ");
-      node = node->right;
-      continue;
-    }
-    // `node` closes, then each ancestor whose right side is done.
-    sink.Put(')');
-    for (;;) {
-      if (node == top) return true;
-      const Node* const up = node->parent;
-      if (up->left == node) {
-        sink.Put(' ');
-        if (up->right != nullptr) {
-          node = up->right;
-          break;
-        }
-        sink.Write("()");
+  bool labels_ok = true;
+  TourVisit<true, true, true>(top, [&](TourEvent event, const Node& node, std::size_t) {
+    if (event == TourEvent::kEnter) {
+      sink.Put('(');
+      if (!labels.Put(sink, node.value)) {
+        labels_ok = false;
+        return TourAnswer::kStop;
       }
+      if (node.left != nullptr) sink.Put(' ');
+    } else if (event == TourEvent::kBetween) {
+      // A leaf is `(v)`; a missing child beside a present one is `()`.
+      if (node.left == nullptr) {
+        if (node.right != nullptr) sink.Write(" () ");
+      } else {
+        sink.Write(node.right != nullptr ? " " : " ()");
+      }
+    } else {
       sink.Put(')');
-      node = up;
     }
-  }
+    return sink.stopped() ? TourAnswer::kStop : TourAnswer::kContinue;
+  });
+  return labels_ok;
 }
 
+#if BINARY_TREE_EXCEPTIONS_ON
 /// Reads one tree in the bracket form into the empty `tree`, each node
 /// linked as soon as its value is read, so that a throw leaves an ordinary
 /// partial tree for `tree`'s destructor to release.
@@ -6519,6 +6699,8 @@ Tree ReadTextTree(std::istream& in, const typename Tree::allocator_type& allocat
   });
 }
 
+#endif  // BINARY_TREE_EXCEPTIONS_ON
+
 }  // namespace text
 }  // namespace detail
 
@@ -6534,6 +6716,7 @@ std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A, S>& tree, Labe
 }
 template <typename T, typename A, typename S>
 std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  detail::text::RequireDefaultLabel<T>();
   return WriteText(out, tree, detail::text::DefaultLabel());
 }
 ///@}
@@ -6548,10 +6731,12 @@ std::ostream& WriteText(std::ostream& out, const N* top, Label label) {
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& WriteText(std::ostream& out, const N* top) {
+  detail::text::RequireDefaultLabel<detail::ValueOf<N>>();
   return WriteText(out, top, detail::text::DefaultLabel());
 }
 ///@}
 
+#if BINARY_TREE_EXCEPTIONS_ON
 ///@{
 /// Reads one tree in the bracket form with nodes from `allocator`;
 /// parse(stream) -> std::optional<T> reads each value from a stream over the
@@ -6592,6 +6777,7 @@ void ReadText(std::istream& in, BinaryTree<T, A, S>& tree) {
   ReadText(in, tree, detail::text::DefaultParse<T>());
 }
 ///@}
+#endif  // BINARY_TREE_EXCEPTIONS_ON
 
 ///@{
 /// One subtree for operator<<: `out << Subtree(node)`. A node pointer alone
@@ -6617,6 +6803,7 @@ SubtreeText<T, SummaryNode<T, S>> Subtree(const SummaryNode<T, S>* top) noexcept
 /// log line stays short. For the whole form, WriteText.
 template <typename T, typename A, typename S>
 std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  detail::text::RequireDefaultLabel<T>();
   detail::text::DefaultLabel label;
   const typename BinaryTree<T, A, S>::Node* const top = tree.root;
   return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
@@ -6625,6 +6812,7 @@ std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A, S>& tree) {
 }
 template <typename T, typename Node>
 std::ostream& operator<<(std::ostream& out, SubtreeText<T, Node> subtree) {
+  detail::text::RequireDefaultLabel<T>();
   detail::text::DefaultLabel label;
   return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
     return detail::text::WriteBrackets(sink, subtree.top, label);
@@ -6633,10 +6821,20 @@ std::ostream& operator<<(std::ostream& out, SubtreeText<T, Node> subtree) {
 ///@}
 
 /// GoogleTest's printer for a tree (found by argument-dependent lookup): the
-/// form operator<< writes.
+/// form operator<< writes; for a T without operator<<, the shape alone.
 template <typename T, typename A, typename S>
 void PrintTo(const BinaryTree<T, A, S>& tree, std::ostream* out) {
-  *out << tree;
+  if constexpr (detail::text::kHasDefaultLabel<T>) {
+    *out << tree;
+  } else {
+    // A T without operator<< shows its tree's shape, each value as `value`
+    // (as FirstDifference shows it).
+    const auto placeholder = [](std::ostream& text, const T&) { text << "value"; };
+    const typename BinaryTree<T, A, S>::Node* const top = tree.root;
+    detail::text::WriteTextForm(*out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
+      return detail::text::WriteBrackets(sink, top, placeholder);
+    });
+  }
 }
 
 /// GoogleTest's text for an operand of a failed comparison, found by
@@ -6648,7 +6846,7 @@ template <typename T, typename A, typename S>
 std::string FormatForComparisonFailureMessage(const BinaryTree<T, A, S>& value,
                                               const BinaryTree<T, A, S>& other) {
   std::ostringstream text;
-  text << value;
+  PrintTo(value, &text);
   if (std::optional<std::string> where = FirstDifference(value, other)) {
     text << "\n      first difference from the other: " << *where;
   }
