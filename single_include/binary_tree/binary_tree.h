@@ -4684,7 +4684,7 @@ class LabelBuffer : public std::streambuf {
 };
 
 // Each value's text, written by `label` on a stream of its own (classic
-// locale, default flags, restored for every value). The default label's
+// locale, default flags, precision and fill, restored for every value). The default label's
 // numbers and strings skip the stream. Owns the stream and its buffer;
 // holds the label function.
 template <typename Label>
@@ -4713,6 +4713,7 @@ class Labels {
       stream_.clear();
       stream_.flags(defaults_.flags());
       stream_.precision(defaults_.precision());
+      stream_.fill(defaults_.fill());
       stream_.width(0);
       label_(static_cast<std::ostream&>(stream_), value);
       if (!stream_) return nullptr;
