@@ -45,6 +45,7 @@
 #include "binary_tree/binary_tree.h"
 #include "binary_tree/detail/config.h"
 #include "binary_tree/detail/text_sink.h"
+#include "binary_tree/detail/walker.h"
 #if BINARY_TREE_EXCEPTIONS_ON
 #include "binary_tree/detail/text_io.h"
 #endif
@@ -54,6 +55,9 @@
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 namespace text {
+
+// How many nodes ahead in a level the level-order writer starts loading.
+inline constexpr std::size_t kAhead = 16;
 
 template <typename Node, typename Label>
 bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
@@ -67,7 +71,17 @@ bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
     // dropped at the end.
     std::uint64_t nulls = 0;
     while (!level.empty() && !sink.stopped()) {
-      for (const Node* node : level) {
+      const std::size_t width = level.size();
+      for (std::size_t i = 0; i < width; ++i) {
+        // The nodes of a level lie anywhere in memory: their loads start a
+        // few nodes ahead, and their children's once their links are in.
+        if (i + kAhead < width) {
+          Prefetch(level[i + kAhead]);
+          const Node* const soon = level[i + kAhead / 2];
+          Prefetch(soon->left);
+          Prefetch(soon->right);
+        }
+        const Node* const node = level[i];
         for (const Node* child : {node->left, node->right}) {
           if (child == nullptr) {
             ++nulls;

@@ -4131,6 +4131,11 @@ class ByteSink {
 
   void Put(const void* bytes, std::size_t size) {
     const auto* from = static_cast<const char*>(bytes);
+    if (size <= kBlock - used_) {  // the common case: room in the block
+      std::memcpy(block_ + used_, from, size);
+      used_ += size;
+      return;
+    }
     while (size > 0 && !failed_) {
       if (used_ == kBlock) Flush();
       std::size_t chunk = kBlock - used_;
@@ -4643,7 +4648,14 @@ class TextSink {
   }
   void Write(const char* text) { Write(text, std::strlen(text)); }
   void Write(const std::string& text) { Write(text.data(), text.size()); }
-  void Put(char c) { Write(&c, 1); }
+  void Put(char c) {
+    if (room_ == 0) {
+      cut_ = true;
+      return;
+    }
+    --room_;
+    bytes_.PutByte(static_cast<unsigned char>(c));
+  }
 
   // Whatever the limit says, `text` goes out (the `...` after a cut).
   void WriteBeyondLimit(const char* text) {
@@ -4773,14 +4785,20 @@ std::ostream& WriteTextForm(std::ostream& out, std::uint64_t limit, Write&& writ
   const std::streamsize width = out.width();
   out.width(0);
   std::ios::iostate state = std::ios::goodbit;
+  // The form, and `...` after it when the limit cut it; false when a label
+  // failed.
+  const auto form = [&](TextSink& sink) {
+    const bool labels_ok = write(sink);
+    if (labels_ok && sink.cut()) sink.WriteBeyondLimit("...");
+    return labels_ok;
+  };
   HandlingThrow(
       [&] {
         if (width > 0) {
           // Gathered first, since the padding goes before it.
           LabelBuffer gathered;
           TextSink sink(&gathered, limit);
-          const bool labels_ok = write(sink);
-          if (labels_ok && sink.cut()) sink.WriteBeyondLimit("...");
+          const bool labels_ok = form(sink);
           sink.Flush();
           if (!labels_ok) {
             state |= std::ios::failbit;
@@ -4799,8 +4817,7 @@ std::ostream& WriteTextForm(std::ostream& out, std::uint64_t limit, Write&& writ
           return;
         }
         TextSink sink(out.rdbuf(), limit);
-        const bool labels_ok = write(sink);
-        if (labels_ok && sink.cut()) sink.WriteBeyondLimit("...");
+        const bool labels_ok = form(sink);
         if (!sink.Flush()) state |= std::ios::badbit;
         if (!labels_ok) state |= std::ios::failbit;
       },
@@ -6345,6 +6362,9 @@ BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 namespace text {
 
+// How many nodes ahead in a level the level-order writer starts loading.
+inline constexpr std::size_t kAhead = 16;
+
 template <typename Node, typename Label>
 bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
   sink.Put('[');
@@ -6357,7 +6377,17 @@ bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
     // dropped at the end.
     std::uint64_t nulls = 0;
     while (!level.empty() && !sink.stopped()) {
-      for (const Node* node : level) {
+      const std::size_t width = level.size();
+      for (std::size_t i = 0; i < width; ++i) {
+        // The nodes of a level lie anywhere in memory: their loads start a
+        // few nodes ahead, and their children's once their links are in.
+        if (i + kAhead < width) {
+          Prefetch(level[i + kAhead]);
+          const Node* const soon = level[i + kAhead / 2];
+          Prefetch(soon->left);
+          Prefetch(soon->right);
+        }
+        const Node* const node = level[i];
         for (const Node* child : {node->left, node->right}) {
           if (child == nullptr) {
             ++nulls;

@@ -49,7 +49,14 @@ class TextSink {
   }
   void Write(const char* text) { Write(text, std::strlen(text)); }
   void Write(const std::string& text) { Write(text.data(), text.size()); }
-  void Put(char c) { Write(&c, 1); }
+  void Put(char c) {
+    if (room_ == 0) {
+      cut_ = true;
+      return;
+    }
+    --room_;
+    bytes_.PutByte(static_cast<unsigned char>(c));
+  }
 
   // Whatever the limit says, `text` goes out (the `...` after a cut).
   void WriteBeyondLimit(const char* text) {
@@ -179,14 +186,20 @@ std::ostream& WriteTextForm(std::ostream& out, std::uint64_t limit, Write&& writ
   const std::streamsize width = out.width();
   out.width(0);
   std::ios::iostate state = std::ios::goodbit;
+  // The form, and `...` after it when the limit cut it; false when a label
+  // failed.
+  const auto form = [&](TextSink& sink) {
+    const bool labels_ok = write(sink);
+    if (labels_ok && sink.cut()) sink.WriteBeyondLimit("...");
+    return labels_ok;
+  };
   HandlingThrow(
       [&] {
         if (width > 0) {
           // Gathered first, since the padding goes before it.
           LabelBuffer gathered;
           TextSink sink(&gathered, limit);
-          const bool labels_ok = write(sink);
-          if (labels_ok && sink.cut()) sink.WriteBeyondLimit("...");
+          const bool labels_ok = form(sink);
           sink.Flush();
           if (!labels_ok) {
             state |= std::ios::failbit;
@@ -205,8 +218,7 @@ std::ostream& WriteTextForm(std::ostream& out, std::uint64_t limit, Write&& writ
           return;
         }
         TextSink sink(out.rdbuf(), limit);
-        const bool labels_ok = write(sink);
-        if (labels_ok && sink.cut()) sink.WriteBeyondLimit("...");
+        const bool labels_ok = form(sink);
         if (!sink.Flush()) state |= std::ios::badbit;
         if (!labels_ok) state |= std::ios::failbit;
       },
