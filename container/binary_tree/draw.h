@@ -13,7 +13,7 @@
 ///   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
 ///   child's side shows. The container's `current` ends its line with
 ///   `  <- current`; the subtree overload marks nothing.
-/// - Labels: `label(text, value)` (by default as text_io.h shows values)
+/// - Labels: `label(text, value)` (by default as labels.h shows values)
 ///   writes each; what it writes is escaped so no label breaks the picture:
 ///   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
 ///   control byte and every byte outside valid UTF-8 as `\xHH`.
@@ -23,8 +23,9 @@
 /// - Depth: indentation grows 5 columns a level down to fold_depth levels;
 ///   a deeper node is drawn at the indentation of depth fold_depth, its line
 ///   starting `[depth N]` after it, so a line of a ten-million-deep chain
-///   stays short. The walk follows parent links: constant stack at any
-///   depth, and memory for fold_depth flags and one label at a time.
+///   stays short. fold_depth = SIZE_MAX never folds. The walk is the
+///   walker's tour: constant stack at any depth, and memory for one flag a
+///   level down to the fold (or the tree's depth) and one label at a time.
 /// - The empty tree draws as the one line `(empty)`.
 /// - A tree of any summary policy, or a SummaryNode, draws as a plain one.
 ///

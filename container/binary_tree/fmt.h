@@ -11,8 +11,8 @@
 /// @endcode
 ///
 /// Values are shown as those writers show them by default, so T needs what
-/// they need (text_io.h). Any other format specifier is a format error. Each
-/// formatting writes the form to a string first, then to the output.
+/// they need (labels.h): a T without operator<< does not compile. Any other format specifier is a
+/// format error. Each formatting writes the form to a string first, then to the output.
 #ifndef BINARY_TREE_FMT_H_
 #define BINARY_TREE_FMT_H_
 

@@ -23,7 +23,11 @@
 /// Values are whatever nlohmann converts: arithmetic T directly (an integer
 /// must fit T, a floating-point value T's range, a bool be true or false;
 /// anything else is refused, never cast), any other T with nlohmann's
-/// to_json/from_json for it.
+/// to_json/from_json for it. WriteJson refuses, before writing anything, a
+/// tree holding a value JSON text cannot hold (NaN, an infinity, a
+/// std::string that is not valid UTF-8): failbit, and a FormatError naming
+/// the node's path (`root.left`) and the fault. to_json leaves such values
+/// to nlohmann (NaN is its null; invalid UTF-8 throws from dump()).
 ///
 /// Depth: to_json, from_json, WriteJson and ReadJson walk the tree at
 /// constant stack (to_json and from_json keep a heap vector of the pending

@@ -12,9 +12,9 @@
 ///   ReadLevelOrder(in, policy_tree);          // into a tree of any summary policy
 /// @endcode
 ///
-/// Values as text_io.h says, or by the label and parse functions given; a
-/// value must not begin with `n` or contain `,` or `]` unquoted, or the list
-/// does not read back.
+/// Values as labels.h writes them and text_io.h reads them, or by the label and parse functions
+/// given; a value must not begin with `n` or contain `,` or `]` unquoted, or the list does not read
+/// back.
 ///
 /// Reading takes exactly one list from the stream, byte by byte, and leaves
 /// what follows. White space (space, tab, newline, carriage return) is
@@ -175,8 +175,8 @@ Tree ReadLevelOrderTree(std::istream& in, const typename Tree::allocator_type& a
 
 ///@{
 /// Writes `tree` as its level-order list; `label(text, value)` writes each
-/// value (by default as text_io.h says). A formatted output function, as
-/// WriteText is.
+/// value (by default as labels.h says). A formatted output function, as
+/// WriteText is (a width pads the whole list).
 template <typename T, typename A, typename S, typename Label>
 std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
   const typename BinaryTree<T, A, S>::Node* const top = tree.root;

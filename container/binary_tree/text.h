@@ -10,7 +10,7 @@
 ///
 /// A leaf is `(v)`, a missing child `()`: the tree with root 1, children 2
 /// and 3, and 4 as 2's right child is `(1 (2 () (4)) (3))`; the empty tree is
-/// `()`. Values are written and parsed as text_io.h says (or by the label and
+/// `()`. Values are written as labels.h and parsed as text_io.h says (or by the label and
 /// parse functions given); a label must not write text its parse cannot take
 /// back, or the form does not read back.
 ///
@@ -35,8 +35,12 @@
 ///
 /// Writing is a formatted output function: nothing unless `out` is good,
 /// failbit when a label fails its stream, badbit when the stream buffer
-/// refuses output; exceptions as dot.h describes. Both directions run at
-/// constant stack at any depth, walking the parent links.
+/// refuses output; exceptions as dot.h describes. A width set on `out`
+/// (std::setw) pads the whole form, then is reset, as the standard inserters
+/// do. A T without operator<< needs a label function: without one the
+/// writers do not compile, and say so. Writing needs no exceptions (the
+/// readers do). Both directions run at constant stack at any depth, writing
+/// on the walker's tour (detail/walker.h), reading by the parent links.
 ///
 /// In GoogleTest: PrintTo prints a tree in this form, cut as operator<< cuts
 /// it, and EXPECT_EQ(a, b) adds where the two first differ (difference.h).
