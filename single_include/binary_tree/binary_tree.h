@@ -4572,7 +4572,7 @@ BINARY_TREE_NAMESPACE_END
 ///   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
 ///   child's side shows. The container's `current` ends its line with
 ///   `  <- current`; the subtree overload marks nothing.
-/// - Labels: `label(text, value)` (by default as text_io.h shows values)
+/// - Labels: `label(text, value)` (by default as labels.h shows values)
 ///   writes each; what it writes is escaped so no label breaks the picture:
 ///   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
 ///   control byte and every byte outside valid UTF-8 as `\xHH`.
@@ -4582,8 +4582,9 @@ BINARY_TREE_NAMESPACE_END
 /// - Depth: indentation grows 5 columns a level down to fold_depth levels;
 ///   a deeper node is drawn at the indentation of depth fold_depth, its line
 ///   starting `[depth N]` after it, so a line of a ten-million-deep chain
-///   stays short. The walk follows parent links: constant stack at any
-///   depth, and memory for fold_depth flags and one label at a time.
+///   stays short. fold_depth = SIZE_MAX never folds. The walk is the
+///   walker's tour: constant stack at any depth, and memory for one flag a
+///   level down to the fold (or the tree's depth) and one label at a time.
 /// - The empty tree draws as the one line `(empty)`.
 /// - A tree of any summary policy, or a SummaryNode, draws as a plain one.
 ///
@@ -5019,9 +5020,9 @@ class FormatError : public std::runtime_error {
 ///   ReadLevelOrder(in, policy_tree);          // into a tree of any summary policy
 /// @endcode
 ///
-/// Values as text_io.h says, or by the label and parse functions given; a
-/// value must not begin with `n` or contain `,` or `]` unquoted, or the list
-/// does not read back.
+/// Values as labels.h writes them and text_io.h reads them, or by the label and parse functions
+/// given; a value must not begin with `n` or contain `,` or `]` unquoted, or the list does not read
+/// back.
 ///
 /// Reading takes exactly one list from the stream, byte by byte, and leaves
 /// what follows. White space (space, tab, newline, carriage return) is
@@ -6481,8 +6482,8 @@ Tree ReadLevelOrderTree(std::istream& in, const typename Tree::allocator_type& a
 
 ///@{
 /// Writes `tree` as its level-order list; `label(text, value)` writes each
-/// value (by default as text_io.h says). A formatted output function, as
-/// WriteText is.
+/// value (by default as labels.h says). A formatted output function, as
+/// WriteText is (a width pads the whole list).
 template <typename T, typename A, typename S, typename Label>
 std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
   const typename BinaryTree<T, A, S>::Node* const top = tree.root;
@@ -6569,7 +6570,7 @@ BINARY_TREE_NAMESPACE_END
 ///
 /// A leaf is `(v)`, a missing child `()`: the tree with root 1, children 2
 /// and 3, and 4 as 2's right child is `(1 (2 () (4)) (3))`; the empty tree is
-/// `()`. Values are written and parsed as text_io.h says (or by the label and
+/// `()`. Values are written as labels.h and parsed as text_io.h says (or by the label and
 /// parse functions given); a label must not write text its parse cannot take
 /// back, or the form does not read back.
 ///
@@ -6594,8 +6595,12 @@ BINARY_TREE_NAMESPACE_END
 ///
 /// Writing is a formatted output function: nothing unless `out` is good,
 /// failbit when a label fails its stream, badbit when the stream buffer
-/// refuses output; exceptions as dot.h describes. Both directions run at
-/// constant stack at any depth, walking the parent links.
+/// refuses output; exceptions as dot.h describes. A width set on `out`
+/// (std::setw) pads the whole form, then is reset, as the standard inserters
+/// do. A T without operator<< needs a label function: without one the
+/// writers do not compile, and say so. Writing needs no exceptions (the
+/// readers do). Both directions run at constant stack at any depth, writing
+/// on the walker's tour (detail/walker.h), reading by the parent links.
 ///
 /// In GoogleTest: PrintTo prints a tree in this form, cut as operator<< cuts
 /// it, and EXPECT_EQ(a, b) adds where the two first differ (difference.h).
