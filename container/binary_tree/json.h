@@ -281,6 +281,7 @@ std::ostream& WriteJsonOf(std::ostream& out, const Node* top) {
   if (std::optional<std::string> fault = UnwritableNode(top)) {
     const std::ostream::sentry ready(out);
     if (!ready) return out;
+    out.width(0);
     text::SetStateQuietly(out, std::ios::failbit);
     throw FormatError(*fault, 0);
   }
