@@ -3858,10 +3858,12 @@ inline void WriteQuoted(std::ostream& out, const std::string& value) {
 // integer.
 inline constexpr std::size_t kNumberChars = 64;
 
-// Whether the default label writes T straight to characters (NumberChars).
+// Whether the default label writes T straight to characters (NumberChars);
+// long double keeps the stream, since not every library formats it itself.
 template <typename T>
 inline constexpr bool kIsNumber = std::is_integral_v<T> ||
-                                  (std::is_floating_point_v<T> && kFloatToChars);
+                                  ((std::is_same_v<T, float> ||
+                                    std::is_same_v<T, double>)&&kFloatToChars);
 
 // Writes arithmetic `value` as the top says into `to` (kNumberChars of
 // room); returns the end.
