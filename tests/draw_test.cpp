@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -179,6 +180,25 @@ TEST(DrawTest, DeepIndentationIsBounded) {
   EXPECT_EQ(count, 100'000U);
   EXPECT_LT(longest, 32 * 8 + 40);
   EXPECT_NE(out.str().find("[depth 99999] "), std::string::npos);
+}
+
+// SIZE_MAX never folds, as it means unlimited for max_depth and max_nodes:
+// the drawing is that of a fold deeper than the tree.
+TEST(DrawTest, FoldDepthOfSizeMaxNeverFolds) {
+  Tree zigzag;
+  tree_shapes::Build(zigzag, Shape::kZigZag, 300);
+  DrawOptions never;
+  never.fold_depth = std::numeric_limits<std::size_t>::max();
+  DrawOptions deeper;
+  deeper.fold_depth = 301;
+  const std::string drawn = Drawn(zigzag, never);
+  EXPECT_EQ(drawn, Drawn(zigzag, deeper));
+  EXPECT_EQ(drawn.find("[depth"), std::string::npos);
+  never.max_depth = 10;
+  EXPECT_EQ(Drawn(zigzag, never), [&] {
+    deeper.max_depth = 10;
+    return Drawn(zigzag, deeper);
+  }());
 }
 
 TEST(DrawTest, StreamStates) {

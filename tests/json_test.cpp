@@ -137,9 +137,6 @@ TEST(JsonTest, PolicyTreeUnchangedByARefusedDocument) {
 
 TEST(JsonTest, ValueTypes) {
   BinaryTree<std::string> strings = FromText<std::string>(R"(("a\"b" ("\xFF") ("caf\xC3\xA9")))");
-  std::ostringstream refused;  // \xFF is no UTF-8, which nlohmann refuses to write
-  WriteJson(refused, strings);
-  EXPECT_TRUE(refused.bad());
   strings.root->left->value = "x\ny";
   EXPECT_EQ(FromJson<std::string>(JsonOf(strings)), strings);
 
@@ -157,6 +154,61 @@ TEST(JsonTest, ValueTypes) {
   EXPECT_EQ(FromJson<std::uint64_t>(R"({"value":18446744073709551615})").root->value,
             std::numeric_limits<std::uint64_t>::max());
   EXPECT_EQ(FromJson<std::int8_t>(R"({"value":-128})").root->value, -128);
+}
+
+// A value JSON text cannot hold is refused before anything is written:
+// failbit, and a FormatError naming the node and the fault; never null, and
+// never an exception of nlohmann's.
+TEST(JsonTest, ValuesWithoutJsonTextAreRefused) {
+  const auto expect_refused = [](const auto& tree, const std::string& path, const char* fault) {
+    std::ostringstream out;
+    try {
+      WriteJson(out, tree);
+      ADD_FAILURE() << "written: " << out.str();
+    } catch (const binary_tree::FormatError& error) {
+      EXPECT_NE(std::string(error.what()).find("value at " + path + " " + fault), std::string::npos)
+          << error.what();
+    }
+    EXPECT_TRUE(out.fail());
+    EXPECT_FALSE(out.bad());
+    EXPECT_EQ(out.str(), "");
+  };
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  BinaryTree<double> doubles = FromText<double>("(1 (2 () (4)) (3))");
+  doubles.root->left->right->value = kNan;
+  expect_refused(doubles, "root.left.right", "is NaN");
+  doubles.root->left->right->value = 4;
+  doubles.root->right->value = -kInfinity;
+  expect_refused(doubles, "root.right", "is infinite");
+  doubles.root->value = kInfinity;
+  expect_refused(doubles, "root", "is infinite");
+  BinaryTree<float> floats;
+  ASSERT_TRUE(floats.CreateRoot(std::numeric_limits<float>::quiet_NaN()));
+  expect_refused(floats, "root", "is NaN");
+
+  // \xFF, an overlong form and a surrogate are no UTF-8; the bracket form
+  // holds them, JSON text does not.
+  for (const char* bad : {"\xFF", "\xC0\x80", "\xED\xA0\x80", "ok \xE2\x82"}) {
+    BinaryTree<std::string> strings = FromText<std::string>(R"(("a" ("b") ("c")))");
+    strings.root->left->value = bad;
+    expect_refused(strings, "root.left", "is a string that is not valid UTF-8");
+    std::ostringstream subtree;
+    EXPECT_THROW(WriteJson(subtree, strings.root->left), binary_tree::FormatError);
+    EXPECT_TRUE(subtree.fail() && subtree.str().empty());
+    std::ostringstream part;
+    WriteJson(part, strings.root->right);
+    EXPECT_EQ(part.str(), R"({"value":"c","left":null,"right":null})");
+  }
+
+  // The largest finite values and every valid string read back equal.
+  BinaryTree<double> extremes = FromText<double>("(0 (-0) (5e-324))");
+  extremes.root->value = std::numeric_limits<double>::max();
+  extremes.root->left->value = std::numeric_limits<double>::lowest();
+  EXPECT_EQ(FromJson<double>(JsonOf(extremes)), extremes);
+  const BinaryTree<std::string> texts =
+      FromText<std::string>("(\"caf\xC3\xA9 \xF0\x9F\x8C\xB3\" (\"\xC2\xA0\") (\"\\x01\"))");
+  EXPECT_EQ(FromJson<std::string>(JsonOf(texts)), texts);
 }
 
 // Values out of T's range or of another kind are refused, never cast.

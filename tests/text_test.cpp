@@ -3,6 +3,7 @@
 // value kind, malformed input with offsets, lines and columns, streams, and
 // allocation failures while reading.
 #include <binary_tree/binary_tree.h>
+#include <binary_tree/draw.h>
 #include <binary_tree/level_order_text.h>
 #include <binary_tree/text.h>
 #if BINARY_TREE_TEST_JSON
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
 #include <new>
 #include <optional>
@@ -305,6 +307,106 @@ TEST(PrintedTextTest, TextOfExactlyTheLimitIsNotCut) {
   std::ostringstream longer;
   longer << tree;
   EXPECT_EQ(longer.str().substr(binary_tree::kPrintedTextLimit), "...");
+}
+
+// Where escaping begins and ends, in the bracket form and the drawing:
+// overlong forms, surrogates and code points past U+10FFFF are bytes, not
+// text; C1 controls end at U+009F, and U+00A0 is text.
+TEST(TextWritingTest, EscapingBoundaries) {
+  struct Case {
+    const char* bytes;
+    const char* written;  // inside the quotes
+  };
+  const Case cases[] = {
+      {"\xC0\x80", "\\xC0\\x80"},                    // overlong NUL
+      {"\xC1\xBF", "\\xC1\\xBF"},                    // overlong U+007F
+      {"\xE0\x80\x80", "\\xE0\\x80\\x80"},           // overlong three bytes
+      {"\xE0\x9F\xBF", "\\xE0\\x9F\\xBF"},           // overlong U+07FF
+      {"\xF0\x80\x80\x80", "\\xF0\\x80\\x80\\x80"},  // overlong four bytes
+      {"\xF0\x8F\xBF\xBF", "\\xF0\\x8F\\xBF\\xBF"},  // overlong U+FFFF
+      {"\xE0\xA0\x80", "\xE0\xA0\x80"},              // U+0800, the first of three
+      {"\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},      // U+10000, the first of four
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},           // a surrogate
+      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},      // U+10FFFF
+      {"\xC2\x80", "\\xC2\\x80"},                    // U+0080, the first C1
+      {"\xC2\x9F", "\\xC2\\x9F"},                    // U+009F, the last C1
+      {"\xC2\xA0", "\xC2\xA0"},                      // U+00A0, text
+      {"\xC2\xA1", "\xC2\xA1"},                      // U+00A1
+      {"\x7F", "\\x7F"},                             // DEL
+  };
+  for (const Case& c : cases) {
+    BinaryTree<std::string> tree;
+    ASSERT_TRUE(tree.CreateRoot(std::string(c.bytes)));
+    EXPECT_EQ(TextOf(tree), std::string("(\"") + c.written + "\")") << c.written;
+    std::ostringstream drawn;
+    binary_tree::Draw(drawn, tree);
+    EXPECT_EQ(drawn.str(), std::string("\"") + c.written + "\"  \u2190 current\n") << c.written;
+    EXPECT_EQ(FromText<std::string>(TextOf(tree)), tree) << c.written;
+  }
+}
+
+// What one label does to its stream stays with that label.
+TEST(TextWritingTest, LabelStateDoesNotLeakToTheNextLabel) {
+  const BinaryTree<double> tree = FromText<double>("(1.23456 (2.34567) (3.45678))");
+  bool first = true;
+  const auto label = [&first](std::ostream& text, double value) {
+    if (first) {
+      text.precision(2);
+      text.setf(std::ios::showpos);
+      text << std::setw(6) << std::setfill('*') << value;
+      first = false;
+      return;
+    }
+    text << std::setw(8) << value;  // padded with the default fill
+  };
+  std::ostringstream out;
+  WriteText(out, tree, label);
+  EXPECT_EQ(out.str(), "(**+1.2 ( 2.34567) ( 3.45678))");
+  first = true;
+  std::ostringstream levels;
+  WriteLevelOrder(levels, tree, label);
+  EXPECT_EQ(levels.str(), "[**+1.2, 2.34567, 3.45678]");
+  first = true;
+  std::ostringstream drawn;
+  binary_tree::Draw(drawn, tree, label, binary_tree::DrawOptions{true});
+  EXPECT_EQ(drawn.str(), "**+1.2  <- current\n+--L  2.34567\n`--R  3.45678\n");
+}
+
+// A width set on the stream pads the whole form once, as the standard
+// inserters pad theirs, and is reset for the next output.
+TEST(TextWritingTest, WidthPadsTheWholeFormAndIsReset) {
+  const Tree tree = Example();  // (1 (2 () (4)) (3)): 18 characters
+  std::ostringstream right;
+  right << std::setw(22) << std::setfill('.') << tree << 7 << tree;
+  EXPECT_EQ(right.str(), "....(1 (2 () (4)) (3))7(1 (2 () (4)) (3))");
+  std::ostringstream left;
+  left << std::left << std::setw(21) << tree << '|';
+  EXPECT_EQ(left.str(), "(1 (2 () (4)) (3))   |");
+  std::ostringstream narrow;
+  narrow << std::setw(3) << tree;
+  EXPECT_EQ(narrow.str(), "(1 (2 () (4)) (3))");
+  std::ostringstream levels;
+  WriteLevelOrder(levels << std::setw(16), tree) << 7;
+  EXPECT_EQ(levels.str(), "  [1,2,3,null,4]7");
+  std::ostringstream written;
+  WriteText(written << std::setw(20), tree) << 7;
+  EXPECT_EQ(written.str(), "  (1 (2 () (4)) (3))7");
+  // A cut form is padded as it is printed.
+  Tree chain;
+  tree_shapes::Build(chain, Shape::kRightChain, 1000);
+  std::ostringstream cut;
+  cut << std::setw(210) << chain;
+  EXPECT_EQ(cut.str().size(), 210U);
+  EXPECT_EQ(cut.str().substr(0, 7), "       ");
+  EXPECT_EQ(cut.str().substr(207), "...");
+  // A label that fails writes nothing, padding included.
+  std::ostringstream failed;
+  WriteText(failed << std::setw(30), tree,
+            [](std::ostream& text, int) { text.setstate(std::ios::failbit); });
+  EXPECT_TRUE(failed.fail());
+  EXPECT_EQ(failed.str(), "");
+  EXPECT_EQ(failed.width(), 0);
 }
 
 TEST(FirstDifferenceTest, Paths) {

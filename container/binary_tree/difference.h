@@ -11,21 +11,24 @@
 /// ==) or that one tree has and the other lacks is the difference. A path
 /// step is `left` or `right`; a run of more than three equal steps is folded
 /// as `left*N`, so the path of a difference ten million levels down stays
-/// short. Values are shown as the text forms show them (text_io.h), or as
+/// short. Values are shown as the text forms show them (labels.h), or as
 /// `value` for a T without operator<<. Constant stack at any depth; the only
 /// allocation is the string returned.
 #ifndef BINARY_TREE_DIFFERENCE_H_
 #define BINARY_TREE_DIFFERENCE_H_
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ios>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include "binary_tree/binary_tree.h"
-#include "binary_tree/detail/text_io.h"
+#include "binary_tree/detail/labels.h"
+#include "binary_tree/detail/walker.h"
 #include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
@@ -34,8 +37,7 @@ namespace detail {
 
 template <typename T>
 std::string ShowValue(const T& value) {
-  if constexpr (text::CanStream<T>::value || std::is_same_v<T, std::string> ||
-                std::is_arithmetic_v<T>) {
+  if constexpr (text::kHasDefaultLabel<T>) {
     std::ostringstream text;
     text.imbue(std::locale::classic());
     text::DefaultLabel()(text, value);
@@ -108,40 +110,34 @@ std::optional<std::string> FirstDifference(const BinaryTree<T, A, S>& a,
     if ((cx == nullptr) == (cy == nullptr)) return std::nullopt;
     return detail::PathTo(parent_x, top, name) + ": " + missing(cx, cy);
   };
-  for (;;) {
-    if (!(x->value == y->value)) {
-      return detail::PathTo(x, top, nullptr) + ": " + detail::ShowValue(x->value) + " vs " +
-             detail::ShowValue(y->value);
-    }
-    if (auto found = child_missing(x, y, true, "left")) return found;
-    if (x->left != nullptr) {
-      x = x->left;
-      y = y->left;
-      continue;
-    }
-    if (auto found = child_missing(x, y, false, "right")) return found;
-    if (x->right != nullptr) {
-      x = x->right;
-      y = y->right;
-      continue;
-    }
-    // Up to the nearest ancestor whose right side is still to compare.
-    for (;;) {
-      if (x == top) return std::nullopt;
-      const Node* const up_x = x->parent;
-      const Other* const up_y = y->parent;
-      const bool from_left = up_x->left == x;
-      x = up_x;
-      y = up_y;
-      if (!from_left) continue;
-      if (auto found = child_missing(x, y, false, "right")) return found;
-      if (x->right != nullptr) {
-        x = x->right;
-        y = y->right;
-        break;
-      }
-    }
-  }
+  // The tour of `a` leads; `y` follows it in `b`, which has the same shape
+  // as far as the tour has come: down the side the last event names, up
+  // after a node is left.
+  std::optional<std::string> found;
+  detail::TourEvent previous = detail::TourEvent::kEnter;
+  bool started = false;
+  detail::TourVisit<true, true, true>(
+      top, [&](detail::TourEvent event, const Node& node, std::size_t) {
+        if (previous == detail::TourEvent::kLeave) {
+          y = y->parent;
+        } else if (event == detail::TourEvent::kEnter && started) {
+          y = previous == detail::TourEvent::kEnter ? y->left : y->right;
+        }
+        started = true;
+        previous = event;
+        if (event == detail::TourEvent::kEnter) {
+          if (!(node.value == y->value)) {
+            found = detail::PathTo(&node, top, nullptr) + ": " + detail::ShowValue(node.value) +
+                    " vs " + detail::ShowValue(y->value);
+          } else {
+            found = child_missing(&node, y, true, "left");
+          }
+        } else if (event == detail::TourEvent::kBetween) {
+          found = child_missing(&node, y, false, "right");
+        }
+        return found ? detail::TourAnswer::kStop : detail::TourAnswer::kContinue;
+      });
+  return found;
 }
 
 BINARY_TREE_NAMESPACE_END

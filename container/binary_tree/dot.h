@@ -75,6 +75,7 @@
 
 #include "binary_tree/binary_tree.h"
 #include "binary_tree/detail/byte_sink.h"
+#include "binary_tree/detail/labels.h"
 #include "binary_tree/detail/walker.h"
 #include "binary_tree/tree_node.h"
 
@@ -236,46 +237,20 @@ class DotLabelBuf : public std::streambuf {
   }
 
   /// The bytes a sequence starting with `lead` has (2 to 4), or 0 when
-  /// `lead` starts none: a continuation byte, an overlong lead (C0, C1) or
-  /// one beyond U+10FFFF (F5 and up).
+  /// `lead` starts none (labels.h).
   static int SequenceLength(unsigned char lead) noexcept {
-    if (lead >= 0xC2U && lead <= 0xDFU) return 2;
-    if (lead >= 0xE0U && lead <= 0xEFU) return 3;
-    if (lead >= 0xF0U && lead <= 0xF4U) return 4;
-    return 0;
+    return static_cast<int>(text::Utf8SequenceLength(lead));
   }
 
-  /// Whether `byte` may come next in the pending sequence. The second byte's
-  /// range shuts out overlong forms, surrogates and code points beyond
-  /// U+10FFFF.
+  /// Whether `byte` may come next in the pending sequence (labels.h).
   bool Continues(unsigned char byte) const noexcept {
-    unsigned char low = 0x80U;
-    unsigned char high = 0xBFU;
-    if (pending_size_ == 1) {
-      switch (pending_[0]) {
-        case 0xE0U:
-          low = 0xA0U;
-          break;
-        case 0xEDU:
-          high = 0x9FU;
-          break;
-        case 0xF0U:
-          low = 0x90U;
-          break;
-        case 0xF4U:
-          high = 0x8FU;
-          break;
-        default:
-          break;
-      }
-    }
-    return byte >= low && byte <= high;
+    return text::Utf8Continues(pending_[0], static_cast<std::size_t>(pending_size_), byte);
   }
 
   /// A complete sequence goes out as it is, unless it is a C1 control
   /// (U+0080 to U+009F).
   void EndSequence() {
-    if (pending_[0] == 0xC2U && pending_[1] < 0xA0U) {
+    if (text::IsC1Control(pending_, static_cast<std::size_t>(pending_size_))) {
       EscapePending();
       return;
     }
@@ -423,12 +398,8 @@ std::ostream& WriteDot(std::ostream& out, const Node* top, const Node* mark, Lab
   return out;
 }
 
-template <typename T, typename = void>
-struct HasStreamOutput : std::false_type {};
 template <typename T>
-struct HasStreamOutput<
-    T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
-    : std::true_type {};
+using HasStreamOutput = text::CanStream<T>;
 
 /// T's operator<<.
 struct StreamValue {

@@ -13,7 +13,7 @@
 ///   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
 ///   child's side shows. The container's `current` ends its line with
 ///   `  <- current`; the subtree overload marks nothing.
-/// - Labels: `label(text, value)` (by default as text_io.h shows values)
+/// - Labels: `label(text, value)` (by default as labels.h shows values)
 ///   writes each; what it writes is escaped so no label breaks the picture:
 ///   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
 ///   control byte and every byte outside valid UTF-8 as `\xHH`.
@@ -23,8 +23,9 @@
 /// - Depth: indentation grows 5 columns a level down to fold_depth levels;
 ///   a deeper node is drawn at the indentation of depth fold_depth, its line
 ///   starting `[depth N]` after it, so a line of a ten-million-deep chain
-///   stays short. The walk follows parent links: constant stack at any
-///   depth, and memory for fold_depth flags and one label at a time.
+///   stays short. fold_depth = SIZE_MAX never folds. The walk is the
+///   walker's tour: constant stack at any depth, and memory for one flag a
+///   level down to the fold (or the tree's depth) and one label at a time.
 /// - The empty tree draws as the one line `(empty)`.
 /// - A tree of any summary policy, or a SummaryNode, draws as a plain one.
 ///
@@ -42,7 +43,9 @@
 
 #include "binary_tree/binary_tree.h"
 #include "binary_tree/detail/config.h"
-#include "binary_tree/detail/text_io.h"
+#include "binary_tree/detail/labels.h"
+#include "binary_tree/detail/text_sink.h"
+#include "binary_tree/detail/walker.h"
 #include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
@@ -77,65 +80,49 @@ bool DrawTree(TextSink& sink, const Node* top, const Node* mark, Label& label,
   const char* const current = options.ascii ? "  <- current" : "  \u2190 current";
   const std::size_t fold = options.fold_depth > 0 ? options.fold_depth : 1;
   // below[d]: whether a later sibling of the ancestor at depth d is still
-  // to come, so its column carries a line through; depths 1 to fold - 1.
-  std::vector<bool> below(fold, false);
+  // to come, so its column carries a line through; depths 1 to fold - 1,
+  // grown as the walk goes down (fold may be SIZE_MAX: never fold).
+  std::vector<bool> below;
   Labels<Label> labels(label);
   std::string line;
   std::uint64_t drawn = 0;
   std::uint64_t left_out = 0;
-
-  const Node* node = top;
-  std::size_t depth = 0;
-  for (;;) {
+  bool labels_ok = true;
+  TourVisit<true, false, false>(top, [&](TourEvent, const Node& node, std::size_t depth) {
     if (depth > options.max_depth || drawn >= options.max_nodes) {
       ++left_out;
-    } else {
-      const std::string* const value = labels.Of(node->value);
-      if (value == nullptr) return false;
-      line.clear();
-      if (depth > 0) {
-        const Node* const up = node->parent;
-        const bool is_last = up->right == node || up->right == nullptr;
-        for (std::size_t d = 1; d < depth && d < fold; ++d) line += below[d] ? through : "     ";
-        if (depth > fold) line += "[depth " + std::to_string(depth) + "] ";
-        if (depth < fold) below[depth] = !is_last;
-        line += is_last ? last : middle;
-        line += up->left == node ? "L " : "R ";
+      return TourAnswer::kContinue;
+    }
+    const std::string* const value = labels.Of(node.value);
+    if (value == nullptr) {
+      labels_ok = false;
+      return TourAnswer::kStop;
+    }
+    line.clear();
+    if (depth > 0) {
+      const Node* const up = node.parent;
+      const bool is_last = up->right == &node || up->right == nullptr;
+      for (std::size_t d = 1; d < depth && d < fold; ++d) line += below[d] ? through : "     ";
+      if (depth > fold) line += "[depth " + std::to_string(depth) + "] ";
+      if (depth < fold) {
+        if (below.size() <= depth) below.resize(depth + 1);
+        below[depth] = !is_last;
       }
-      AppendEscaped(line, value->data(), value->size(), false);
-      if (node == mark) line += current;
-      line += '\n';
-      sink.Write(line);
-      if (sink.stopped()) return true;
-      ++drawn;
+      line += is_last ? last : middle;
+      line += up->left == &node ? "L " : "R ";
     }
-    if (node->left != nullptr) {
-      node = node->left;
-      ++depth;
-      continue;
-    }
-    if (node->right != nullptr) {
-      node = node->right;
-      ++depth;
-      continue;
-    }
-    for (;;) {
-      if (node == top) {
-        if (left_out > 0) {
-          sink.Write("... " + std::to_string(left_out) + (left_out == 1 ? " node" : " nodes") +
-                     " left out\n");
-        }
-        return true;
-      }
-      const Node* const up = node->parent;
-      if (up->left == node && up->right != nullptr) {
-        node = up->right;
-        break;
-      }
-      node = up;
-      --depth;
-    }
+    AppendEscaped(line, value->data(), value->size(), false);
+    if (&node == mark) line += current;
+    line += '\n';
+    sink.Write(line);
+    ++drawn;
+    return sink.stopped() ? TourAnswer::kStop : TourAnswer::kContinue;
+  });
+  if (labels_ok && !sink.stopped() && left_out > 0) {
+    sink.Write("... " + std::to_string(left_out) + (left_out == 1 ? " node" : " nodes") +
+               " left out\n");
   }
+  return labels_ok;
 }
 
 template <typename Node, typename Label>
@@ -164,6 +151,7 @@ std::ostream& Draw(std::ostream& out, const BinaryTree<T, A, S>& tree, Label lab
 template <typename T, typename A, typename S>
 std::ostream& Draw(std::ostream& out, const BinaryTree<T, A, S>& tree,
                    const DrawOptions& options = DrawOptions()) {
+  detail::text::RequireDefaultLabel<T>();
   return Draw(out, tree, detail::text::DefaultLabel(), options);
 }
 ///@}
@@ -179,6 +167,7 @@ std::ostream& Draw(std::ostream& out, const N* top, Label label,
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& Draw(std::ostream& out, const N* top, const DrawOptions& options = DrawOptions()) {
+  detail::text::RequireDefaultLabel<detail::ValueOf<N>>();
   return Draw(out, top, detail::text::DefaultLabel(), options);
 }
 ///@}

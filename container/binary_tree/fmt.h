@@ -11,8 +11,8 @@
 /// @endcode
 ///
 /// Values are shown as those writers show them by default, so T needs what
-/// they need (text_io.h). Any other format specifier is a format error. Each
-/// formatting writes the form to a string first, then to the output.
+/// they need (labels.h): a T without operator<< does not compile. Any other format specifier is a
+/// format error. Each formatting writes the form to a string first, then to the output.
 #ifndef BINARY_TREE_FMT_H_
 #define BINARY_TREE_FMT_H_
 
@@ -24,6 +24,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -90,7 +92,8 @@ struct formatter<binary_tree::BinaryTree<T, A, S>> {
   constexpr auto parse(format_parse_context& context) -> decltype(context.begin()) {
     const auto* at = binary_tree::detail::text::ParseForm(context.begin(), context.end(), form);
     if (at != context.end() && *at != '}') {
-      throw format_error("a BinaryTree takes {}, {:d} (drawn) or {:l} (level order)");
+      // fmt's own way to report a format error, with exceptions or without.
+      FMT_THROW(format_error("a BinaryTree takes {}, {:d} (drawn) or {:l} (level order)"));
     }
     return at;
   }
@@ -114,7 +117,12 @@ struct std::formatter<binary_tree::BinaryTree<T, A, S>> {
   constexpr auto parse(std::format_parse_context& context) {
     auto at = binary_tree::detail::text::ParseForm(context.begin(), context.end(), form);
     if (at != context.end() && *at != '}') {
+#if BINARY_TREE_EXCEPTIONS_ON
       throw std::format_error("a BinaryTree takes {}, {:d} (drawn) or {:l} (level order)");
+#else
+      std::fprintf(stderr, "a BinaryTree takes {}, {:d} (drawn) or {:l} (level order)\n");
+      std::abort();
+#endif
     }
     return at;
   }

@@ -24,7 +24,11 @@
 /// Values are whatever nlohmann converts: arithmetic T directly (an integer
 /// must fit T, a floating-point value T's range, a bool be true or false;
 /// anything else is refused, never cast), any other T with nlohmann's
-/// to_json/from_json for it.
+/// to_json/from_json for it. WriteJson refuses, before writing anything, a
+/// tree holding a value JSON text cannot hold (NaN, an infinity, a
+/// std::string that is not valid UTF-8): failbit, and a FormatError naming
+/// the node's path (`root.left`) and the fault. to_json leaves such values
+/// to nlohmann (NaN is its null; invalid UTF-8 throws from dump()).
 ///
 /// Depth: to_json, from_json, WriteJson and ReadJson walk the tree at
 /// constant stack (to_json and from_json keep a heap vector of the pending
@@ -83,7 +87,11 @@
 #include "binary_tree/binary_tree.h"
 #include "binary_tree/detail/config.h"
 #include "binary_tree/detail/exceptions.h"
+#include "binary_tree/detail/labels.h"
 #include "binary_tree/detail/text_io.h"
+#include "binary_tree/detail/text_sink.h"
+#include "binary_tree/detail/walker.h"
+#include "binary_tree/difference.h"
 #include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
@@ -260,16 +268,51 @@ BinaryTree<T, A, S> TreeFrom(const Json& top, const A& allocator) {
   return tree;
 }
 
-/// Writes one value as JSON text.
+/// Writes one value as JSON text: integers and bool straight to
+/// characters, anything else as nlohmann dumps it.
 template <typename T>
 void PutValue(TextSink& sink, const T& value) {
   if constexpr (std::is_same_v<T, bool>) {
     sink.Write(value ? "true" : "false");
   } else if constexpr (std::is_integral_v<T>) {
-    sink.Write(std::to_string(value));
+    char digits[text::kNumberChars];
+    sink.Write(digits, static_cast<std::size_t>(text::NumberChars(digits, value) - digits));
   } else {
     sink.Write(Json(value).dump());
   }
+}
+
+/// Why `value` has no JSON text that reads back as it (NaN, an infinity, a
+/// string that is not valid UTF-8), or none when it has one.
+template <typename T>
+const char* UnwritableBecause(const T& value) {
+  if constexpr (std::is_floating_point_v<T>) {
+    if (std::isnan(value)) return "is NaN, which JSON has no number for";
+    if (std::isinf(value)) return "is infinite, which JSON has no number for";
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (!text::IsValidUtf8(value)) return "is a string that is not valid UTF-8";
+  }
+  (void)value;
+  return nullptr;
+}
+
+/// The fault of the first node below `top` whose value JSON cannot hold,
+/// naming the node by its path from `top`; none when every value has its
+/// JSON text. Only T whose values can lack one are walked.
+template <typename Node>
+std::optional<std::string> UnwritableNode(const Node* top) {
+  using T = ValueOf<Node>;
+  std::optional<std::string> fault;
+  if constexpr (std::is_floating_point_v<T> || std::is_same_v<T, std::string>) {
+    PreOrderVisit(top, [&](const Node& node) {
+      if (const char* const why = UnwritableBecause(node.value)) {
+        fault = "WriteJson: the value at " + PathTo(&node, top, nullptr) + " " + why;
+        return false;
+      }
+      return true;
+    });
+  }
+  return fault;
 }
 
 template <typename Node>
@@ -278,37 +321,37 @@ void WriteNodes(TextSink& sink, const Node* top) {
     sink.Write("null");
     return;
   }
-  const Node* node = top;
-  for (;;) {
-    sink.Write("{\"value\":");
-    PutValue(sink, node->value);
-    sink.Write(",\"left\":");
-    if (sink.stopped()) return;
-    if (node->left != nullptr) {
-      node = node->left;
-      continue;
-    }
-    sink.Write("null,\"right\":");
-    if (node->right != nullptr) {
-      node = node->right;
-      continue;
-    }
-    sink.Write("null}");
-    for (;;) {
-      if (node == top) return;
-      const Node* const up = node->parent;
-      if (up->left == node) {
-        sink.Write(",\"right\":");
-        if (up->right != nullptr) {
-          node = up->right;
-          break;
-        }
-        sink.Write("null");
-      }
+  TourVisit<true, true, true>(top, [&](TourEvent event, const Node& node, std::size_t) {
+    if (event == TourEvent::kEnter) {
+      sink.Write("{\"value\":");
+      PutValue(sink, node.value);
+      sink.Write(",\"left\":");
+      if (node.left == nullptr) sink.Write("null");
+    } else if (event == TourEvent::kBetween) {
+      sink.Write(",\"right\":");
+      if (node.right == nullptr) sink.Write("null");
+    } else {
       sink.Put('}');
-      node = up;
     }
+    return sink.stopped() ? TourAnswer::kStop : TourAnswer::kContinue;
+  });
+}
+
+/// WriteJson of the subtree below `top`: refused, before anything is
+/// written, when a value has no JSON text (see WriteJson).
+template <typename Node>
+std::ostream& WriteJsonOf(std::ostream& out, const Node* top) {
+  if (std::optional<std::string> fault = UnwritableNode(top)) {
+    const std::ostream::sentry ready(out);
+    if (!ready) return out;
+    out.width(0);
+    text::SetStateQuietly(out, std::ios::failbit);
+    throw FormatError(*fault, 0);
   }
+  return text::WriteTextForm(out, std::numeric_limits<std::uint64_t>::max(), [&](TextSink& sink) {
+    WriteNodes(sink, top);
+    return true;
+  });
 }
 
 /// The SAX handler of ReadJson: builds `tree` as the events arrive (see the
@@ -594,25 +637,20 @@ void from_json(const nlohmann::json& j, BinaryTree<T, A, S>& tree) {
 ///@}
 
 /// Writes `tree` as JSON text, compact, node by node (no DOM); a formatted
-/// output function, as WriteText (text.h) is.
+/// output function, as WriteText (text.h) is. A value JSON cannot hold, NaN,
+/// an infinity or a std::string that is not valid UTF-8, is refused before
+/// anything is written: failbit on `out`, and a FormatError naming the node
+/// by its path (`root.left.right`) and the fault.
 template <typename T, typename A, typename S>
 std::ostream& WriteJson(std::ostream& out, const BinaryTree<T, A, S>& tree) {
   const typename BinaryTree<T, A, S>::Node* const top = tree.root;
-  return detail::text::WriteTextForm(out, std::numeric_limits<std::uint64_t>::max(),
-                                     [&](detail::text::TextSink& sink) {
-                                       detail::json::WriteNodes(sink, top);
-                                       return true;
-                                     });
+  return detail::json::WriteJsonOf(out, top);
 }
 /// The subtree below `top` (none: `null`); `top` is a TreeNode or a
 /// SummaryNode.
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& WriteJson(std::ostream& out, const N* top) {
-  return detail::text::WriteTextForm(out, std::numeric_limits<std::uint64_t>::max(),
-                                     [&](detail::text::TextSink& sink) {
-                                       detail::json::WriteNodes(sink, top);
-                                       return true;
-                                     });
+  return detail::json::WriteJsonOf(out, top);
 }
 
 ///@{

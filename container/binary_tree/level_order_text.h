@@ -12,9 +12,9 @@
 ///   ReadLevelOrder(in, policy_tree);          // into a tree of any summary policy
 /// @endcode
 ///
-/// Values as text_io.h says, or by the label and parse functions given; a
-/// value must not begin with `n` or contain `,` or `]` unquoted, or the list
-/// does not read back.
+/// Values as labels.h writes them and text_io.h reads them, or by the label and parse functions
+/// given; a value must not begin with `n` or contain `,` or `]` unquoted, or the list does not read
+/// back.
 ///
 /// Reading takes exactly one list from the stream (read in place from its
 /// buffer) and leaves what follows (to require the end of the input, check
@@ -45,7 +45,11 @@
 
 #include "binary_tree/binary_tree.h"
 #include "binary_tree/detail/config.h"
+#include "binary_tree/detail/text_sink.h"
+#include "binary_tree/detail/walker.h"
+#if BINARY_TREE_EXCEPTIONS_ON
 #include "binary_tree/detail/text_io.h"
+#endif
 #include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
 
@@ -53,21 +57,32 @@ BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 namespace text {
 
+// How many nodes ahead in a level the level-order writer starts loading.
+inline constexpr std::size_t kAhead = 16;
+
 template <typename Node, typename Label>
 bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
   sink.Put('[');
   if (top != nullptr) {
     Labels<Label> labels(label);
-    const std::string* text = labels.Of(top->value);
-    if (text == nullptr) return false;
-    sink.Write(*text);
+    if (!labels.Put(sink, top->value)) return false;
     std::vector<const Node*> level{top};
     std::vector<const Node*> next;
     // Nulls seen and not yet written: written before the next value, and
     // dropped at the end.
     std::uint64_t nulls = 0;
     while (!level.empty() && !sink.stopped()) {
-      for (const Node* node : level) {
+      const std::size_t width = level.size();
+      for (std::size_t i = 0; i < width; ++i) {
+        // The nodes of a level lie anywhere in memory: their loads start a
+        // few nodes ahead, and their children's once their links are in.
+        if (i + kAhead < width) {
+          Prefetch(level[i + kAhead]);
+          const Node* const soon = level[i + kAhead / 2];
+          Prefetch(soon->left);
+          Prefetch(soon->right);
+        }
+        const Node* const node = level[i];
         for (const Node* child : {node->left, node->right}) {
           if (child == nullptr) {
             ++nulls;
@@ -75,9 +90,7 @@ bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
           }
           for (; nulls > 0 && !sink.stopped(); --nulls) sink.Write(",null");
           sink.Put(',');
-          text = labels.Of(child->value);
-          if (text == nullptr) return false;
-          sink.Write(*text);
+          if (!labels.Put(sink, child->value)) return false;
           next.push_back(child);
         }
       }
@@ -89,6 +102,7 @@ bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
   return true;
 }
 
+#if BINARY_TREE_EXCEPTIONS_ON
 inline bool IsSpace(int c) noexcept {
   return c <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
 }
@@ -162,13 +176,15 @@ Tree ReadLevelOrderTree(std::istream& in, const typename Tree::allocator_type& a
   });
 }
 
+#endif  // BINARY_TREE_EXCEPTIONS_ON
+
 }  // namespace text
 }  // namespace detail
 
 ///@{
 /// Writes `tree` as its level-order list; `label(text, value)` writes each
-/// value (by default as text_io.h says). A formatted output function, as
-/// WriteText is.
+/// value (by default as labels.h says). A formatted output function, as
+/// WriteText is (a width pads the whole list).
 template <typename T, typename A, typename S, typename Label>
 std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
   const typename BinaryTree<T, A, S>::Node* const top = tree.root;
@@ -178,6 +194,7 @@ std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree
 }
 template <typename T, typename A, typename S>
 std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  detail::text::RequireDefaultLabel<T>();
   return WriteLevelOrder(out, tree, detail::text::DefaultLabel());
 }
 ///@}
@@ -192,10 +209,12 @@ std::ostream& WriteLevelOrder(std::ostream& out, const N* top, Label label) {
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& WriteLevelOrder(std::ostream& out, const N* top) {
+  detail::text::RequireDefaultLabel<detail::ValueOf<N>>();
   return WriteLevelOrder(out, top, detail::text::DefaultLabel());
 }
 ///@}
 
+#if BINARY_TREE_EXCEPTIONS_ON
 ///@{
 /// Reads one level-order list with nodes from `allocator`; parse as for
 /// ReadText (text.h). The tree read has `current` on its root.
@@ -234,6 +253,7 @@ void ReadLevelOrder(std::istream& in, BinaryTree<T, A, S>& tree) {
   ReadLevelOrder(in, tree, detail::text::DefaultParse<T>());
 }
 ///@}
+#endif  // BINARY_TREE_EXCEPTIONS_ON
 
 BINARY_TREE_NAMESPACE_END
 

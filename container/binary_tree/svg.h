@@ -77,7 +77,8 @@
 #include <vector>
 
 #include "binary_tree/binary_tree.h"
-#include "binary_tree/detail/text_io.h"
+#include "binary_tree/detail/labels.h"
+#include "binary_tree/detail/text_sink.h"
 #include "binary_tree/detail/walker.h"
 #include "binary_tree/dot.h"
 #include "binary_tree/layout.h"

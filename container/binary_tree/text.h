@@ -10,7 +10,7 @@
 ///
 /// A leaf is `(v)`, a missing child `()`: the tree with root 1, children 2
 /// and 3, and 4 as 2's right child is `(1 (2 () (4)) (3))`; the empty tree is
-/// `()`. Values are written and parsed as text_io.h says (or by the label and
+/// `()`. Values are written as labels.h and parsed as text_io.h says (or by the label and
 /// parse functions given); a label must not write text its parse cannot take
 /// back, or the form does not read back.
 ///
@@ -39,8 +39,12 @@
 ///
 /// Writing is a formatted output function: nothing unless `out` is good,
 /// failbit when a label fails its stream, badbit when the stream buffer
-/// refuses output; exceptions as dot.h describes. Both directions run at
-/// constant stack at any depth, walking the parent links.
+/// refuses output; exceptions as dot.h describes. A width set on `out`
+/// (std::setw) pads the whole form, then is reset, as the standard inserters
+/// do. A T without operator<< needs a label function: without one the
+/// writers do not compile, and say so. Writing needs no exceptions (the
+/// readers do). Both directions run at constant stack at any depth, writing
+/// on the walker's tour (detail/walker.h), reading by the parent links.
 ///
 /// In GoogleTest: PrintTo prints a tree in this form, cut as operator<< cuts
 /// it, and EXPECT_EQ(a, b) adds where the two first differ (difference.h).
@@ -49,6 +53,7 @@
 #ifndef BINARY_TREE_TEXT_H_
 #define BINARY_TREE_TEXT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <limits>
@@ -62,7 +67,11 @@
 
 #include "binary_tree/binary_tree.h"
 #include "binary_tree/detail/config.h"
+#include "binary_tree/detail/text_sink.h"
+#include "binary_tree/detail/walker.h"
+#if BINARY_TREE_EXCEPTIONS_ON
 #include "binary_tree/detail/text_io.h"
+#endif
 #include "binary_tree/difference.h"
 #include "binary_tree/summary.h"
 #include "binary_tree/tree_node.h"
@@ -85,43 +94,31 @@ bool WriteBrackets(TextSink& sink, const Node* top, Label& label) {
     return true;
   }
   Labels<Label> labels(label);
-  const Node* node = top;
-  for (;;) {
-    // `node` opens: its value, then its left child or `()`.
-    sink.Put('(');
-    const std::string* const value = labels.Of(node->value);
-    if (value == nullptr) return false;
-    sink.Write(*value);
-    if (sink.stopped()) return true;
-    if (node->left != nullptr) {
-      sink.Put(' ');
-      node = node->left;
-      continue;
-    }
-    if (node->right != nullptr) {
-      sink.Write(" () ");
-      node = node->right;
-      continue;
-    }
-    // `node` closes, then each ancestor whose right side is done.
-    sink.Put(')');
-    for (;;) {
-      if (node == top) return true;
-      const Node* const up = node->parent;
-      if (up->left == node) {
-        sink.Put(' ');
-        if (up->right != nullptr) {
-          node = up->right;
-          break;
-        }
-        sink.Write("()");
+  bool labels_ok = true;
+  TourVisit<true, true, true>(top, [&](TourEvent event, const Node& node, std::size_t) {
+    if (event == TourEvent::kEnter) {
+      sink.Put('(');
+      if (!labels.Put(sink, node.value)) {
+        labels_ok = false;
+        return TourAnswer::kStop;
       }
+      if (node.left != nullptr) sink.Put(' ');
+    } else if (event == TourEvent::kBetween) {
+      // A leaf is `(v)`; a missing child beside a present one is `()`.
+      if (node.left == nullptr) {
+        if (node.right != nullptr) sink.Write(" () ");
+      } else {
+        sink.Write(node.right != nullptr ? " " : " ()");
+      }
+    } else {
       sink.Put(')');
-      node = up;
     }
-  }
+    return sink.stopped() ? TourAnswer::kStop : TourAnswer::kContinue;
+  });
+  return labels_ok;
 }
 
+#if BINARY_TREE_EXCEPTIONS_ON
 /// Reads one tree in the bracket form into the empty `tree`, each node
 /// linked as soon as its value is read (LinkNew), so that a throw leaves an
 /// ordinary partial tree for `tree`'s destructor to release.
@@ -189,6 +186,8 @@ Tree ReadTextTree(std::istream& in, const typename Tree::allocator_type& allocat
   });
 }
 
+#endif  // BINARY_TREE_EXCEPTIONS_ON
+
 }  // namespace text
 }  // namespace detail
 
@@ -204,6 +203,7 @@ std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A, S>& tree, Labe
 }
 template <typename T, typename A, typename S>
 std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  detail::text::RequireDefaultLabel<T>();
   return WriteText(out, tree, detail::text::DefaultLabel());
 }
 ///@}
@@ -218,10 +218,12 @@ std::ostream& WriteText(std::ostream& out, const N* top, Label label) {
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& WriteText(std::ostream& out, const N* top) {
+  detail::text::RequireDefaultLabel<detail::ValueOf<N>>();
   return WriteText(out, top, detail::text::DefaultLabel());
 }
 ///@}
 
+#if BINARY_TREE_EXCEPTIONS_ON
 ///@{
 /// Reads one tree in the bracket form with nodes from `allocator`;
 /// parse(stream) -> std::optional<T> reads each value from a stream over the
@@ -263,6 +265,7 @@ void ReadText(std::istream& in, BinaryTree<T, A, S>& tree) {
   ReadText(in, tree, detail::text::DefaultParse<T>());
 }
 ///@}
+#endif  // BINARY_TREE_EXCEPTIONS_ON
 
 ///@{
 /// One subtree for operator<<: `out << Subtree(node)`. A node pointer alone
@@ -288,6 +291,7 @@ SubtreeText<T, SummaryNode<T, S>> Subtree(const SummaryNode<T, S>* top) noexcept
 /// log line stays short. For the whole form, WriteText.
 template <typename T, typename A, typename S>
 std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  detail::text::RequireDefaultLabel<T>();
   detail::text::DefaultLabel label;
   const typename BinaryTree<T, A, S>::Node* const top = tree.root;
   return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
@@ -296,6 +300,7 @@ std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A, S>& tree) {
 }
 template <typename T, typename Node>
 std::ostream& operator<<(std::ostream& out, SubtreeText<T, Node> subtree) {
+  detail::text::RequireDefaultLabel<T>();
   detail::text::DefaultLabel label;
   return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
     return detail::text::WriteBrackets(sink, subtree.top, label);
@@ -304,10 +309,20 @@ std::ostream& operator<<(std::ostream& out, SubtreeText<T, Node> subtree) {
 ///@}
 
 /// GoogleTest's printer for a tree (found by argument-dependent lookup): the
-/// form operator<< writes.
+/// form operator<< writes; for a T without operator<<, the shape alone.
 template <typename T, typename A, typename S>
 void PrintTo(const BinaryTree<T, A, S>& tree, std::ostream* out) {
-  *out << tree;
+  if constexpr (detail::text::kHasDefaultLabel<T>) {
+    *out << tree;
+  } else {
+    // A T without operator<< shows its tree's shape, each value as `value`
+    // (as FirstDifference shows it).
+    const auto placeholder = [](std::ostream& text, const T&) { text << "value"; };
+    const typename BinaryTree<T, A, S>::Node* const top = tree.root;
+    detail::text::WriteTextForm(*out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
+      return detail::text::WriteBrackets(sink, top, placeholder);
+    });
+  }
 }
 
 /// GoogleTest's text for an operand of a failed comparison, found by
@@ -319,7 +334,7 @@ template <typename T, typename A, typename S>
 std::string FormatForComparisonFailureMessage(const BinaryTree<T, A, S>& value,
                                               const BinaryTree<T, A, S>& other) {
   std::ostringstream text;
-  text << value;
+  PrintTo(value, &text);
   if (std::optional<std::string> where = FirstDifference(value, other)) {
     text << "\n      first difference from the other: " << *where;
   }

@@ -1929,6 +1929,16 @@ decltype(auto) TranslatingThrow(Step&& step, Translate&& translate) {
 #endif
 }
 
+// Inside a handler of HandlingThrow: throws the exception being handled
+// again. Without exceptions no handler runs, so this is never reached.
+[[noreturn]] inline void RethrowCurrent() {
+#if BINARY_TREE_EXCEPTIONS_ON
+  throw;
+#else
+  std::abort();
+#endif
+}
+
 // std::length_error with `message`; without exceptions, the message and
 // std::abort.
 [[noreturn]] inline void ThrowLengthError(const char* message) {
@@ -4778,255 +4788,59 @@ BINARY_TREE_NAMESPACE_END
 /// ==) or that one tree has and the other lacks is the difference. A path
 /// step is `left` or `right`; a run of more than three equal steps is folded
 /// as `left*N`, so the path of a difference ten million levels down stays
-/// short. Values are shown as the text forms show them (text_io.h), or as
+/// short. Values are shown as the text forms show them (labels.h), or as
 /// `value` for a T without operator<<. Constant stack at any depth; the only
 /// allocation is the string returned.
 #ifndef BINARY_TREE_DIFFERENCE_H_
 #define BINARY_TREE_DIFFERENCE_H_
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ios>
 #include <optional>
 #include <sstream>
 #include <string>
 
 
-// ---- binary_tree/detail/text_io.h (needs exceptions)
-#if BINARY_TREE_EXCEPTIONS_ON
-// What the text forms of a tree share (text.h, level_order_text.h, draw.h,
-// json.h): TextFormatError, the source their readers read through (the
-// caller's stream buffer read in place, offsets, lines and columns kept),
-// the value parsers, LinkNew and Finished by which readers build a tree,
-// the block sink their writers write through, the default way a value is
-// shown and parsed, and the quoted form of strings.
+// ---- binary_tree/detail/labels.h
+// How the text forms show a value, shared by every writer (text.h,
+// level_order_text.h, draw.h, json.h, difference.h, dot.h): the test of
+// whether a type has operator<<, UTF-8 validation, the `\xHH` replacement
+// of bytes that are not text, the escaped and quoted forms of strings, and
+// the default label. Nothing here throws or needs exceptions.
 //
-// Values in text: without a label function a value is written by a stream
-// of its own with the classic locale and default flags, whatever `out`
-// holds, so the text is the same everywhere; character types and bytes as
-// numbers, floating-point values with max_digits10 digits (so they read back
-// equal), std::string quoted (below), anything else by its operator<<.
-// Without a parse function a value is read the same way: integers as an
-// optional `-` and decimal digits, range-checked; floating-point values by
-// `>>` (so NaN and infinities, which `<<` writes as `nan` and `inf`, do not
-// read back); std::string quoted.
+// Values in text: without a label function a value is written with the
+// classic locale and default flags, whatever the caller's stream holds, so
+// the text is the same everywhere; bool as 0 or 1, character types and bytes
+// as numbers, floating-point values with max_digits10 significant digits (so
+// they read back equal), std::string quoted (below), anything else by its
+// operator<<. Arithmetic values go straight to characters (std::to_chars),
+// never through a stream.
 //
 // The quoted form of a string: `"`, the bytes, `"`; `"` and `\` are written
 // `\"` and `\\`, newline, tab and carriage return `\n`, `\t`, `\r`, and every
-// other control byte and every byte that is not part of valid UTF-8 `\xHH`.
-// Read back, a raw control byte or invalid UTF-8 is refused; `\xHH` gives
-// any byte, so every std::string round-trips.
-#ifndef BINARY_TREE_DETAIL_TEXT_IO_H_
-#define BINARY_TREE_DETAIL_TEXT_IO_H_
+// other control byte (C0, DEL, C1) and every byte that is not part of valid
+// UTF-8 (a stray continuation byte, an overlong form, a surrogate, a code
+// point past U+10FFFF, a sequence cut short) `\xHH`, upper-case.
+#ifndef BINARY_TREE_DETAIL_LABELS_H_
+#define BINARY_TREE_DETAIL_LABELS_H_
 
+#include <charconv>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <ios>
-#include <istream>
 #include <limits>
-#include <optional>
 #include <ostream>
-#include <streambuf>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 
-// ---- binary_tree/detail/byte_sink.h
-// The byte sink of every writer that hands its output to a stream buffer
-// (Write in serialize.h, WriteDot in dot.h): bytes gather in a block of its
-// own and go to the buffer a block at a time. Hazard: the buffer sees the
-// bytes only at a Flush() or when the block fills.
-#ifndef BINARY_TREE_DETAIL_BYTE_SINK_H_
-#define BINARY_TREE_DETAIL_BYTE_SINK_H_
-
-#include <cstddef>
-#include <cstring>
-#include <streambuf>
-
-
 BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
-
-// Owns its block of kBlock bytes, not the stream buffer. Once the buffer
-// has taken less than it was offered, or has thrown, the sink has failed
-// for good: everything further is dropped and the buffer is offered
-// nothing more.
-template <std::size_t kBlock>
-class ByteSink {
- public:
-  explicit ByteSink(std::streambuf* target) noexcept : target_(target) {}
-  ByteSink(const ByteSink&) = delete;
-  ByteSink& operator=(const ByteSink&) = delete;
-  ~ByteSink() = default;
-
-  void Put(const void* bytes, std::size_t size) {
-    const auto* from = static_cast<const char*>(bytes);
-    while (size > 0 && !failed_) {
-      if (used_ == kBlock) Flush();
-      std::size_t chunk = kBlock - used_;
-      if (chunk > size) chunk = size;
-      std::memcpy(block_ + used_, from, chunk);
-      used_ += chunk;
-      from += chunk;
-      size -= chunk;
-    }
-  }
-  void Put(const char* text) { Put(text, std::strlen(text)); }
-  void PutByte(unsigned char byte) {
-    if (used_ == kBlock) Flush();
-    if (!failed_) block_[used_++] = static_cast<char>(byte);
-  }
-
-  // Hands what is gathered to the buffer; false once it has refused any.
-  // A buffer that throws counts as refusing: the caller may swallow the
-  // exception, and the buffer must then be offered nothing more.
-  bool Flush() {
-    if (!failed_ && used_ > 0) {
-      const auto size = static_cast<std::streamsize>(used_);
-      failed_ = true;
-      failed_ = target_->sputn(block_, size) != size;
-    }
-    used_ = 0;
-    return !failed_;
-  }
-
-  bool failed() const noexcept { return failed_; }
-
- private:
-  std::streambuf* target_;  // not owned
-  char block_[kBlock];
-  std::size_t used_ = 0;
-  bool failed_ = false;
-};
-
-}  // namespace detail
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DETAIL_BYTE_SINK_H_
-// ---- end of binary_tree/detail/byte_sink.h
-
-// ---- binary_tree/detail/stream_state.h
-// What the binary form (serialize.h) and the text forms (text_io.h) both
-// need of the value types and the streams, apart from either form: which
-// types are characters, and setting a stream's state without the exception
-// its mask may ask for.
-#ifndef BINARY_TREE_DETAIL_STREAM_STATE_H_
-#define BINARY_TREE_DETAIL_STREAM_STATE_H_
-
-#include <ios>
-#include <type_traits>
-
-
-BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
-namespace format {
-
-template <typename T>
-inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
-#if defined(__cpp_char8_t)
-                                     std::is_same_v<T, char8_t> ||
-#endif
-                                     std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
-
-/// Sets `state` on `stream` without the exception its exceptions() mask may
-/// ask for: the error on its way out is the one to report.
-inline void SetStateQuietly(std::ios& stream, std::ios::iostate state) noexcept {
-  try {
-    stream.setstate(state);
-  } catch (const std::ios_base::failure&) {  // NOLINT(bugprone-empty-catch): reported by the caller
-  }
-}
-
-}  // namespace format
-}  // namespace detail
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DETAIL_STREAM_STATE_H_
-// ---- end of binary_tree/detail/stream_state.h
-
-// ---- binary_tree/errors.h (needs exceptions)
-#if BINARY_TREE_EXCEPTIONS_ON
-/// @file
-/// The library's exception types: FormatError, which Read throws
-/// (serialize.h). They are outside the mode namespace of detail/config.h, so
-/// each is one type in every build mode: a unit built with NDEBUG throws what
-/// a unit built without it catches. Only units with exceptions can throw or
-/// catch them, so this header needs exceptions, and their inline code is the
-/// same in every unit that has it.
-#ifndef BINARY_TREE_ERRORS_H_
-#define BINARY_TREE_ERRORS_H_
-
-#include <cstdint>
-#include <stdexcept>
-#include <string>
-
-
-#if !BINARY_TREE_EXCEPTIONS_ON
-#error "errors.h holds the exceptions the library throws: it needs exceptions"
-#endif
-
-namespace binary_tree {
-
-/// What Read found wrong with its input, and where: offset() counts bytes from
-/// where Read began reading. what() names the fault and repeats the offset.
-class FormatError : public std::runtime_error {
- public:
-  /// The fault, named in what(), found at byte `offset` of the input.
-  FormatError(const std::string& fault, std::uint64_t offset)
-      : std::runtime_error("binary_tree: " + fault + " (at byte " + std::to_string(offset) + ")"),
-        offset_(offset) {}
-
-  /// The offset of the fault, in bytes from where Read began.
-  std::uint64_t offset() const noexcept { return offset_; }
-
- private:
-  std::uint64_t offset_;
-};
-
-}  // namespace binary_tree
-
-#endif  // BINARY_TREE_ERRORS_H_
-#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/errors.h)
-// ---- end of binary_tree/errors.h
-
-#if !BINARY_TREE_EXCEPTIONS_ON
-#error "the text forms report malformed input by throwing FormatError: they need exceptions"
-#endif
-
-// Outside the mode namespace, as FormatError (errors.h): one type in every
-// build mode.
-namespace binary_tree {
-
-// A FormatError of a text form: offset() counts bytes from where the reader
-// began, line() and column() count from 1 (a column in bytes). what() names
-// the fault, the line and column, and the byte offset.
-class TextFormatError : public FormatError {
- public:
-  TextFormatError(const std::string& fault, std::uint64_t offset, std::uint64_t line,
-                  std::uint64_t column)
-      : FormatError(
-            fault + " at line " + std::to_string(line) + ", column " + std::to_string(column),
-            offset),
-        line_(line),
-        column_(column) {}
-
-  std::uint64_t line() const noexcept { return line_; }
-  std::uint64_t column() const noexcept { return column_; }
-
- private:
-  std::uint64_t line_;
-  std::uint64_t column_;
-};
-
-}  // namespace binary_tree
-
-BINARY_TREE_NAMESPACE_BEGIN
-
 namespace detail {
 namespace text {
 
+// Whether `out << value` compiles for a const T.
 template <typename T, typename = void>
 struct CanStream : std::false_type {};
 template <typename T>
@@ -5034,41 +4848,95 @@ struct CanStream<T,
                  std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
     : std::true_type {};
 
+// Character types and bytes, which the text forms write as numbers.
 template <typename T>
 inline constexpr bool kIsByteOrCharacter =
-    format::kIsCharacter<T> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>;
+    std::is_same_v<T, char> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char> ||
+    std::is_same_v<T, wchar_t> ||
+#if defined(__cpp_char8_t)
+    std::is_same_v<T, char8_t> ||
+#endif
+    std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
+
+// Whether the default label can show a T: std::string, an arithmetic type,
+// or a type with operator<<.
+template <typename T>
+inline constexpr bool kHasDefaultLabel =
+    std::is_same_v<T, std::string> || std::is_arithmetic_v<T> || CanStream<T>::value;
+
+// Whether std::to_chars formats floating-point values here.
+#if defined(__cpp_lib_to_chars) || (defined(_LIBCPP_VERSION) && _LIBCPP_VERSION >= 14000)
+inline constexpr bool kFloatToChars = true;
+#else
+inline constexpr bool kFloatToChars = false;
+#endif
+
+// The bytes of the UTF-8 sequence `lead` starts (1 for ASCII, 2 to 4), or
+// 0 when it starts none: a continuation byte, an overlong lead (C0, C1) or
+// one past U+10FFFF (F5 and up).
+inline std::size_t Utf8SequenceLength(unsigned char lead) noexcept {
+  if (lead < 0x80U) return 1;
+  if (lead >= 0xC2U && lead <= 0xDFU) return 2;
+  if (lead >= 0xE0U && lead <= 0xEFU) return 3;
+  if (lead >= 0xF0U && lead <= 0xF4U) return 4;
+  return 0;
+}
+
+// Whether `byte` may stand at `index` (1 to 3) of a sequence led by `lead`.
+// The second byte's range shuts out overlong forms (E0, F0), surrogates
+// (ED) and code points past U+10FFFF (F4).
+inline bool Utf8Continues(unsigned char lead, std::size_t index, unsigned char byte) noexcept {
+  unsigned char low = 0x80U;
+  unsigned char high = 0xBFU;
+  if (index == 1) {
+    if (lead == 0xE0U) low = 0xA0U;
+    if (lead == 0xEDU) high = 0x9FU;
+    if (lead == 0xF0U) low = 0x90U;
+    if (lead == 0xF4U) high = 0x8FU;
+  }
+  return byte >= low && byte <= high;
+}
 
 // The length (1 to 4) of the valid UTF-8 sequence that starts `bytes` (of
 // `size`), or 0 when none does: a stray continuation byte, an overlong form,
 // a surrogate, a code point past U+10FFFF, or a sequence cut short.
 inline std::size_t Utf8Length(const unsigned char* bytes, std::size_t size) noexcept {
-  const unsigned char lead = bytes[0];
-  if (lead < 0x80U) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80U;
-  unsigned char high = 0xBFU;
-  if (lead >= 0xC2U && lead <= 0xDFU) {
-    length = 2;
-  } else if (lead >= 0xE0U && lead <= 0xEFU) {
-    length = 3;
-    if (lead == 0xE0U) low = 0xA0U;
-    if (lead == 0xEDU) high = 0x9FU;
-  } else if (lead >= 0xF0U && lead <= 0xF4U) {
-    length = 4;
-    if (lead == 0xF0U) low = 0x90U;
-    if (lead == 0xF4U) high = 0x8FU;
-  } else {
-    return 0;
-  }
-  if (size < length || bytes[1] < low || bytes[1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (bytes[i] < 0x80U || bytes[i] > 0xBFU) return 0;
+  const std::size_t length = Utf8SequenceLength(bytes[0]);
+  if (length == 0 || size < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (!Utf8Continues(bytes[0], i, bytes[i])) return 0;
   }
   return length;
 }
 
+// Whether the valid sequence of `length` at `bytes` is a C1 control
+// (U+0080 to U+009F: C2 80 to C2 9F), which is shown as `\xHH` bytes.
+inline bool IsC1Control(const unsigned char* bytes, std::size_t length) noexcept {
+  return length == 2 && bytes[0] == 0xC2U && bytes[1] < 0xA0U;
+}
+
+// Whether `text` is valid UTF-8 throughout.
+inline bool IsValidUtf8(const std::string& text) noexcept {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = Utf8Length(bytes + i, text.size() - i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+// `byte` as the four characters `\xHH` at `to`.
+inline void HexEscape(char* to, unsigned char byte) noexcept {
+  to[0] = '\\';
+  to[1] = 'x';
+  to[2] = "0123456789ABCDEF"[byte >> 4U];
+  to[3] = "0123456789ABCDEF"[byte & 0xFU];
+}
+
 inline void PutHex(std::string& to, unsigned char byte) {
-  const char hex[] = {'\\', 'x', "0123456789ABCDEF"[byte >> 4U], "0123456789ABCDEF"[byte & 0xFU]};
+  char hex[4];
+  HexEscape(hex, byte);
   to.append(hex, sizeof hex);
 }
 
@@ -5092,8 +4960,7 @@ inline void AppendEscaped(std::string& to, const char* text, std::size_t size, b
       ++i;
     } else {
       const std::size_t length = Utf8Length(bytes + i, size - i);
-      // C1 controls are U+0080 to U+009F: C2 80 to C2 9F.
-      if (length == 0 || (length == 2 && byte == 0xC2U && bytes[i + 1] < 0xA0U)) {
+      if (length == 0 || IsC1Control(bytes + i, length)) {
         PutHex(to, byte);
         ++i;
       } else {
@@ -5104,235 +4971,63 @@ inline void AppendEscaped(std::string& to, const char* text, std::size_t size, b
   }
 }
 
-// `value` in the quoted form (see the top).
+// Appends `value` in the quoted form (see the top).
+inline void AppendQuoted(std::string& to, const std::string& value) {
+  to += '"';
+  AppendEscaped(to, value.data(), value.size(), true);
+  to += '"';
+}
+
+// `value` in the quoted form, written to `out`.
 inline void WriteQuoted(std::ostream& out, const std::string& value) {
-  std::string quoted = "\"";
-  AppendEscaped(quoted, value.data(), value.size(), true);
-  quoted += '"';
+  std::string quoted;
+  AppendQuoted(quoted, value);
   out.write(quoted.data(), static_cast<std::streamsize>(quoted.size()));
 }
 
-// A reader's view of a stream buffer one byte at a time: Peek shows the next
-// byte (-1 at the end), Skip takes the byte Peek has shown. For the istream
-// entry points of the value parsers below.
-class BufferBytes {
- public:
-  explicit BufferBytes(std::streambuf* from) noexcept : from_(from) {}
-  int Peek() {
-    using Traits = std::char_traits<char>;
-    const Traits::int_type c = from_->sgetc();
-    return Traits::eq_int_type(c, Traits::eof()) ? -1 : static_cast<unsigned char>(c);
-  }
-  void Skip() { from_->sbumpc(); }
+// Room for any arithmetic value as the default label writes it: a sign,
+// max_digits10 digits, a point and an exponent, or the digits of the widest
+// integer.
+inline constexpr std::size_t kNumberChars = 64;
 
- private:
-  std::streambuf* from_;  // not owned
-};
-
-inline int HexDigit(int c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// A string in the quoted form from `bytes` (Peek and Skip as BufferBytes),
-// taking exactly its bytes up to the fault; none for anything else.
-template <typename Bytes>
-std::optional<std::string> TakeQuoted(Bytes& bytes) {
-  const auto next = [&]() -> int {
-    const int c = bytes.Peek();
-    if (c >= 0) bytes.Skip();
-    return c;
-  };
-  if (bytes.Peek() != '"') return std::nullopt;
-  bytes.Skip();
-  std::string value;
-  for (;;) {
-    const int c = next();
-    if (c < 0) return std::nullopt;
-    if (c == '"') return value;
-    if (c == '\\') {
-      const int escape = next();
-      switch (escape) {
-        case '"':
-        case '\\':
-          value += static_cast<char>(escape);
-          break;
-        case 'n':
-          value += '\n';
-          break;
-        case 't':
-          value += '\t';
-          break;
-        case 'r':
-          value += '\r';
-          break;
-        case 'x': {
-          const int high = HexDigit(next());
-          if (high < 0) return std::nullopt;
-          const int low = HexDigit(next());
-          if (low < 0) return std::nullopt;
-          value += static_cast<char>(high * 16 + low);
-          break;
-        }
-        default:
-          return std::nullopt;
-      }
-    } else if (c < 0x20 || c == 0x7F) {
-      return std::nullopt;
-    } else if (c < 0x80) {
-      value += static_cast<char>(c);
-    } else {
-      // A raw multibyte sequence must be valid UTF-8, C1 controls aside.
-      unsigned char sequence[4] = {static_cast<unsigned char>(c)};
-      std::size_t have = 1;
-      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-      while (have < length) {
-        const int more = bytes.Peek();
-        if (more < 0x80 || more > 0xBF) break;
-        sequence[have++] = static_cast<unsigned char>(more);
-        bytes.Skip();
-      }
-      if (have != length || Utf8Length(sequence, have) != length ||
-          (sequence[0] == 0xC2U && sequence[1] < 0xA0U)) {
-        return std::nullopt;
-      }
-      value.append(reinterpret_cast<const char*>(sequence), have);
-    }
-  }
-}
-
-// A string in the quoted form from `in`'s stream buffer, taking exactly its
-// bytes; none (with failbit on `in`) for anything else.
-inline std::optional<std::string> ReadQuoted(std::istream& in) {
-  BufferBytes bytes(in.rdbuf());
-  std::optional<std::string> value = TakeQuoted(bytes);
-  if (!value.has_value()) in.setstate(std::ios::failbit);
-  return value;
-}
-
-// Why an integer was refused.
-enum class IntegerFault { kNone, kNoDigits, kLeadingZero, kNegativeZero, kOutOfRange };
-
-// The name of integer type T in messages: its own for bool and the
-// character types, else the fixed-width name of its size and sign.
+// Whether the default label writes T straight to characters (NumberChars);
+// long double keeps the stream, since not every library formats it itself.
 template <typename T>
-std::string IntegerTypeName() {
-  if constexpr (std::is_same_v<T, bool>) return "bool";
-  if constexpr (std::is_same_v<T, char>) return "char";
-  if constexpr (std::is_same_v<T, signed char>) return "signed char";
-  if constexpr (std::is_same_v<T, unsigned char>) return "unsigned char";
-  if constexpr (std::is_same_v<T, wchar_t>) return "wchar_t";
-  if constexpr (std::is_same_v<T, char16_t>) return "char16_t";
-  if constexpr (std::is_same_v<T, char32_t>) return "char32_t";
-#if defined(__cpp_char8_t)
-  if constexpr (std::is_same_v<T, char8_t>) return "char8_t";
-#endif
-  return std::string(std::is_signed_v<T> ? "int" : "uint") +
-         std::to_string(std::numeric_limits<T>::digits + (std::is_signed_v<T> ? 1 : 0)) + "_t";
-}
+inline constexpr bool kIsNumber = std::is_integral_v<T> ||
+                                  ((std::is_same_v<T, float> ||
+                                    std::is_same_v<T, double>)&&kFloatToChars);
 
-// The words of `fault` for a value of integer type T.
+// Writes arithmetic `value` as the top says into `to` (kNumberChars of
+// room); returns the end.
 template <typename T>
-std::string IntegerFaultText(IntegerFault fault) {
-  switch (fault) {
-    case IntegerFault::kLeadingZero:
-      return "the value has a leading zero";
-    case IntegerFault::kNegativeZero:
-      return "the value is a negative zero";
-    case IntegerFault::kOutOfRange:
-      return "the value is out of range for " + IntegerTypeName<T>();
-    default:
-      return "the value here is not readable";
-  }
-}
-
-// A decimal integer from `bytes` (Peek and Skip as BufferBytes) into
-// `value`: an optional `-` (for signed T) and digits, without leading zeros,
-// that fits T (bool: 0 or 1), taken up to the first byte that is no digit,
-// which stays unread. A refusal leaves `value` as it was.
-template <typename T, typename Bytes>
-IntegerFault TakeInteger(Bytes& bytes, T& value) {
+char* NumberChars(char* to, const T& value) noexcept {
+  char* const end = to + kNumberChars;
   if constexpr (std::is_same_v<T, bool>) {
-    int bit = 0;
-    const IntegerFault fault = TakeInteger(bytes, bit);
-    if (fault != IntegerFault::kNone) return fault;
-    if (bit > 1 || bit < 0) return IntegerFault::kOutOfRange;
-    value = bit == 1;
-    return IntegerFault::kNone;
-  } else {
+    *to = value ? '1' : '0';
+    return to + 1;
+  } else if constexpr (kIsByteOrCharacter<T>) {
     using Wide = std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>;
-    bool negative = false;
-    int c = bytes.Peek();
-    if constexpr (std::is_signed_v<T>) {
-      if (c == '-') {
-        negative = true;
-        bytes.Skip();
-        c = bytes.Peek();
-      }
-    }
-    if (c < '0' || c > '9') return IntegerFault::kNoDigits;
-    if (c == '0') {
-      bytes.Skip();
-      c = bytes.Peek();
-      if (c >= '0' && c <= '9') return IntegerFault::kLeadingZero;
-      if (negative) return IntegerFault::kNegativeZero;
-      value = 0;
-      return IntegerFault::kNone;
-    }
-    // The magnitude, kept below the largest the type allows on this side.
-    using Magnitude = unsigned long long;
-    const Magnitude limit = negative
-                                ? static_cast<Magnitude>(-(std::numeric_limits<T>::min() + 1)) + 1
-                                : static_cast<Magnitude>(std::numeric_limits<T>::max());
-    Magnitude magnitude = 0;
-    do {
-      const auto digit = static_cast<Magnitude>(c - '0');
-      if constexpr (sizeof(T) < sizeof(Magnitude)) {
-        // The magnitude stays below 10 * limit + 9, which cannot wrap.
-        magnitude = magnitude * 10 + digit;
-        if (magnitude > limit) return IntegerFault::kOutOfRange;
-      } else {
-        if (magnitude > (limit - digit) / 10) return IntegerFault::kOutOfRange;
-        magnitude = magnitude * 10 + digit;
-      }
-      bytes.Skip();
-      c = bytes.Peek();
-    } while (c >= '0' && c <= '9');
-    value = negative ? static_cast<T>(-static_cast<Wide>(magnitude - 1) - 1)
-                     : static_cast<T>(magnitude);
-    return IntegerFault::kNone;
+    return std::to_chars(to, end, static_cast<Wide>(value)).ptr;
+  } else if constexpr (std::is_integral_v<T>) {
+    return std::to_chars(to, end, value).ptr;
+  } else {
+    return std::to_chars(to, end, value, std::chars_format::general,
+                         std::numeric_limits<T>::max_digits10)
+        .ptr;
   }
 }
 
-// A decimal integer as TakeInteger takes it, from `in`'s stream buffer;
-// none (with failbit on `in`) when refused.
-template <typename T>
-std::optional<T> ReadInteger(std::istream& in) {
-  BufferBytes bytes(in.rdbuf());
-  T value{};
-  if (TakeInteger(bytes, value) != IntegerFault::kNone) {
-    in.setstate(std::ios::failbit);
-    return std::nullopt;
-  }
-  return value;
-}
-
-// T's value as the top says, for any T with operator<<.
+// T's value as the top says, for any T with operator<<. A T with none is
+// refused where the writer is called (kHasDefaultLabel), with a message
+// naming the label function to pass.
 struct DefaultLabel {
   template <typename T>
   void operator()(std::ostream& text, const T& value) const {
     if constexpr (std::is_same_v<T, std::string>) {
       WriteQuoted(text, value);
-    } else if constexpr (std::is_same_v<T, bool>) {
-      text << (value ? '1' : '0');
-    } else if constexpr (kIsByteOrCharacter<T>) {
-      if constexpr (std::is_signed_v<T>) {
-        text << static_cast<long long>(value);
-      } else {
-        text << static_cast<unsigned long long>(value);
-      }
+    } else if constexpr (kIsNumber<T>) {
+      char digits[kNumberChars];
+      text.write(digits, NumberChars(digits, value) - digits);
     } else if constexpr (std::is_floating_point_v<T>) {
       text.precision(std::numeric_limits<T>::max_digits10);
       text << value;
@@ -5342,437 +5037,19 @@ struct DefaultLabel {
   }
 };
 
-// T's value read as the top says.
-template <typename T>
-struct DefaultParse {
-  static_assert(std::is_arithmetic_v<T> || std::is_same_v<T, std::string>,
-                "a text reader without a parse function reads arithmetic values and std::string; "
-                "pass parse(std::istream&) -> std::optional<T>");
-  std::optional<T> operator()(std::istream& in) const {
-    if constexpr (std::is_same_v<T, std::string>) {
-      return ReadQuoted(in);
-    } else if constexpr (std::is_integral_v<T>) {
-      return ReadInteger<T>(in);
-    } else {
-      T value{};
-      if (!(in >> value)) return std::nullopt;
-      return value;
-    }
-  }
-};
-
-// Where a reader is: bytes from its start, and line and column from 1.
-struct Position {
-  std::uint64_t offset = 0;
-  std::uint64_t line = 1;
-  std::uint64_t column = 1;
-};
-
-// The protected get-area pointers of any stream buffer, named through a
-// class derived from std::streambuf as the language allows, so a reader can
-// read a caller's buffer in place.
-struct GetArea : std::streambuf {
-  static char* Next(std::streambuf* of) { return (of->*&GetArea::gptr)(); }
-  static char* End(std::streambuf* of) { return (of->*&GetArea::egptr)(); }
-  static void Advance(std::streambuf* of, std::ptrdiff_t n) {
-    (of->*&GetArea::gbump)(static_cast<int>(n));
-  }
-};
-
-// The stream buffer a text reader reads through, over the caller's. Its get
-// area is the caller's own, lent: bytes are read in place with no virtual
-// call, and what was taken is given back (the caller's buffer advanced past
-// it, lines counted) before the caller's buffer refills, when a byte is put
-// back, when the position is asked for, and at the end. So the caller's
-// buffer stands exactly after the bytes read, nothing ahead taken. A buffer
-// without a get area is read through a one-byte area of this one's, peeked
-// with sgetc and taken with sbumpc only once read. A parse function's
-// values come through it too, on a stream of its own. Owns nothing.
-class TextSource : public std::streambuf {
- public:
-  explicit TextSource(std::streambuf* from) noexcept : from_(from) {}
-  TextSource(const TextSource&) = delete;
-  TextSource& operator=(const TextSource&) = delete;
-  ~TextSource() override {
-    HandlingThrow([&] { GiveBack(); }, [] {});
-  }
-
-  // Where the reader stands.
-  Position position() {
-    GiveBack();
-    return {offset_, line_, offset_ - line_start_ + 1};
-  }
-  // The offset alone, which costs no counting of lines.
-  std::uint64_t offset() const noexcept {
-    return offset_ + static_cast<std::uint64_t>(gptr() - eback());
-  }
-  bool ended() const noexcept { return ended_; }
-
-  // The next byte without taking it, or -1 at the end.
-  int Peek() {
-    if (gptr() != egptr()) return static_cast<unsigned char>(*gptr());
-    const int_type c = underflow();
-    return traits_type::eq_int_type(c, traits_type::eof()) ? -1 : static_cast<unsigned char>(c);
-  }
-  // Takes the next byte, which Peek has shown.
-  void Skip() noexcept { gbump(1); }
-
-  // Gives back what was read to the caller's buffer (see the class).
-  void GiveBack() {
-    char* const at = gptr();
-    if (at == eback()) return;
-    Count(eback(), at);
-    if (lent_) {
-      GetArea::Advance(from_, at - eback());
-      setg(at, at, egptr());
-    } else {
-      setg(nullptr, nullptr, nullptr);
-      from_->sbumpc();
-    }
-  }
-
-  [[noreturn]] void Fail(const std::string& fault) { FailAt(fault, position()); }
-  [[noreturn]] void FailAt(const std::string& fault, const Position& at) const {
-    throw TextFormatError(fault, at.offset, at.line, at.column);
-  }
-  // The fault of an unexpected byte, or of the end where `wanted` was due.
-  [[noreturn]] void Unexpected(const char* wanted) {
-    const int c = Peek();
-    if (c < 0) {
-      ended_ = true;
-      Fail(std::string("the input ends where ") + wanted + " was expected");
-    }
-    Fail(std::string("expected ") + wanted + ", found " + Describe(c));
-  }
-  static std::string Describe(int c) {
-    if (c >= 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
-    std::string hex = "byte 0x";
-    hex += "0123456789ABCDEF"[(c >> 4) & 0xF];
-    hex += "0123456789ABCDEF"[c & 0xF];
-    return hex;
-  }
-  // Takes `literal` whole, or fails naming `wanted`.
-  void Expect(const char* literal, const char* wanted) {
-    for (const char* at = literal; *at != '\0'; ++at) {
-      if (Peek() != static_cast<unsigned char>(*at)) Unexpected(wanted);
-      Skip();
-    }
-  }
-
- protected:
-  int_type underflow() override {
-    GiveBack();
-    const int_type c = from_->sgetc();
-    if (traits_type::eq_int_type(c, traits_type::eof())) {
-      setg(nullptr, nullptr, nullptr);
-      return c;
-    }
-    Lend();
-    return c;
-  }
-  int_type uflow() override {
-    const int_type c = std::streambuf::uflow();
-    if (traits_type::eq_int_type(c, traits_type::eof())) ended_ = true;
-    return c;
-  }
-  std::streamsize showmanyc() override {
-    GiveBack();
-    return from_->in_avail();
-  }
-  int_type pbackfail(int_type c) override {
-    GiveBack();
-    const int_type back = traits_type::eq_int_type(c, traits_type::eof())
-                              ? from_->sungetc()
-                              : from_->sputbackc(traits_type::to_char_type(c));
-    if (!traits_type::eq_int_type(back, traits_type::eof())) {
-      --offset_;
-      if (traits_type::to_char_type(back) == '\n') {
-        --line_;
-        line_start_ = previous_line_start_;
-      }
-      Lend();
-    }
-    return back;
-  }
-
- private:
-  // The caller's get area as this one's, or, when it has none, the one
-  // byte its sgetc has just shown.
-  void Lend() {
-    char* const next = GetArea::Next(from_);
-    char* const end = GetArea::End(from_);
-    lent_ = next != end;
-    if (lent_) {
-      setg(next, next, end);
-    } else {
-      const int_type c = from_->sgetc();
-      if (traits_type::eq_int_type(c, traits_type::eof())) {
-        setg(nullptr, nullptr, nullptr);
-        return;
-      }
-      byte_ = traits_type::to_char_type(c);
-      setg(&byte_, &byte_, &byte_ + 1);
-    }
-  }
-
-  void Count(const char* from, const char* to) noexcept {
-    const std::uint64_t start = offset_;
-    for (const char* at = from; (at = static_cast<const char*>(std::memchr(
-                                     at, '\n', static_cast<std::size_t>(to - at)))) != nullptr;
-         ++at) {
-      ++line_;
-      previous_line_start_ = line_start_;
-      line_start_ = start + static_cast<std::uint64_t>(at - from) + 1;
-      if (at + 1 == to) break;
-    }
-    offset_ += static_cast<std::uint64_t>(to - from);
-  }
-
-  std::streambuf* from_;  // not owned
-  bool lent_ = false;     // the get area is from_'s (else byte_ or none)
-  char byte_ = 0;
-  bool ended_ = false;
-  // Up to eback(): bytes given back, lines, and where the line and the one
-  // before it begin.
-  std::uint64_t offset_ = 0;
-  std::uint64_t line_ = 1;
-  std::uint64_t line_start_ = 0;
-  std::uint64_t previous_line_start_ = 0;
-};
-
-// The stream a parse function reads one value from: over `source`, with the
-// classic locale and no skipping of white space.
-class ValueStream : public std::istream {
- public:
-  explicit ValueStream(TextSource& source) : std::istream(&source) {
-    imbue(std::locale::classic());
-    unsetf(std::ios::skipws);
-  }
-};
-
-// Runs `read(source)` over `in`'s stream buffer and returns what it gives,
-// leaving the buffer just past the bytes read. On any throw `in` is left
-// failed (with eofbit too when the input ran out) and the exception goes on.
-template <typename Read>
-auto ReadTextForm(std::istream& in, Read&& read) {
-  const std::istream::sentry sentry(in, true);
-  if (!sentry) throw FormatError("the stream is not ready to read from", 0);
-  TextSource source(in.rdbuf());
-  return UndoingOnThrow(
-      [&] {
-        auto result = read(source);
-        source.GiveBack();
-        return result;
-      },
-      [&] {
-        format::SetStateQuietly(
-            in, source.ended() ? std::ios::failbit | std::ios::eofbit : std::ios::failbit);
-      });
-}
-
-// A new node holding `value`, counted and linked below `parent` on the
-// side `left` names (none: as the root of the empty `tree`), with no
-// summary yet: a reader links every node first and summarizes once, in
-// Finished, since a summary made as each node is linked climbs to the root
-// each time. A throw leaves an ordinary partial tree for `tree`'s
-// destructor.
-template <typename Tree, typename V>
-typename Tree::Node* LinkNew(Tree& tree, typename Tree::Node* parent, bool left, V&& value) {
-  using Node = typename Tree::Node;
-  if (tree.count == std::numeric_limits<std::int32_t>::max()) {
-    ThrowLengthError("binary_tree: count would overflow");
-  }
-  Node* const node = tree.NewNode(std::forward<V>(value));
-  if (parent == nullptr) {
-    tree.root = node;
-  } else {
-    LinkChild(parent, left ? &Node::left : &Node::right, node);
-  }
-  ++tree.count;
-  return node;
-}
-
-// A tree linked by LinkNew made whole: every summary, children before
-// parents, and `current` on the root.
-template <typename Tree>
-void Finished(Tree& tree) noexcept {
-  using Summary = typename Tree::summary_policy;
-  if constexpr (!std::is_same_v<Summary, NoSummary>) ResummarizeSubtree<Summary>(tree.root);
-  tree.current = tree.root;
-}
-
-// The fault of an integer refused at `start` (an offset of `source`).
-template <typename T>
-[[noreturn]] void RefuseInteger(TextSource& source, IntegerFault fault, std::uint64_t start) {
-  if (fault == IntegerFault::kNoDigits) {
-    source.Unexpected(source.offset() == start ? "a value" : "a digit after '-'");
-  }
-  // An integer holds no newline: its first byte is on this line.
-  Position at = source.position();
-  at.column -= at.offset - start;
-  at.offset = start;
-  source.FailAt(IntegerFaultText<T>(fault), at);
-}
-
-// Reads one value with `parse` at `source`'s position: a refusal (none, or
-// the value stream failed) is a TextFormatError at the value's first byte.
-// The default parse of integers reads the source directly, saying why it
-// refused.
-template <typename T, typename Parse>
-T ParseValue(TextSource& source, ValueStream& values, Parse& parse) {
-  if constexpr (std::is_same_v<Parse, DefaultParse<T>> && std::is_integral_v<T>) {
-    const std::uint64_t start = source.offset();
-    T value{};
-    const IntegerFault fault = TakeInteger(source, value);
-    if (fault != IntegerFault::kNone) RefuseInteger<T>(source, fault, start);
-    return value;
-  } else {
-    const Position start = source.position();
-    std::optional<T> value = parse(static_cast<std::istream&>(values));
-    if (!value.has_value() || values.fail()) {
-      values.clear();
-      if (source.position().offset == start.offset) source.Unexpected("a value");
-      source.FailAt("the value here is not readable", start);
-    }
-    return std::move(*value);
-  }
-}
-
-// Bytes on their way to a stream buffer through the one byte sink
-// (byte_sink.h), up to a limit: once `limit` bytes have been offered, the
-// rest is dropped and cut() turns true. failed() turns true for good once
-// the buffer takes less than it was given, or throws.
-class TextSink {
- public:
-  explicit TextSink(std::streambuf* to,
-                    std::uint64_t limit = std::numeric_limits<std::uint64_t>::max()) noexcept
-      : bytes_(to), room_(limit) {}
-  TextSink(const TextSink&) = delete;
-  TextSink& operator=(const TextSink&) = delete;
-  ~TextSink() = default;
-
-  void Write(const char* text, std::size_t size) {
-    if (size > room_) {
-      size = static_cast<std::size_t>(room_);
-      cut_ = true;
-    }
-    room_ -= size;
-    bytes_.Put(text, size);
-  }
-  void Write(const char* text) { Write(text, std::strlen(text)); }
-  void Write(const std::string& text) { Write(text.data(), text.size()); }
-  void Put(char c) { Write(&c, 1); }
-
-  // Whatever the limit says, `text` goes out (the `...` after a cut).
-  void WriteBeyondLimit(const char* text) {
-    room_ = std::strlen(text);
-    Write(text);
-  }
-
-  bool Flush() { return bytes_.Flush(); }
-  bool failed() const noexcept { return bytes_.failed(); }
-  bool cut() const noexcept { return cut_; }
-  // Whether writing on is of no use.
-  bool stopped() const noexcept { return failed() || cut_; }
-
- private:
-  ByteSink<1024> bytes_;
-  std::uint64_t room_;
-  bool cut_ = false;
-};
-
-// A stream buffer that gathers what is written to it in a string, so one
-// label at a time can be measured or escaped. Owns the string.
-class LabelBuffer : public std::streambuf {
- public:
-  std::string& text() noexcept { return text_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) text_ += traits_type::to_char_type(c);
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* text, std::streamsize n) override {
-    text_.append(text, static_cast<std::size_t>(n));
-    return n;
-  }
-
- private:
-  std::string text_;
-};
-
-// Each value's text, written by `label` on a stream of its own (classic
-// locale, default flags, restored for every value). Owns the stream and
-// its buffer; holds the label function.
-template <typename Label>
-class Labels {
- public:
-  explicit Labels(Label& label) : label_(label), stream_(&buffer_) {
-    stream_.imbue(std::locale::classic());
-    defaults_.copyfmt(stream_);
-  }
-
-  // The text of `value`, or none when the label function failed the stream.
-  template <typename T>
-  const std::string* Of(const T& value) {
-    buffer_.text().clear();
-    stream_.clear();
-    stream_.flags(defaults_.flags());
-    stream_.precision(defaults_.precision());
-    stream_.width(0);
-    label_(static_cast<std::ostream&>(stream_), value);
-    if (!stream_) return nullptr;
-    return &buffer_.text();
-  }
-
- private:
-  Label& label_;  // not owned
-  LabelBuffer buffer_;
-  std::ostream stream_;
-  std::ios defaults_{nullptr};
-};
-
-// Runs `write(sink)` for `out` as a formatted output function does: nothing
-// unless `out` is good, then failbit when a label failed (write returns
-// false) and badbit when the stream buffer refused output. An exception from
-// the stream buffer or a label sets badbit and is thrown again only when
-// out.exceptions() includes badbit.
-template <typename Write>
-std::ostream& WriteTextForm(std::ostream& out, std::uint64_t limit, Write&& write) {
-  const std::ostream::sentry ready(out);
-  if (!ready) return out;
-  std::ios::iostate state = std::ios::goodbit;
-  HandlingThrow(
-      [&] {
-        TextSink sink(out.rdbuf(), limit);
-        const bool labels_ok = write(sink);
-        if (labels_ok && sink.cut()) sink.WriteBeyondLimit("...");
-        if (!sink.Flush()) state |= std::ios::badbit;
-        if (!labels_ok) state |= std::ios::failbit;
-      },
-      [&] {
-        format::SetStateQuietly(out, std::ios::badbit);
-        if ((out.exceptions() & std::ios::badbit) != 0) throw;
-      });
-  if (state != std::ios::goodbit) out.setstate(state);
-  return out;
-}
-
 }  // namespace text
 }  // namespace detail
 BINARY_TREE_NAMESPACE_END
 
-#endif  // BINARY_TREE_DETAIL_TEXT_IO_H_
-#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/detail/text_io.h)
-// ---- end of binary_tree/detail/text_io.h
+#endif  // BINARY_TREE_DETAIL_LABELS_H_
+// ---- end of binary_tree/detail/labels.h
 
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 
 template <typename T>
 std::string ShowValue(const T& value) {
-  if constexpr (text::CanStream<T>::value || std::is_same_v<T, std::string> ||
-                std::is_arithmetic_v<T>) {
+  if constexpr (text::kHasDefaultLabel<T>) {
     std::ostringstream text;
     text.imbue(std::locale::classic());
     text::DefaultLabel()(text, value);
@@ -5845,40 +5122,34 @@ std::optional<std::string> FirstDifference(const BinaryTree<T, A, S>& a,
     if ((cx == nullptr) == (cy == nullptr)) return std::nullopt;
     return detail::PathTo(parent_x, top, name) + ": " + missing(cx, cy);
   };
-  for (;;) {
-    if (!(x->value == y->value)) {
-      return detail::PathTo(x, top, nullptr) + ": " + detail::ShowValue(x->value) + " vs " +
-             detail::ShowValue(y->value);
-    }
-    if (auto found = child_missing(x, y, true, "left")) return found;
-    if (x->left != nullptr) {
-      x = x->left;
-      y = y->left;
-      continue;
-    }
-    if (auto found = child_missing(x, y, false, "right")) return found;
-    if (x->right != nullptr) {
-      x = x->right;
-      y = y->right;
-      continue;
-    }
-    // Up to the nearest ancestor whose right side is still to compare.
-    for (;;) {
-      if (x == top) return std::nullopt;
-      const Node* const up_x = x->parent;
-      const Other* const up_y = y->parent;
-      const bool from_left = up_x->left == x;
-      x = up_x;
-      y = up_y;
-      if (!from_left) continue;
-      if (auto found = child_missing(x, y, false, "right")) return found;
-      if (x->right != nullptr) {
-        x = x->right;
-        y = y->right;
-        break;
-      }
-    }
-  }
+  // The tour of `a` leads; `y` follows it in `b`, which has the same shape
+  // as far as the tour has come: down the side the last event names, up
+  // after a node is left.
+  std::optional<std::string> found;
+  detail::TourEvent previous = detail::TourEvent::kEnter;
+  bool started = false;
+  detail::TourVisit<true, true, true>(
+      top, [&](detail::TourEvent event, const Node& node, std::size_t) {
+        if (previous == detail::TourEvent::kLeave) {
+          y = y->parent;
+        } else if (event == detail::TourEvent::kEnter && started) {
+          y = previous == detail::TourEvent::kEnter ? y->left : y->right;
+        }
+        started = true;
+        previous = event;
+        if (event == detail::TourEvent::kEnter) {
+          if (!(node.value == y->value)) {
+            found = detail::PathTo(&node, top, nullptr) + ": " + detail::ShowValue(node.value) +
+                    " vs " + detail::ShowValue(y->value);
+          } else {
+            found = child_missing(&node, y, true, "left");
+          }
+        } else if (event == detail::TourEvent::kBetween) {
+          found = child_missing(&node, y, false, "right");
+        }
+        return found ? detail::TourAnswer::kStop : detail::TourAnswer::kContinue;
+      });
+  return found;
 }
 
 BINARY_TREE_NAMESPACE_END
@@ -5963,6 +5234,85 @@ BINARY_TREE_NAMESPACE_END
 #include <type_traits>
 #include <utility>
 
+
+// ---- binary_tree/detail/byte_sink.h
+// The byte sink of every writer that hands its output to a stream buffer
+// (Write in serialize.h, WriteDot in dot.h): bytes gather in a block of its
+// own and go to the buffer a block at a time. Hazard: the buffer sees the
+// bytes only at a Flush() or when the block fills.
+#ifndef BINARY_TREE_DETAIL_BYTE_SINK_H_
+#define BINARY_TREE_DETAIL_BYTE_SINK_H_
+
+#include <cstddef>
+#include <cstring>
+#include <streambuf>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+
+// Owns its block of kBlock bytes, not the stream buffer. Once the buffer
+// has taken less than it was offered, or has thrown, the sink has failed
+// for good: everything further is dropped and the buffer is offered
+// nothing more.
+template <std::size_t kBlock>
+class ByteSink {
+ public:
+  explicit ByteSink(std::streambuf* target) noexcept : target_(target) {}
+  ByteSink(const ByteSink&) = delete;
+  ByteSink& operator=(const ByteSink&) = delete;
+  ~ByteSink() = default;
+
+  void Put(const void* bytes, std::size_t size) {
+    const auto* from = static_cast<const char*>(bytes);
+    if (size <= kBlock - used_) {  // the common case: room in the block
+      std::memcpy(block_ + used_, from, size);
+      used_ += size;
+      return;
+    }
+    while (size > 0 && !failed_) {
+      if (used_ == kBlock) Flush();
+      std::size_t chunk = kBlock - used_;
+      if (chunk > size) chunk = size;
+      std::memcpy(block_ + used_, from, chunk);
+      used_ += chunk;
+      from += chunk;
+      size -= chunk;
+    }
+  }
+  void Put(const char* text) { Put(text, std::strlen(text)); }
+  void PutByte(unsigned char byte) {
+    if (used_ == kBlock) Flush();
+    if (!failed_) block_[used_++] = static_cast<char>(byte);
+  }
+
+  // Hands what is gathered to the buffer; false once it has refused any.
+  // A buffer that throws counts as refusing: the caller may swallow the
+  // exception, and the buffer must then be offered nothing more.
+  bool Flush() {
+    if (!failed_ && used_ > 0) {
+      const auto size = static_cast<std::streamsize>(used_);
+      failed_ = true;
+      failed_ = target_->sputn(block_, size) != size;
+    }
+    used_ = 0;
+    return !failed_;
+  }
+
+  bool failed() const noexcept { return failed_; }
+
+ private:
+  std::streambuf* target_;  // not owned
+  char block_[kBlock];
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_BYTE_SINK_H_
+// ---- end of binary_tree/detail/byte_sink.h
 
 #if !BINARY_TREE_EXCEPTIONS_ON
 #error "dot.h sets badbit and rethrows when a write throws, as streams do: it needs exceptions"
@@ -6122,46 +5472,20 @@ class DotLabelBuf : public std::streambuf {
   }
 
   /// The bytes a sequence starting with `lead` has (2 to 4), or 0 when
-  /// `lead` starts none: a continuation byte, an overlong lead (C0, C1) or
-  /// one beyond U+10FFFF (F5 and up).
+  /// `lead` starts none (labels.h).
   static int SequenceLength(unsigned char lead) noexcept {
-    if (lead >= 0xC2U && lead <= 0xDFU) return 2;
-    if (lead >= 0xE0U && lead <= 0xEFU) return 3;
-    if (lead >= 0xF0U && lead <= 0xF4U) return 4;
-    return 0;
+    return static_cast<int>(text::Utf8SequenceLength(lead));
   }
 
-  /// Whether `byte` may come next in the pending sequence. The second byte's
-  /// range shuts out overlong forms, surrogates and code points beyond
-  /// U+10FFFF.
+  /// Whether `byte` may come next in the pending sequence (labels.h).
   bool Continues(unsigned char byte) const noexcept {
-    unsigned char low = 0x80U;
-    unsigned char high = 0xBFU;
-    if (pending_size_ == 1) {
-      switch (pending_[0]) {
-        case 0xE0U:
-          low = 0xA0U;
-          break;
-        case 0xEDU:
-          high = 0x9FU;
-          break;
-        case 0xF0U:
-          low = 0x90U;
-          break;
-        case 0xF4U:
-          high = 0x8FU;
-          break;
-        default:
-          break;
-      }
-    }
-    return byte >= low && byte <= high;
+    return text::Utf8Continues(pending_[0], static_cast<std::size_t>(pending_size_), byte);
   }
 
   /// A complete sequence goes out as it is, unless it is a C1 control
   /// (U+0080 to U+009F).
   void EndSequence() {
-    if (pending_[0] == 0xC2U && pending_[1] < 0xA0U) {
+    if (text::IsC1Control(pending_, static_cast<std::size_t>(pending_size_))) {
       EscapePending();
       return;
     }
@@ -6309,12 +5633,8 @@ std::ostream& WriteDot(std::ostream& out, const Node* top, const Node* mark, Lab
   return out;
 }
 
-template <typename T, typename = void>
-struct HasStreamOutput : std::false_type {};
 template <typename T>
-struct HasStreamOutput<
-    T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
-    : std::true_type {};
+using HasStreamOutput = text::CanStream<T>;
 
 /// T's operator<<.
 struct StreamValue {
@@ -6386,7 +5706,7 @@ BINARY_TREE_NAMESPACE_END
 ///   `+--` and `` `-- `` instead. Each child is marked `L` or `R`, so a lone
 ///   child's side shows. The container's `current` ends its line with
 ///   `  <- current`; the subtree overload marks nothing.
-/// - Labels: `label(text, value)` (by default as text_io.h shows values)
+/// - Labels: `label(text, value)` (by default as labels.h shows values)
 ///   writes each; what it writes is escaped so no label breaks the picture:
 ///   newline, tab and carriage return as `\n`, `\t`, `\r`, every other
 ///   control byte and every byte outside valid UTF-8 as `\xHH`.
@@ -6396,8 +5716,9 @@ BINARY_TREE_NAMESPACE_END
 /// - Depth: indentation grows 5 columns a level down to fold_depth levels;
 ///   a deeper node is drawn at the indentation of depth fold_depth, its line
 ///   starting `[depth N]` after it, so a line of a ten-million-deep chain
-///   stays short. The walk follows parent links: constant stack at any
-///   depth, and memory for fold_depth flags and one label at a time.
+///   stays short. fold_depth = SIZE_MAX never folds. The walk is the
+///   walker's tour: constant stack at any depth, and memory for one flag a
+///   level down to the fold (or the tree's depth) and one label at a time.
 /// - The empty tree draws as the one line `(empty)`.
 /// - A tree of any summary policy, or a SummaryNode, draws as a plain one.
 ///
@@ -6413,6 +5734,241 @@ BINARY_TREE_NAMESPACE_END
 #include <type_traits>
 #include <vector>
 
+
+// ---- binary_tree/detail/text_sink.h
+// The emitter under every text writer (text.h, level_order_text.h, draw.h,
+// json.h): the block sink their text goes through, each value's label, and
+// the rules of a formatted output function. Writing needs no exceptions: with
+// them, a stream buffer or label that throws sets badbit; without them
+// nothing is caught.
+#ifndef BINARY_TREE_DETAIL_TEXT_SINK_H_
+#define BINARY_TREE_DETAIL_TEXT_SINK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <limits>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <type_traits>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+namespace text {
+
+// Bytes on their way to a stream buffer through the one byte sink
+// (byte_sink.h), up to a limit: once `limit` bytes have been offered, the
+// rest is dropped and cut() turns true. failed() turns true for good once
+// the buffer takes less than it was given, or throws.
+class TextSink {
+ public:
+  explicit TextSink(std::streambuf* to,
+                    std::uint64_t limit = std::numeric_limits<std::uint64_t>::max()) noexcept
+      : bytes_(to), room_(limit) {}
+  TextSink(const TextSink&) = delete;
+  TextSink& operator=(const TextSink&) = delete;
+  ~TextSink() = default;
+
+  void Write(const char* text, std::size_t size) {
+    if (size > room_) {
+      size = static_cast<std::size_t>(room_);
+      cut_ = true;
+    }
+    room_ -= size;
+    bytes_.Put(text, size);
+  }
+  void Write(const char* text) { Write(text, std::strlen(text)); }
+  void Write(const std::string& text) { Write(text.data(), text.size()); }
+  void Put(char c) {
+    if (room_ == 0) {
+      cut_ = true;
+      return;
+    }
+    --room_;
+    bytes_.PutByte(static_cast<unsigned char>(c));
+  }
+
+  // Whatever the limit says, `text` goes out (the `...` after a cut).
+  void WriteBeyondLimit(const char* text) {
+    room_ = std::strlen(text);
+    Write(text);
+  }
+
+  bool Flush() { return bytes_.Flush(); }
+  bool failed() const noexcept { return bytes_.failed(); }
+  bool cut() const noexcept { return cut_; }
+  // Whether writing on is of no use.
+  bool stopped() const noexcept { return failed() || cut_; }
+
+ private:
+  ByteSink<1024> bytes_;
+  std::uint64_t room_;
+  bool cut_ = false;
+};
+
+// A stream buffer that gathers what is written to it in a string, so one
+// label at a time can be measured or escaped. Owns the string.
+class LabelBuffer : public std::streambuf {
+ public:
+  std::string& text() noexcept { return text_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) text_ += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    text_.append(text, static_cast<std::size_t>(n));
+    return n;
+  }
+
+ private:
+  std::string text_;
+};
+
+// Each value's text, written by `label` on a stream of its own (classic
+// locale, default flags, precision and fill, restored for every value). The default label's
+// numbers and strings skip the stream. Owns the stream and its buffer;
+// holds the label function.
+template <typename Label>
+class Labels {
+  static constexpr bool kDefault = std::is_same_v<Label, DefaultLabel>;
+
+ public:
+  explicit Labels(Label& label) : label_(label), stream_(&buffer_) {
+    stream_.imbue(std::locale::classic());
+    defaults_.copyfmt(stream_);
+  }
+
+  // The text of `value`, or none when the label function failed the stream.
+  template <typename T>
+  const std::string* Of(const T& value) {
+    std::string& text = buffer_.text();
+    text.clear();
+    if constexpr (kDefault && kIsNumber<T>) {
+      char digits[kNumberChars];
+      text.append(digits, NumberChars(digits, value));
+      return &text;
+    } else if constexpr (kDefault && std::is_same_v<T, std::string>) {
+      AppendQuoted(text, value);
+      return &text;
+    } else {
+      stream_.clear();
+      stream_.flags(defaults_.flags());
+      stream_.precision(defaults_.precision());
+      stream_.fill(defaults_.fill());
+      stream_.width(0);
+      label_(static_cast<std::ostream&>(stream_), value);
+      if (!stream_) return nullptr;
+      return &text;
+    }
+  }
+
+  // Writes the text of `value` to `sink`; false when the label function
+  // failed the stream.
+  template <typename T>
+  bool Put(TextSink& sink, const T& value) {
+    if constexpr (kDefault && kIsNumber<T>) {
+      char digits[kNumberChars];
+      sink.Write(digits, static_cast<std::size_t>(NumberChars(digits, value) - digits));
+      return true;
+    } else {
+      const std::string* const text = Of(value);
+      if (text == nullptr) return false;
+      sink.Write(*text);
+      return true;
+    }
+  }
+
+ private:
+  Label& label_;  // not owned
+  LabelBuffer buffer_;
+  std::ostream stream_;
+  std::ios defaults_{nullptr};
+};
+
+// Refuses, where a writer is called without a label function, a T that the
+// default label cannot show.
+template <typename T>
+constexpr void RequireDefaultLabel() {
+  static_assert(kHasDefaultLabel<T>,
+                "the text forms show a value by its operator<<, and T has none: pass a label "
+                "function, label(std::ostream& text, const T& value) { text << ...; }");
+}
+
+// Sets `state` on `out` without the exception its exceptions() mask may ask
+// for: the error on its way out is the one to report.
+inline void SetStateQuietly(std::ostream& out, std::ios::iostate state) noexcept {
+  HandlingThrow([&] { out.setstate(state); }, [] {});
+}
+
+// Runs `write(sink)` for `out` as a formatted output function does: nothing
+// unless `out` is good, then failbit when a label failed (write returns
+// false) and badbit when the stream buffer refused output. An exception from
+// the stream buffer or a label sets badbit and is thrown again only when
+// out.exceptions() includes badbit. Like the standard inserters, it ends
+// with out.width(0); a width set before it pads the whole form (to the left
+// unless std::left is set), which is then written at once.
+template <typename Write>
+std::ostream& WriteTextForm(std::ostream& out, std::uint64_t limit, Write&& write) {
+  const std::ostream::sentry ready(out);
+  if (!ready) return out;
+  const std::streamsize width = out.width();
+  out.width(0);
+  std::ios::iostate state = std::ios::goodbit;
+  // The form, and `...` after it when the limit cut it; false when a label
+  // failed.
+  const auto form = [&](TextSink& sink) {
+    const bool labels_ok = write(sink);
+    if (labels_ok && sink.cut()) sink.WriteBeyondLimit("...");
+    return labels_ok;
+  };
+  HandlingThrow(
+      [&] {
+        if (width > 0) {
+          // Gathered first, since the padding goes before it.
+          LabelBuffer gathered;
+          TextSink sink(&gathered, limit);
+          const bool labels_ok = form(sink);
+          sink.Flush();
+          if (!labels_ok) {
+            state |= std::ios::failbit;
+            return;
+          }
+          const std::string& text = gathered.text();
+          const auto size = static_cast<std::streamsize>(text.size());
+          const std::string padding(size < width ? static_cast<std::size_t>(width - size) : 0,
+                                    out.fill());
+          const bool left = (out.flags() & std::ios::adjustfield) == std::ios::left;
+          TextSink to(out.rdbuf());
+          if (!left) to.Write(padding);
+          to.Write(text);
+          if (left) to.Write(padding);
+          if (!to.Flush()) state |= std::ios::badbit;
+          return;
+        }
+        TextSink sink(out.rdbuf(), limit);
+        const bool labels_ok = form(sink);
+        if (!sink.Flush()) state |= std::ios::badbit;
+        if (!labels_ok) state |= std::ios::failbit;
+      },
+      [&] {
+        SetStateQuietly(out, std::ios::badbit);
+        if ((out.exceptions() & std::ios::badbit) != 0) RethrowCurrent();
+      });
+  if (state != std::ios::goodbit) out.setstate(state);
+  return out;
+}
+
+}  // namespace text
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_TEXT_SINK_H_
+// ---- end of binary_tree/detail/text_sink.h
 
 // Plain options, one type in every build mode (detail/config.h).
 namespace binary_tree {
@@ -6445,65 +6001,49 @@ bool DrawTree(TextSink& sink, const Node* top, const Node* mark, Label& label,
   const char* const current = options.ascii ? "  <- current" : "  \u2190 current";
   const std::size_t fold = options.fold_depth > 0 ? options.fold_depth : 1;
   // below[d]: whether a later sibling of the ancestor at depth d is still
-  // to come, so its column carries a line through; depths 1 to fold - 1.
-  std::vector<bool> below(fold, false);
+  // to come, so its column carries a line through; depths 1 to fold - 1,
+  // grown as the walk goes down (fold may be SIZE_MAX: never fold).
+  std::vector<bool> below;
   Labels<Label> labels(label);
   std::string line;
   std::uint64_t drawn = 0;
   std::uint64_t left_out = 0;
-
-  const Node* node = top;
-  std::size_t depth = 0;
-  for (;;) {
+  bool labels_ok = true;
+  TourVisit<true, false, false>(top, [&](TourEvent, const Node& node, std::size_t depth) {
     if (depth > options.max_depth || drawn >= options.max_nodes) {
       ++left_out;
-    } else {
-      const std::string* const value = labels.Of(node->value);
-      if (value == nullptr) return false;
-      line.clear();
-      if (depth > 0) {
-        const Node* const up = node->parent;
-        const bool is_last = up->right == node || up->right == nullptr;
-        for (std::size_t d = 1; d < depth && d < fold; ++d) line += below[d] ? through : "     ";
-        if (depth > fold) line += "[depth " + std::to_string(depth) + "] ";
-        if (depth < fold) below[depth] = !is_last;
-        line += is_last ? last : middle;
-        line += up->left == node ? "L " : "R ";
+      return TourAnswer::kContinue;
+    }
+    const std::string* const value = labels.Of(node.value);
+    if (value == nullptr) {
+      labels_ok = false;
+      return TourAnswer::kStop;
+    }
+    line.clear();
+    if (depth > 0) {
+      const Node* const up = node.parent;
+      const bool is_last = up->right == &node || up->right == nullptr;
+      for (std::size_t d = 1; d < depth && d < fold; ++d) line += below[d] ? through : "     ";
+      if (depth > fold) line += "[depth " + std::to_string(depth) + "] ";
+      if (depth < fold) {
+        if (below.size() <= depth) below.resize(depth + 1);
+        below[depth] = !is_last;
       }
-      AppendEscaped(line, value->data(), value->size(), false);
-      if (node == mark) line += current;
-      line += '\n';
-      sink.Write(line);
-      if (sink.stopped()) return true;
-      ++drawn;
+      line += is_last ? last : middle;
+      line += up->left == &node ? "L " : "R ";
     }
-    if (node->left != nullptr) {
-      node = node->left;
-      ++depth;
-      continue;
-    }
-    if (node->right != nullptr) {
-      node = node->right;
-      ++depth;
-      continue;
-    }
-    for (;;) {
-      if (node == top) {
-        if (left_out > 0) {
-          sink.Write("... " + std::to_string(left_out) + (left_out == 1 ? " node" : " nodes") +
-                     " left out\n");
-        }
-        return true;
-      }
-      const Node* const up = node->parent;
-      if (up->left == node && up->right != nullptr) {
-        node = up->right;
-        break;
-      }
-      node = up;
-      --depth;
-    }
+    AppendEscaped(line, value->data(), value->size(), false);
+    if (&node == mark) line += current;
+    line += '\n';
+    sink.Write(line);
+    ++drawn;
+    return sink.stopped() ? TourAnswer::kStop : TourAnswer::kContinue;
+  });
+  if (labels_ok && !sink.stopped() && left_out > 0) {
+    sink.Write("... " + std::to_string(left_out) + (left_out == 1 ? " node" : " nodes") +
+               " left out\n");
   }
+  return labels_ok;
 }
 
 template <typename Node, typename Label>
@@ -6532,6 +6072,7 @@ std::ostream& Draw(std::ostream& out, const BinaryTree<T, A, S>& tree, Label lab
 template <typename T, typename A, typename S>
 std::ostream& Draw(std::ostream& out, const BinaryTree<T, A, S>& tree,
                    const DrawOptions& options = DrawOptions()) {
+  detail::text::RequireDefaultLabel<T>();
   return Draw(out, tree, detail::text::DefaultLabel(), options);
 }
 ///@}
@@ -6547,6 +6088,7 @@ std::ostream& Draw(std::ostream& out, const N* top, Label label,
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& Draw(std::ostream& out, const N* top, const DrawOptions& options = DrawOptions()) {
+  detail::text::RequireDefaultLabel<detail::ValueOf<N>>();
   return Draw(out, top, detail::text::DefaultLabel(), options);
 }
 ///@}
@@ -6555,6 +6097,51 @@ BINARY_TREE_NAMESPACE_END
 
 #endif  // BINARY_TREE_DRAW_H_
 // ---- end of binary_tree/draw.h
+
+// ---- binary_tree/errors.h (needs exceptions)
+#if BINARY_TREE_EXCEPTIONS_ON
+/// @file
+/// The library's exception types: FormatError, which Read throws
+/// (serialize.h). They are outside the mode namespace of detail/config.h, so
+/// each is one type in every build mode: a unit built with NDEBUG throws what
+/// a unit built without it catches. Only units with exceptions can throw or
+/// catch them, so this header needs exceptions, and their inline code is the
+/// same in every unit that has it.
+#ifndef BINARY_TREE_ERRORS_H_
+#define BINARY_TREE_ERRORS_H_
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+
+#if !BINARY_TREE_EXCEPTIONS_ON
+#error "errors.h holds the exceptions the library throws: it needs exceptions"
+#endif
+
+namespace binary_tree {
+
+/// What Read found wrong with its input, and where: offset() counts bytes from
+/// where Read began reading. what() names the fault and repeats the offset.
+class FormatError : public std::runtime_error {
+ public:
+  /// The fault, named in what(), found at byte `offset` of the input.
+  FormatError(const std::string& fault, std::uint64_t offset)
+      : std::runtime_error("binary_tree: " + fault + " (at byte " + std::to_string(offset) + ")"),
+        offset_(offset) {}
+
+  /// The offset of the fault, in bytes from where Read began.
+  std::uint64_t offset() const noexcept { return offset_; }
+
+ private:
+  std::uint64_t offset_;
+};
+
+}  // namespace binary_tree
+
+#endif  // BINARY_TREE_ERRORS_H_
+#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/errors.h)
+// ---- end of binary_tree/errors.h
 
 // ---- binary_tree/layout.h
 /// @file
@@ -6983,9 +6570,9 @@ BINARY_TREE_NAMESPACE_END
 ///   ReadLevelOrder(in, policy_tree);          // into a tree of any summary policy
 /// @endcode
 ///
-/// Values as text_io.h says, or by the label and parse functions given; a
-/// value must not begin with `n` or contain `,` or `]` unquoted, or the list
-/// does not read back.
+/// Values as labels.h writes them and text_io.h reads them, or by the label and parse functions
+/// given; a value must not begin with `n` or contain `,` or `]` unquoted, or the list does not read
+/// back.
 ///
 /// Reading takes exactly one list from the stream (read in place from its
 /// buffer) and leaves what follows (to require the end of the input, check
@@ -7014,26 +6601,656 @@ BINARY_TREE_NAMESPACE_END
 #include <utility>
 #include <vector>
 
+#if BINARY_TREE_EXCEPTIONS_ON
+
+// ---- binary_tree/detail/text_io.h (needs exceptions)
+#if BINARY_TREE_EXCEPTIONS_ON
+// What the readers of the text forms share (text.h, level_order_text.h,
+// json.h): TextFormatError, the source they read through (the caller's
+// stream buffer read in place, offsets, lines and columns kept), the value
+// parsers, and LinkNew and Finished by which readers build a tree. How values
+// are shown, and the quoted form of strings, are in labels.h; the writers'
+// sink in text_sink.h.
+//
+// Without a parse function a value is read as labels.h writes it: integers
+// as an optional `-` and decimal digits, range-checked; floating-point
+// values by `>>` (so NaN and infinities, written `nan` and `inf`, do not
+// read back); std::string quoted. Read back, a raw control byte or invalid
+// UTF-8 in a quoted string is refused; `\xHH` gives any byte, so every
+// std::string round-trips.
+#ifndef BINARY_TREE_DETAIL_TEXT_IO_H_
+#define BINARY_TREE_DETAIL_TEXT_IO_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <istream>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+
+// ---- binary_tree/detail/stream_state.h
+// What the binary form (serialize.h) and the text forms (text_io.h) both
+// need of the value types and the streams, apart from either form: which
+// types are characters, and setting a stream's state without the exception
+// its mask may ask for.
+#ifndef BINARY_TREE_DETAIL_STREAM_STATE_H_
+#define BINARY_TREE_DETAIL_STREAM_STATE_H_
+
+#include <ios>
+#include <type_traits>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+namespace format {
+
+template <typename T>
+inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
+#if defined(__cpp_char8_t)
+                                     std::is_same_v<T, char8_t> ||
+#endif
+                                     std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
+
+/// Sets `state` on `stream` without the exception its exceptions() mask may
+/// ask for: the error on its way out is the one to report.
+inline void SetStateQuietly(std::ios& stream, std::ios::iostate state) noexcept {
+  try {
+    stream.setstate(state);
+  } catch (const std::ios_base::failure&) {  // NOLINT(bugprone-empty-catch): reported by the caller
+  }
+}
+
+}  // namespace format
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_STREAM_STATE_H_
+// ---- end of binary_tree/detail/stream_state.h
+
+#if !BINARY_TREE_EXCEPTIONS_ON
+#error "the text forms report malformed input by throwing FormatError: they need exceptions"
+#endif
+
+// Outside the mode namespace, as FormatError (errors.h): one type in every
+// build mode.
+namespace binary_tree {
+
+// A FormatError of a text form: offset() counts bytes from where the reader
+// began, line() and column() count from 1 (a column in bytes). what() names
+// the fault, the line and column, and the byte offset.
+class TextFormatError : public FormatError {
+ public:
+  TextFormatError(const std::string& fault, std::uint64_t offset, std::uint64_t line,
+                  std::uint64_t column)
+      : FormatError(
+            fault + " at line " + std::to_string(line) + ", column " + std::to_string(column),
+            offset),
+        line_(line),
+        column_(column) {}
+
+  std::uint64_t line() const noexcept { return line_; }
+  std::uint64_t column() const noexcept { return column_; }
+
+ private:
+  std::uint64_t line_;
+  std::uint64_t column_;
+};
+
+}  // namespace binary_tree
+
+BINARY_TREE_NAMESPACE_BEGIN
+
+namespace detail {
+namespace text {
+
+// A reader's view of a stream buffer one byte at a time: Peek shows the next
+// byte (-1 at the end), Skip takes the byte Peek has shown. For the istream
+// entry points of the value parsers below.
+class BufferBytes {
+ public:
+  explicit BufferBytes(std::streambuf* from) noexcept : from_(from) {}
+  int Peek() {
+    using Traits = std::char_traits<char>;
+    const Traits::int_type c = from_->sgetc();
+    return Traits::eq_int_type(c, Traits::eof()) ? -1 : static_cast<unsigned char>(c);
+  }
+  void Skip() { from_->sbumpc(); }
+
+ private:
+  std::streambuf* from_;  // not owned
+};
+
+inline int HexDigit(int c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A string in the quoted form from `bytes` (Peek and Skip as BufferBytes),
+// taking exactly its bytes up to the fault; none for anything else.
+template <typename Bytes>
+std::optional<std::string> TakeQuoted(Bytes& bytes) {
+  const auto next = [&]() -> int {
+    const int c = bytes.Peek();
+    if (c >= 0) bytes.Skip();
+    return c;
+  };
+  if (bytes.Peek() != '"') return std::nullopt;
+  bytes.Skip();
+  std::string value;
+  for (;;) {
+    const int c = next();
+    if (c < 0) return std::nullopt;
+    if (c == '"') return value;
+    if (c == '\\') {
+      const int escape = next();
+      switch (escape) {
+        case '"':
+        case '\\':
+          value += static_cast<char>(escape);
+          break;
+        case 'n':
+          value += '\n';
+          break;
+        case 't':
+          value += '\t';
+          break;
+        case 'r':
+          value += '\r';
+          break;
+        case 'x': {
+          const int high = HexDigit(next());
+          if (high < 0) return std::nullopt;
+          const int low = HexDigit(next());
+          if (low < 0) return std::nullopt;
+          value += static_cast<char>(high * 16 + low);
+          break;
+        }
+        default:
+          return std::nullopt;
+      }
+    } else if (c < 0x20 || c == 0x7F) {
+      return std::nullopt;
+    } else if (c < 0x80) {
+      value += static_cast<char>(c);
+    } else {
+      // A raw multibyte sequence must be valid UTF-8, C1 controls aside.
+      unsigned char sequence[4] = {static_cast<unsigned char>(c)};
+      std::size_t have = 1;
+      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      while (have < length) {
+        const int more = bytes.Peek();
+        if (more < 0x80 || more > 0xBF) break;
+        sequence[have++] = static_cast<unsigned char>(more);
+        bytes.Skip();
+      }
+      if (have != length || Utf8Length(sequence, have) != length || IsC1Control(sequence, length)) {
+        return std::nullopt;
+      }
+      value.append(reinterpret_cast<const char*>(sequence), have);
+    }
+  }
+}
+
+// A string in the quoted form from `in`'s stream buffer, taking exactly its
+// bytes; none (with failbit on `in`) for anything else.
+inline std::optional<std::string> ReadQuoted(std::istream& in) {
+  BufferBytes bytes(in.rdbuf());
+  std::optional<std::string> value = TakeQuoted(bytes);
+  if (!value.has_value()) in.setstate(std::ios::failbit);
+  return value;
+}
+
+// Why an integer was refused.
+enum class IntegerFault { kNone, kNoDigits, kLeadingZero, kNegativeZero, kOutOfRange };
+
+// The name of integer type T in messages: its own for bool and the
+// character types, else the fixed-width name of its size and sign.
+template <typename T>
+std::string IntegerTypeName() {
+  if constexpr (std::is_same_v<T, bool>) return "bool";
+  if constexpr (std::is_same_v<T, char>) return "char";
+  if constexpr (std::is_same_v<T, signed char>) return "signed char";
+  if constexpr (std::is_same_v<T, unsigned char>) return "unsigned char";
+  if constexpr (std::is_same_v<T, wchar_t>) return "wchar_t";
+  if constexpr (std::is_same_v<T, char16_t>) return "char16_t";
+  if constexpr (std::is_same_v<T, char32_t>) return "char32_t";
+#if defined(__cpp_char8_t)
+  if constexpr (std::is_same_v<T, char8_t>) return "char8_t";
+#endif
+  return std::string(std::is_signed_v<T> ? "int" : "uint") +
+         std::to_string(std::numeric_limits<T>::digits + (std::is_signed_v<T> ? 1 : 0)) + "_t";
+}
+
+// The words of `fault` for a value of integer type T.
+template <typename T>
+std::string IntegerFaultText(IntegerFault fault) {
+  switch (fault) {
+    case IntegerFault::kLeadingZero:
+      return "the value has a leading zero";
+    case IntegerFault::kNegativeZero:
+      return "the value is a negative zero";
+    case IntegerFault::kOutOfRange:
+      return "the value is out of range for " + IntegerTypeName<T>();
+    default:
+      return "the value here is not readable";
+  }
+}
+
+// A decimal integer from `bytes` (Peek and Skip as BufferBytes) into
+// `value`: an optional `-` (for signed T) and digits, without leading zeros,
+// that fits T (bool: 0 or 1), taken up to the first byte that is no digit,
+// which stays unread. A refusal leaves `value` as it was.
+template <typename T, typename Bytes>
+IntegerFault TakeInteger(Bytes& bytes, T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    int bit = 0;
+    const IntegerFault fault = TakeInteger(bytes, bit);
+    if (fault != IntegerFault::kNone) return fault;
+    if (bit > 1 || bit < 0) return IntegerFault::kOutOfRange;
+    value = bit == 1;
+    return IntegerFault::kNone;
+  } else {
+    using Wide = std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>;
+    bool negative = false;
+    int c = bytes.Peek();
+    if constexpr (std::is_signed_v<T>) {
+      if (c == '-') {
+        negative = true;
+        bytes.Skip();
+        c = bytes.Peek();
+      }
+    }
+    if (c < '0' || c > '9') return IntegerFault::kNoDigits;
+    if (c == '0') {
+      bytes.Skip();
+      c = bytes.Peek();
+      if (c >= '0' && c <= '9') return IntegerFault::kLeadingZero;
+      if (negative) return IntegerFault::kNegativeZero;
+      value = 0;
+      return IntegerFault::kNone;
+    }
+    // The magnitude, kept below the largest the type allows on this side.
+    using Magnitude = unsigned long long;
+    const Magnitude limit = negative
+                                ? static_cast<Magnitude>(-(std::numeric_limits<T>::min() + 1)) + 1
+                                : static_cast<Magnitude>(std::numeric_limits<T>::max());
+    Magnitude magnitude = 0;
+    do {
+      const auto digit = static_cast<Magnitude>(c - '0');
+      if constexpr (sizeof(T) < sizeof(Magnitude)) {
+        // The magnitude stays below 10 * limit + 9, which cannot wrap.
+        magnitude = magnitude * 10 + digit;
+        if (magnitude > limit) return IntegerFault::kOutOfRange;
+      } else {
+        if (magnitude > (limit - digit) / 10) return IntegerFault::kOutOfRange;
+        magnitude = magnitude * 10 + digit;
+      }
+      bytes.Skip();
+      c = bytes.Peek();
+    } while (c >= '0' && c <= '9');
+    value = negative ? static_cast<T>(-static_cast<Wide>(magnitude - 1) - 1)
+                     : static_cast<T>(magnitude);
+    return IntegerFault::kNone;
+  }
+}
+
+// A decimal integer as TakeInteger takes it, from `in`'s stream buffer;
+// none (with failbit on `in`) when refused.
+template <typename T>
+std::optional<T> ReadInteger(std::istream& in) {
+  BufferBytes bytes(in.rdbuf());
+  T value{};
+  if (TakeInteger(bytes, value) != IntegerFault::kNone) {
+    in.setstate(std::ios::failbit);
+    return std::nullopt;
+  }
+  return value;
+}
+
+// T's value read as the top says.
+template <typename T>
+struct DefaultParse {
+  static_assert(std::is_arithmetic_v<T> || std::is_same_v<T, std::string>,
+                "a text reader without a parse function reads arithmetic values and std::string; "
+                "pass parse(std::istream&) -> std::optional<T>");
+  std::optional<T> operator()(std::istream& in) const {
+    if constexpr (std::is_same_v<T, std::string>) {
+      return ReadQuoted(in);
+    } else if constexpr (std::is_integral_v<T>) {
+      return ReadInteger<T>(in);
+    } else {
+      T value{};
+      if (!(in >> value)) return std::nullopt;
+      return value;
+    }
+  }
+};
+
+// Where a reader is: bytes from its start, and line and column from 1.
+struct Position {
+  std::uint64_t offset = 0;
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+};
+
+// The protected get-area pointers of any stream buffer, named through a
+// class derived from std::streambuf as the language allows, so a reader can
+// read a caller's buffer in place.
+struct GetArea : std::streambuf {
+  static char* Next(std::streambuf* of) { return (of->*&GetArea::gptr)(); }
+  static char* End(std::streambuf* of) { return (of->*&GetArea::egptr)(); }
+  static void Advance(std::streambuf* of, std::ptrdiff_t n) {
+    (of->*&GetArea::gbump)(static_cast<int>(n));
+  }
+};
+
+// The stream buffer a text reader reads through, over the caller's. Its get
+// area is the caller's own, lent: bytes are read in place with no virtual
+// call, and what was taken is given back (the caller's buffer advanced past
+// it, lines counted) before the caller's buffer refills, when a byte is put
+// back, when the position is asked for, and at the end. So the caller's
+// buffer stands exactly after the bytes read, nothing ahead taken. A buffer
+// without a get area is read through a one-byte area of this one's, peeked
+// with sgetc and taken with sbumpc only once read. A parse function's
+// values come through it too, on a stream of its own. Owns nothing.
+class TextSource : public std::streambuf {
+ public:
+  explicit TextSource(std::streambuf* from) noexcept : from_(from) {}
+  TextSource(const TextSource&) = delete;
+  TextSource& operator=(const TextSource&) = delete;
+  ~TextSource() override {
+    HandlingThrow([&] { GiveBack(); }, [] {});
+  }
+
+  // Where the reader stands.
+  Position position() {
+    GiveBack();
+    return {offset_, line_, offset_ - line_start_ + 1};
+  }
+  // The offset alone, which costs no counting of lines.
+  std::uint64_t offset() const noexcept {
+    return offset_ + static_cast<std::uint64_t>(gptr() - eback());
+  }
+  bool ended() const noexcept { return ended_; }
+
+  // The next byte without taking it, or -1 at the end.
+  int Peek() {
+    if (gptr() != egptr()) return static_cast<unsigned char>(*gptr());
+    const int_type c = underflow();
+    return traits_type::eq_int_type(c, traits_type::eof()) ? -1 : static_cast<unsigned char>(c);
+  }
+  // Takes the next byte, which Peek has shown.
+  void Skip() noexcept { gbump(1); }
+
+  // Gives back what was read to the caller's buffer (see the class).
+  void GiveBack() {
+    char* const at = gptr();
+    if (at == eback()) return;
+    Count(eback(), at);
+    if (lent_) {
+      GetArea::Advance(from_, at - eback());
+      setg(at, at, egptr());
+    } else {
+      setg(nullptr, nullptr, nullptr);
+      from_->sbumpc();
+    }
+  }
+
+  [[noreturn]] void Fail(const std::string& fault) { FailAt(fault, position()); }
+  [[noreturn]] void FailAt(const std::string& fault, const Position& at) const {
+    throw TextFormatError(fault, at.offset, at.line, at.column);
+  }
+  // The fault of an unexpected byte, or of the end where `wanted` was due.
+  [[noreturn]] void Unexpected(const char* wanted) {
+    const int c = Peek();
+    if (c < 0) {
+      ended_ = true;
+      Fail(std::string("the input ends where ") + wanted + " was expected");
+    }
+    Fail(std::string("expected ") + wanted + ", found " + Describe(c));
+  }
+  static std::string Describe(int c) {
+    if (c >= 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+    std::string hex = "byte 0x";
+    hex += "0123456789ABCDEF"[(c >> 4) & 0xF];
+    hex += "0123456789ABCDEF"[c & 0xF];
+    return hex;
+  }
+  // Takes `literal` whole, or fails naming `wanted`.
+  void Expect(const char* literal, const char* wanted) {
+    for (const char* at = literal; *at != '\0'; ++at) {
+      if (Peek() != static_cast<unsigned char>(*at)) Unexpected(wanted);
+      Skip();
+    }
+  }
+
+ protected:
+  int_type underflow() override {
+    GiveBack();
+    const int_type c = from_->sgetc();
+    if (traits_type::eq_int_type(c, traits_type::eof())) {
+      setg(nullptr, nullptr, nullptr);
+      return c;
+    }
+    Lend();
+    return c;
+  }
+  int_type uflow() override {
+    const int_type c = std::streambuf::uflow();
+    if (traits_type::eq_int_type(c, traits_type::eof())) ended_ = true;
+    return c;
+  }
+  std::streamsize showmanyc() override {
+    GiveBack();
+    return from_->in_avail();
+  }
+  int_type pbackfail(int_type c) override {
+    GiveBack();
+    const int_type back = traits_type::eq_int_type(c, traits_type::eof())
+                              ? from_->sungetc()
+                              : from_->sputbackc(traits_type::to_char_type(c));
+    if (!traits_type::eq_int_type(back, traits_type::eof())) {
+      --offset_;
+      if (traits_type::to_char_type(back) == '\n') {
+        --line_;
+        line_start_ = previous_line_start_;
+      }
+      Lend();
+    }
+    return back;
+  }
+
+ private:
+  // The caller's get area as this one's, or, when it has none, the one
+  // byte its sgetc has just shown.
+  void Lend() {
+    char* const next = GetArea::Next(from_);
+    char* const end = GetArea::End(from_);
+    lent_ = next != end;
+    if (lent_) {
+      setg(next, next, end);
+    } else {
+      const int_type c = from_->sgetc();
+      if (traits_type::eq_int_type(c, traits_type::eof())) {
+        setg(nullptr, nullptr, nullptr);
+        return;
+      }
+      byte_ = traits_type::to_char_type(c);
+      setg(&byte_, &byte_, &byte_ + 1);
+    }
+  }
+
+  void Count(const char* from, const char* to) noexcept {
+    const std::uint64_t start = offset_;
+    for (const char* at = from; (at = static_cast<const char*>(std::memchr(
+                                     at, '\n', static_cast<std::size_t>(to - at)))) != nullptr;
+         ++at) {
+      ++line_;
+      previous_line_start_ = line_start_;
+      line_start_ = start + static_cast<std::uint64_t>(at - from) + 1;
+      if (at + 1 == to) break;
+    }
+    offset_ += static_cast<std::uint64_t>(to - from);
+  }
+
+  std::streambuf* from_;  // not owned
+  bool lent_ = false;     // the get area is from_'s (else byte_ or none)
+  char byte_ = 0;
+  bool ended_ = false;
+  // Up to eback(): bytes given back, lines, and where the line and the one
+  // before it begin.
+  std::uint64_t offset_ = 0;
+  std::uint64_t line_ = 1;
+  std::uint64_t line_start_ = 0;
+  std::uint64_t previous_line_start_ = 0;
+};
+
+// The stream a parse function reads one value from: over `source`, with the
+// classic locale and no skipping of white space.
+class ValueStream : public std::istream {
+ public:
+  explicit ValueStream(TextSource& source) : std::istream(&source) {
+    imbue(std::locale::classic());
+    unsetf(std::ios::skipws);
+  }
+};
+
+// Runs `read(source)` over `in`'s stream buffer and returns what it gives,
+// leaving the buffer just past the bytes read. On any throw `in` is left
+// failed (with eofbit too when the input ran out) and the exception goes on.
+template <typename Read>
+auto ReadTextForm(std::istream& in, Read&& read) {
+  const std::istream::sentry sentry(in, true);
+  if (!sentry) throw FormatError("the stream is not ready to read from", 0);
+  TextSource source(in.rdbuf());
+  return UndoingOnThrow(
+      [&] {
+        auto result = read(source);
+        source.GiveBack();
+        return result;
+      },
+      [&] {
+        format::SetStateQuietly(
+            in, source.ended() ? std::ios::failbit | std::ios::eofbit : std::ios::failbit);
+      });
+}
+
+// A new node holding `value`, counted and linked below `parent` on the
+// side `left` names (none: as the root of the empty `tree`), with no
+// summary yet: a reader links every node first and summarizes once, in
+// Finished, since a summary made as each node is linked climbs to the root
+// each time. A throw leaves an ordinary partial tree for `tree`'s
+// destructor.
+template <typename Tree, typename V>
+typename Tree::Node* LinkNew(Tree& tree, typename Tree::Node* parent, bool left, V&& value) {
+  using Node = typename Tree::Node;
+  if (tree.count == std::numeric_limits<std::int32_t>::max()) {
+    ThrowLengthError("binary_tree: count would overflow");
+  }
+  Node* const node = tree.NewNode(std::forward<V>(value));
+  if (parent == nullptr) {
+    tree.root = node;
+  } else {
+    LinkChild(parent, left ? &Node::left : &Node::right, node);
+  }
+  ++tree.count;
+  return node;
+}
+
+// A tree linked by LinkNew made whole: every summary, children before
+// parents, and `current` on the root.
+template <typename Tree>
+void Finished(Tree& tree) noexcept {
+  using Summary = typename Tree::summary_policy;
+  if constexpr (!std::is_same_v<Summary, NoSummary>) ResummarizeSubtree<Summary>(tree.root);
+  tree.current = tree.root;
+}
+
+// The fault of an integer refused at `start` (an offset of `source`).
+template <typename T>
+[[noreturn]] void RefuseInteger(TextSource& source, IntegerFault fault, std::uint64_t start) {
+  if (fault == IntegerFault::kNoDigits) {
+    source.Unexpected(source.offset() == start ? "a value" : "a digit after '-'");
+  }
+  // An integer holds no newline: its first byte is on this line.
+  Position at = source.position();
+  at.column -= at.offset - start;
+  at.offset = start;
+  source.FailAt(IntegerFaultText<T>(fault), at);
+}
+
+// Reads one value with `parse` at `source`'s position: a refusal (none, or
+// the value stream failed) is a TextFormatError at the value's first byte.
+// The default parse of integers reads the source directly, saying why it
+// refused.
+template <typename T, typename Parse>
+T ParseValue(TextSource& source, ValueStream& values, Parse& parse) {
+  if constexpr (std::is_same_v<Parse, DefaultParse<T>> && std::is_integral_v<T>) {
+    const std::uint64_t start = source.offset();
+    T value{};
+    const IntegerFault fault = TakeInteger(source, value);
+    if (fault != IntegerFault::kNone) RefuseInteger<T>(source, fault, start);
+    return value;
+  } else {
+    const Position start = source.position();
+    std::optional<T> value = parse(static_cast<std::istream&>(values));
+    if (!value.has_value() || values.fail()) {
+      values.clear();
+      if (source.position().offset == start.offset) source.Unexpected("a value");
+      source.FailAt("the value here is not readable", start);
+    }
+    return std::move(*value);
+  }
+}
+
+}  // namespace text
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_TEXT_IO_H_
+#endif  // BINARY_TREE_EXCEPTIONS_ON (binary_tree/detail/text_io.h)
+// ---- end of binary_tree/detail/text_io.h
+#endif
 
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
 namespace text {
+
+// How many nodes ahead in a level the level-order writer starts loading.
+inline constexpr std::size_t kAhead = 16;
 
 template <typename Node, typename Label>
 bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
   sink.Put('[');
   if (top != nullptr) {
     Labels<Label> labels(label);
-    const std::string* text = labels.Of(top->value);
-    if (text == nullptr) return false;
-    sink.Write(*text);
+    if (!labels.Put(sink, top->value)) return false;
     std::vector<const Node*> level{top};
     std::vector<const Node*> next;
     // Nulls seen and not yet written: written before the next value, and
     // dropped at the end.
     std::uint64_t nulls = 0;
     while (!level.empty() && !sink.stopped()) {
-      for (const Node* node : level) {
+      const std::size_t width = level.size();
+      for (std::size_t i = 0; i < width; ++i) {
+        // The nodes of a level lie anywhere in memory: their loads start a
+        // few nodes ahead, and their children's once their links are in.
+        if (i + kAhead < width) {
+          Prefetch(level[i + kAhead]);
+          const Node* const soon = level[i + kAhead / 2];
+          Prefetch(soon->left);
+          Prefetch(soon->right);
+        }
+        const Node* const node = level[i];
         for (const Node* child : {node->left, node->right}) {
           if (child == nullptr) {
             ++nulls;
@@ -7041,9 +7258,7 @@ bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
           }
           for (; nulls > 0 && !sink.stopped(); --nulls) sink.Write(",null");
           sink.Put(',');
-          text = labels.Of(child->value);
-          if (text == nullptr) return false;
-          sink.Write(*text);
+          if (!labels.Put(sink, child->value)) return false;
           next.push_back(child);
         }
       }
@@ -7055,6 +7270,7 @@ bool WriteLevels(TextSink& sink, const Node* top, Label& label) {
   return true;
 }
 
+#if BINARY_TREE_EXCEPTIONS_ON
 inline bool IsSpace(int c) noexcept {
   return c <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
 }
@@ -7128,13 +7344,15 @@ Tree ReadLevelOrderTree(std::istream& in, const typename Tree::allocator_type& a
   });
 }
 
+#endif  // BINARY_TREE_EXCEPTIONS_ON
+
 }  // namespace text
 }  // namespace detail
 
 ///@{
 /// Writes `tree` as its level-order list; `label(text, value)` writes each
-/// value (by default as text_io.h says). A formatted output function, as
-/// WriteText is.
+/// value (by default as labels.h says). A formatted output function, as
+/// WriteText is (a width pads the whole list).
 template <typename T, typename A, typename S, typename Label>
 std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree, Label label) {
   const typename BinaryTree<T, A, S>::Node* const top = tree.root;
@@ -7144,6 +7362,7 @@ std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree
 }
 template <typename T, typename A, typename S>
 std::ostream& WriteLevelOrder(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  detail::text::RequireDefaultLabel<T>();
   return WriteLevelOrder(out, tree, detail::text::DefaultLabel());
 }
 ///@}
@@ -7158,10 +7377,12 @@ std::ostream& WriteLevelOrder(std::ostream& out, const N* top, Label label) {
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& WriteLevelOrder(std::ostream& out, const N* top) {
+  detail::text::RequireDefaultLabel<detail::ValueOf<N>>();
   return WriteLevelOrder(out, top, detail::text::DefaultLabel());
 }
 ///@}
 
+#if BINARY_TREE_EXCEPTIONS_ON
 ///@{
 /// Reads one level-order list with nodes from `allocator`; parse as for
 /// ReadText (text.h). The tree read has `current` on its root.
@@ -7200,6 +7421,7 @@ void ReadLevelOrder(std::istream& in, BinaryTree<T, A, S>& tree) {
   ReadLevelOrder(in, tree, detail::text::DefaultParse<T>());
 }
 ///@}
+#endif  // BINARY_TREE_EXCEPTIONS_ON
 
 BINARY_TREE_NAMESPACE_END
 
@@ -8966,7 +9188,7 @@ BINARY_TREE_NAMESPACE_END
 ///
 /// A leaf is `(v)`, a missing child `()`: the tree with root 1, children 2
 /// and 3, and 4 as 2's right child is `(1 (2 () (4)) (3))`; the empty tree is
-/// `()`. Values are written and parsed as text_io.h says (or by the label and
+/// `()`. Values are written as labels.h and parsed as text_io.h says (or by the label and
 /// parse functions given); a label must not write text its parse cannot take
 /// back, or the form does not read back.
 ///
@@ -8995,8 +9217,12 @@ BINARY_TREE_NAMESPACE_END
 ///
 /// Writing is a formatted output function: nothing unless `out` is good,
 /// failbit when a label fails its stream, badbit when the stream buffer
-/// refuses output; exceptions as dot.h describes. Both directions run at
-/// constant stack at any depth, walking the parent links.
+/// refuses output; exceptions as dot.h describes. A width set on `out`
+/// (std::setw) pads the whole form, then is reset, as the standard inserters
+/// do. A T without operator<< needs a label function: without one the
+/// writers do not compile, and say so. Writing needs no exceptions (the
+/// readers do). Both directions run at constant stack at any depth, writing
+/// on the walker's tour (detail/walker.h), reading by the parent links.
 ///
 /// In GoogleTest: PrintTo prints a tree in this form, cut as operator<< cuts
 /// it, and EXPECT_EQ(a, b) adds where the two first differ (difference.h).
@@ -9005,6 +9231,7 @@ BINARY_TREE_NAMESPACE_END
 #ifndef BINARY_TREE_TEXT_H_
 #define BINARY_TREE_TEXT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <limits>
@@ -9016,6 +9243,8 @@ BINARY_TREE_NAMESPACE_END
 #include <type_traits>
 #include <utility>
 
+#if BINARY_TREE_EXCEPTIONS_ON
+#endif
 
 BINARY_TREE_NAMESPACE_BEGIN
 
@@ -9035,43 +9264,31 @@ bool WriteBrackets(TextSink& sink, const Node* top, Label& label) {
     return true;
   }
   Labels<Label> labels(label);
-  const Node* node = top;
-  for (;;) {
-    // `node` opens: its value, then its left child or `()`.
-    sink.Put('(');
-    const std::string* const value = labels.Of(node->value);
-    if (value == nullptr) return false;
-    sink.Write(*value);
-    if (sink.stopped()) return true;
-    if (node->left != nullptr) {
-      sink.Put(' ');
-      node = node->left;
-      continue;
-    }
-    if (node->right != nullptr) {
-      sink.Write(" () ");
-      node = node->right;
-      continue;
-    }
-    // `node` closes, then each ancestor whose right side is done.
-    sink.Put(')');
-    for (;;) {
-      if (node == top) return true;
-      const Node* const up = node->parent;
-      if (up->left == node) {
-        sink.Put(' ');
-        if (up->right != nullptr) {
-          node = up->right;
-          break;
-        }
-        sink.Write("()");
+  bool labels_ok = true;
+  TourVisit<true, true, true>(top, [&](TourEvent event, const Node& node, std::size_t) {
+    if (event == TourEvent::kEnter) {
+      sink.Put('(');
+      if (!labels.Put(sink, node.value)) {
+        labels_ok = false;
+        return TourAnswer::kStop;
       }
+      if (node.left != nullptr) sink.Put(' ');
+    } else if (event == TourEvent::kBetween) {
+      // A leaf is `(v)`; a missing child beside a present one is `()`.
+      if (node.left == nullptr) {
+        if (node.right != nullptr) sink.Write(" () ");
+      } else {
+        sink.Write(node.right != nullptr ? " " : " ()");
+      }
+    } else {
       sink.Put(')');
-      node = up;
     }
-  }
+    return sink.stopped() ? TourAnswer::kStop : TourAnswer::kContinue;
+  });
+  return labels_ok;
 }
 
+#if BINARY_TREE_EXCEPTIONS_ON
 /// Reads one tree in the bracket form into the empty `tree`, each node
 /// linked as soon as its value is read (LinkNew), so that a throw leaves an
 /// ordinary partial tree for `tree`'s destructor to release.
@@ -9139,6 +9356,8 @@ Tree ReadTextTree(std::istream& in, const typename Tree::allocator_type& allocat
   });
 }
 
+#endif  // BINARY_TREE_EXCEPTIONS_ON
+
 }  // namespace text
 }  // namespace detail
 
@@ -9154,6 +9373,7 @@ std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A, S>& tree, Labe
 }
 template <typename T, typename A, typename S>
 std::ostream& WriteText(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  detail::text::RequireDefaultLabel<T>();
   return WriteText(out, tree, detail::text::DefaultLabel());
 }
 ///@}
@@ -9168,10 +9388,12 @@ std::ostream& WriteText(std::ostream& out, const N* top, Label label) {
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& WriteText(std::ostream& out, const N* top) {
+  detail::text::RequireDefaultLabel<detail::ValueOf<N>>();
   return WriteText(out, top, detail::text::DefaultLabel());
 }
 ///@}
 
+#if BINARY_TREE_EXCEPTIONS_ON
 ///@{
 /// Reads one tree in the bracket form with nodes from `allocator`;
 /// parse(stream) -> std::optional<T> reads each value from a stream over the
@@ -9213,6 +9435,7 @@ void ReadText(std::istream& in, BinaryTree<T, A, S>& tree) {
   ReadText(in, tree, detail::text::DefaultParse<T>());
 }
 ///@}
+#endif  // BINARY_TREE_EXCEPTIONS_ON
 
 ///@{
 /// One subtree for operator<<: `out << Subtree(node)`. A node pointer alone
@@ -9238,6 +9461,7 @@ SubtreeText<T, SummaryNode<T, S>> Subtree(const SummaryNode<T, S>* top) noexcept
 /// log line stays short. For the whole form, WriteText.
 template <typename T, typename A, typename S>
 std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A, S>& tree) {
+  detail::text::RequireDefaultLabel<T>();
   detail::text::DefaultLabel label;
   const typename BinaryTree<T, A, S>::Node* const top = tree.root;
   return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
@@ -9246,6 +9470,7 @@ std::ostream& operator<<(std::ostream& out, const BinaryTree<T, A, S>& tree) {
 }
 template <typename T, typename Node>
 std::ostream& operator<<(std::ostream& out, SubtreeText<T, Node> subtree) {
+  detail::text::RequireDefaultLabel<T>();
   detail::text::DefaultLabel label;
   return detail::text::WriteTextForm(out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
     return detail::text::WriteBrackets(sink, subtree.top, label);
@@ -9254,10 +9479,20 @@ std::ostream& operator<<(std::ostream& out, SubtreeText<T, Node> subtree) {
 ///@}
 
 /// GoogleTest's printer for a tree (found by argument-dependent lookup): the
-/// form operator<< writes.
+/// form operator<< writes; for a T without operator<<, the shape alone.
 template <typename T, typename A, typename S>
 void PrintTo(const BinaryTree<T, A, S>& tree, std::ostream* out) {
-  *out << tree;
+  if constexpr (detail::text::kHasDefaultLabel<T>) {
+    *out << tree;
+  } else {
+    // A T without operator<< shows its tree's shape, each value as `value`
+    // (as FirstDifference shows it).
+    const auto placeholder = [](std::ostream& text, const T&) { text << "value"; };
+    const typename BinaryTree<T, A, S>::Node* const top = tree.root;
+    detail::text::WriteTextForm(*out, kPrintedTextLimit, [&](detail::text::TextSink& sink) {
+      return detail::text::WriteBrackets(sink, top, placeholder);
+    });
+  }
 }
 
 /// GoogleTest's text for an operand of a failed comparison, found by
@@ -9269,7 +9504,7 @@ template <typename T, typename A, typename S>
 std::string FormatForComparisonFailureMessage(const BinaryTree<T, A, S>& value,
                                               const BinaryTree<T, A, S>& other) {
   std::ostringstream text;
-  text << value;
+  PrintTo(value, &text);
   if (std::optional<std::string> where = FirstDifference(value, other)) {
     text << "\n      first difference from the other: " << *where;
   }

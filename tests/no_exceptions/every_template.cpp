@@ -1,6 +1,8 @@
 // Every public template of the headers that work without exceptions
 // (binary_tree.h and what it brings in: tree_node.h, linked_list.h,
-// traversal.h, leaves.h, level_order.h, node_algorithms.h, pmr.h), built
+// traversal.h, leaves.h, level_order.h, node_algorithms.h, pmr.h; and the
+// writing side of the text forms: text.h, level_order_text.h, draw.h,
+// difference.h, and fmt.h where fmt is installed), built
 // with -fno-exceptions: the class templates explicitly instantiated, so that
 // each member compiles whether this program calls it or not, and every
 // function template and member template called, with std::allocator and the
@@ -10,6 +12,19 @@
 #include <binary_tree/binary_tree.h>
 #include <binary_tree/layout.h>
 #include <binary_tree/pmr.h>
+#include <binary_tree/difference.h>
+#include <binary_tree/draw.h>
+#include <binary_tree/level_order_text.h>
+#include <binary_tree/text.h>
+#if __has_include(<fmt/format.h>)
+#ifndef FMT_HEADER_ONLY
+#define FMT_HEADER_ONLY 1
+#endif
+#include <binary_tree/fmt.h>
+#define HAVE_FMT 1
+#else
+#define HAVE_FMT 0
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -151,12 +166,54 @@ void Layouts() {
   Check(measured.size() == 2 && measured.find(tree.root) == nullptr, "Layout of a subtree");
 }
 
+// The writers of the text forms, which need no exceptions.
+void Writers() {
+  PmrTree tree;
+  Check(tree.CreateRoot(1) && tree.InsertLeft(tree.root, 2) && tree.InsertRight(tree.root, 3),
+        "text tree");
+  Check(tree.EmplaceRight(tree.root->left, 4) != nullptr, "text tree's fourth node");
+  const auto text = [](auto write) {
+    std::ostringstream out;
+    write(out);
+    return out.good() ? out.str() : std::string("(failed)");
+  };
+  Check(text([&](std::ostream& out) { binary_tree::WriteText(out, tree); }) == "(1 (2 () (4)) (3))",
+        "WriteText");
+  Check(text([&](std::ostream& out) {
+          binary_tree::WriteText(out, tree.root->left,
+                                 [](std::ostream& label, std::int32_t value) { label << -value; });
+        }) == "(-2 () (-4))",
+        "WriteText of a subtree with a label function");
+  Check(text([&](std::ostream& out) { out << tree << binary_tree::Subtree(tree.root->right); }) ==
+            "(1 (2 () (4)) (3))(3)",
+        "operator<<");
+  Check(
+      text([&](std::ostream& out) { binary_tree::WriteLevelOrder(out, tree); }) == "[1,2,3,null,4]",
+      "WriteLevelOrder");
+  binary_tree::DrawOptions ascii;
+  ascii.ascii = true;
+  Check(text([&](std::ostream& out) { binary_tree::Draw(out, tree.root, ascii); }) ==
+            "1\n+--L 2\n|    `--R 4\n`--R 3\n",
+        "Draw");
+  PmrTree other(tree);
+  other.root->left->right->value = 5;
+  Check(binary_tree::FirstDifference(tree, other).value_or("") == "root.left.right: 4 vs 5",
+        "FirstDifference");
+  std::ostringstream printed;
+  PrintTo(tree, &printed);
+  Check(printed.str() == "(1 (2 () (4)) (3))", "PrintTo");
+#if HAVE_FMT
+  Check(fmt::format("{:l}", tree) == "[1,2,3,null,4]", "fmt::format");
+#endif
+}
+
 }  // namespace
 
 int main() {
   Strings();
   Pmr();
   Layouts();
+  Writers();
   if (failures == 0) std::printf("every template: built and run without exceptions\n");
   return failures == 0 ? 0 : 1;
 }

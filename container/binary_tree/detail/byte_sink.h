@@ -28,6 +28,11 @@ class ByteSink {
 
   void Put(const void* bytes, std::size_t size) {
     const auto* from = static_cast<const char*>(bytes);
+    if (size <= kBlock - used_) {  // the common case: room in the block
+      std::memcpy(block_ + used_, from, size);
+      used_ += size;
+      return;
+    }
     while (size > 0 && !failed_) {
       if (used_ == kBlock) Flush();
       std::size_t chunk = kBlock - used_;

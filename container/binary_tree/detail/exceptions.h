@@ -71,6 +71,16 @@ decltype(auto) TranslatingThrow(Step&& step, Translate&& translate) {
 #endif
 }
 
+// Inside a handler of HandlingThrow: throws the exception being handled
+// again. Without exceptions no handler runs, so this is never reached.
+[[noreturn]] inline void RethrowCurrent() {
+#if BINARY_TREE_EXCEPTIONS_ON
+  throw;
+#else
+  std::abort();
+#endif
+}
+
 // std::length_error with `message`; without exceptions, the message and
 // std::abort.
 [[noreturn]] inline void ThrowLengthError(const char* message) {

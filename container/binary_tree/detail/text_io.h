@@ -1,25 +1,16 @@
-// What the text forms of a tree share (text.h, level_order_text.h, draw.h,
-// json.h): TextFormatError, the source their readers read through (the
-// caller's stream buffer read in place, offsets, lines and columns kept),
-// the value parsers, LinkNew and Finished by which readers build a tree,
-// the block sink their writers write through, the default way a value is
-// shown and parsed, and the quoted form of strings.
+// What the readers of the text forms share (text.h, level_order_text.h,
+// json.h): TextFormatError, the source they read through (the caller's
+// stream buffer read in place, offsets, lines and columns kept), the value
+// parsers, and LinkNew and Finished by which readers build a tree. How values
+// are shown, and the quoted form of strings, are in labels.h; the writers'
+// sink in text_sink.h.
 //
-// Values in text: without a label function a value is written by a stream
-// of its own with the classic locale and default flags, whatever `out`
-// holds, so the text is the same everywhere; character types and bytes as
-// numbers, floating-point values with max_digits10 digits (so they read back
-// equal), std::string quoted (below), anything else by its operator<<.
-// Without a parse function a value is read the same way: integers as an
-// optional `-` and decimal digits, range-checked; floating-point values by
-// `>>` (so NaN and infinities, which `<<` writes as `nan` and `inf`, do not
-// read back); std::string quoted.
-//
-// The quoted form of a string: `"`, the bytes, `"`; `"` and `\` are written
-// `\"` and `\\`, newline, tab and carriage return `\n`, `\t`, `\r`, and every
-// other control byte and every byte that is not part of valid UTF-8 `\xHH`.
-// Read back, a raw control byte or invalid UTF-8 is refused; `\xHH` gives
-// any byte, so every std::string round-trips.
+// Without a parse function a value is read as labels.h writes it: integers
+// as an optional `-` and decimal digits, range-checked; floating-point
+// values by `>>` (so NaN and infinities, written `nan` and `inf`, do not
+// read back); std::string quoted. Read back, a raw control byte or invalid
+// UTF-8 in a quoted string is refused; `\xHH` gives any byte, so every
+// std::string round-trips.
 #ifndef BINARY_TREE_DETAIL_TEXT_IO_H_
 #define BINARY_TREE_DETAIL_TEXT_IO_H_
 
@@ -36,9 +27,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "binary_tree/detail/byte_sink.h"
 #include "binary_tree/detail/config.h"
 #include "binary_tree/detail/exceptions.h"
+#include "binary_tree/detail/labels.h"
 #include "binary_tree/detail/links.h"
 #include "binary_tree/detail/stream_state.h"
 #include "binary_tree/errors.h"
@@ -79,91 +70,6 @@ BINARY_TREE_NAMESPACE_BEGIN
 
 namespace detail {
 namespace text {
-
-template <typename T, typename = void>
-struct CanStream : std::false_type {};
-template <typename T>
-struct CanStream<T,
-                 std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
-    : std::true_type {};
-
-template <typename T>
-inline constexpr bool kIsByteOrCharacter =
-    format::kIsCharacter<T> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>;
-
-// The length (1 to 4) of the valid UTF-8 sequence that starts `bytes` (of
-// `size`), or 0 when none does: a stray continuation byte, an overlong form,
-// a surrogate, a code point past U+10FFFF, or a sequence cut short.
-inline std::size_t Utf8Length(const unsigned char* bytes, std::size_t size) noexcept {
-  const unsigned char lead = bytes[0];
-  if (lead < 0x80U) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80U;
-  unsigned char high = 0xBFU;
-  if (lead >= 0xC2U && lead <= 0xDFU) {
-    length = 2;
-  } else if (lead >= 0xE0U && lead <= 0xEFU) {
-    length = 3;
-    if (lead == 0xE0U) low = 0xA0U;
-    if (lead == 0xEDU) high = 0x9FU;
-  } else if (lead >= 0xF0U && lead <= 0xF4U) {
-    length = 4;
-    if (lead == 0xF0U) low = 0x90U;
-    if (lead == 0xF4U) high = 0x8FU;
-  } else {
-    return 0;
-  }
-  if (size < length || bytes[1] < low || bytes[1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (bytes[i] < 0x80U || bytes[i] > 0xBFU) return 0;
-  }
-  return length;
-}
-
-inline void PutHex(std::string& to, unsigned char byte) {
-  const char hex[] = {'\\', 'x', "0123456789ABCDEF"[byte >> 4U], "0123456789ABCDEF"[byte & 0xFU]};
-  to.append(hex, sizeof hex);
-}
-
-// Appends `bytes` with every control byte (C0, DEL, C1) and every byte
-// outside valid UTF-8 as `\xHH`, newline, tab and carriage return as `\n`,
-// `\t`, `\r`, and, when `quote`, `"` and `\` escaped too.
-inline void AppendEscaped(std::string& to, const char* text, std::size_t size, bool quote) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  for (std::size_t i = 0; i < size;) {
-    const unsigned char byte = bytes[i];
-    if (byte == '\n' || byte == '\t' || byte == '\r') {
-      to += '\\';
-      to += byte == '\n' ? 'n' : byte == '\t' ? 't' : 'r';
-      ++i;
-    } else if (quote && (byte == '"' || byte == '\\')) {
-      to += '\\';
-      to += static_cast<char>(byte);
-      ++i;
-    } else if (byte < 0x20U || byte == 0x7FU) {
-      PutHex(to, byte);
-      ++i;
-    } else {
-      const std::size_t length = Utf8Length(bytes + i, size - i);
-      // C1 controls are U+0080 to U+009F: C2 80 to C2 9F.
-      if (length == 0 || (length == 2 && byte == 0xC2U && bytes[i + 1] < 0xA0U)) {
-        PutHex(to, byte);
-        ++i;
-      } else {
-        to.append(text + i, length);
-        i += length;
-      }
-    }
-  }
-}
-
-// `value` in the quoted form (see the top).
-inline void WriteQuoted(std::ostream& out, const std::string& value) {
-  std::string quoted = "\"";
-  AppendEscaped(quoted, value.data(), value.size(), true);
-  quoted += '"';
-  out.write(quoted.data(), static_cast<std::streamsize>(quoted.size()));
-}
 
 // A reader's view of a stream buffer one byte at a time: Peek shows the next
 // byte (-1 at the end), Skip takes the byte Peek has shown. For the istream
@@ -247,8 +153,7 @@ std::optional<std::string> TakeQuoted(Bytes& bytes) {
         sequence[have++] = static_cast<unsigned char>(more);
         bytes.Skip();
       }
-      if (have != length || Utf8Length(sequence, have) != length ||
-          (sequence[0] == 0xC2U && sequence[1] < 0xA0U)) {
+      if (have != length || Utf8Length(sequence, have) != length || IsC1Control(sequence, length)) {
         return std::nullopt;
       }
       value.append(reinterpret_cast<const char*>(sequence), have);
@@ -371,29 +276,6 @@ std::optional<T> ReadInteger(std::istream& in) {
   }
   return value;
 }
-
-// T's value as the top says, for any T with operator<<.
-struct DefaultLabel {
-  template <typename T>
-  void operator()(std::ostream& text, const T& value) const {
-    if constexpr (std::is_same_v<T, std::string>) {
-      WriteQuoted(text, value);
-    } else if constexpr (std::is_same_v<T, bool>) {
-      text << (value ? '1' : '0');
-    } else if constexpr (kIsByteOrCharacter<T>) {
-      if constexpr (std::is_signed_v<T>) {
-        text << static_cast<long long>(value);
-      } else {
-        text << static_cast<unsigned long long>(value);
-      }
-    } else if constexpr (std::is_floating_point_v<T>) {
-      text.precision(std::numeric_limits<T>::max_digits10);
-      text << value;
-    } else if constexpr (CanStream<T>::value) {
-      text << value;
-    }
-  }
-};
 
 // T's value read as the top says.
 template <typename T>
@@ -689,126 +571,6 @@ T ParseValue(TextSource& source, ValueStream& values, Parse& parse) {
     }
     return std::move(*value);
   }
-}
-
-// Bytes on their way to a stream buffer through the one byte sink
-// (byte_sink.h), up to a limit: once `limit` bytes have been offered, the
-// rest is dropped and cut() turns true. failed() turns true for good once
-// the buffer takes less than it was given, or throws.
-class TextSink {
- public:
-  explicit TextSink(std::streambuf* to,
-                    std::uint64_t limit = std::numeric_limits<std::uint64_t>::max()) noexcept
-      : bytes_(to), room_(limit) {}
-  TextSink(const TextSink&) = delete;
-  TextSink& operator=(const TextSink&) = delete;
-  ~TextSink() = default;
-
-  void Write(const char* text, std::size_t size) {
-    if (size > room_) {
-      size = static_cast<std::size_t>(room_);
-      cut_ = true;
-    }
-    room_ -= size;
-    bytes_.Put(text, size);
-  }
-  void Write(const char* text) { Write(text, std::strlen(text)); }
-  void Write(const std::string& text) { Write(text.data(), text.size()); }
-  void Put(char c) { Write(&c, 1); }
-
-  // Whatever the limit says, `text` goes out (the `...` after a cut).
-  void WriteBeyondLimit(const char* text) {
-    room_ = std::strlen(text);
-    Write(text);
-  }
-
-  bool Flush() { return bytes_.Flush(); }
-  bool failed() const noexcept { return bytes_.failed(); }
-  bool cut() const noexcept { return cut_; }
-  // Whether writing on is of no use.
-  bool stopped() const noexcept { return failed() || cut_; }
-
- private:
-  ByteSink<1024> bytes_;
-  std::uint64_t room_;
-  bool cut_ = false;
-};
-
-// A stream buffer that gathers what is written to it in a string, so one
-// label at a time can be measured or escaped. Owns the string.
-class LabelBuffer : public std::streambuf {
- public:
-  std::string& text() noexcept { return text_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) text_ += traits_type::to_char_type(c);
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* text, std::streamsize n) override {
-    text_.append(text, static_cast<std::size_t>(n));
-    return n;
-  }
-
- private:
-  std::string text_;
-};
-
-// Each value's text, written by `label` on a stream of its own (classic
-// locale, default flags, restored for every value). Owns the stream and
-// its buffer; holds the label function.
-template <typename Label>
-class Labels {
- public:
-  explicit Labels(Label& label) : label_(label), stream_(&buffer_) {
-    stream_.imbue(std::locale::classic());
-    defaults_.copyfmt(stream_);
-  }
-
-  // The text of `value`, or none when the label function failed the stream.
-  template <typename T>
-  const std::string* Of(const T& value) {
-    buffer_.text().clear();
-    stream_.clear();
-    stream_.flags(defaults_.flags());
-    stream_.precision(defaults_.precision());
-    stream_.width(0);
-    label_(static_cast<std::ostream&>(stream_), value);
-    if (!stream_) return nullptr;
-    return &buffer_.text();
-  }
-
- private:
-  Label& label_;  // not owned
-  LabelBuffer buffer_;
-  std::ostream stream_;
-  std::ios defaults_{nullptr};
-};
-
-// Runs `write(sink)` for `out` as a formatted output function does: nothing
-// unless `out` is good, then failbit when a label failed (write returns
-// false) and badbit when the stream buffer refused output. An exception from
-// the stream buffer or a label sets badbit and is thrown again only when
-// out.exceptions() includes badbit.
-template <typename Write>
-std::ostream& WriteTextForm(std::ostream& out, std::uint64_t limit, Write&& write) {
-  const std::ostream::sentry ready(out);
-  if (!ready) return out;
-  std::ios::iostate state = std::ios::goodbit;
-  HandlingThrow(
-      [&] {
-        TextSink sink(out.rdbuf(), limit);
-        const bool labels_ok = write(sink);
-        if (labels_ok && sink.cut()) sink.WriteBeyondLimit("...");
-        if (!sink.Flush()) state |= std::ios::badbit;
-        if (!labels_ok) state |= std::ios::failbit;
-      },
-      [&] {
-        format::SetStateQuietly(out, std::ios::badbit);
-        if ((out.exceptions() & std::ios::badbit) != 0) throw;
-      });
-  if (state != std::ios::goodbit) out.setstate(state);
-  return out;
 }
 
 }  // namespace text
