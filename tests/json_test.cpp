@@ -202,7 +202,9 @@ TEST(JsonTest, ValuesWithoutJsonTextAreRefused) {
   }
 
   // The largest finite values and every valid string read back equal.
-  BinaryTree<double> extremes = FromText<double>("(0 (-0) (5e-324))");
+  // (The subnormal is set, not read: libc++'s >> refuses 5e-324.)
+  BinaryTree<double> extremes = FromText<double>("(0 (-0) (0))");
+  extremes.root->right->value = std::numeric_limits<double>::denorm_min();
   extremes.root->value = std::numeric_limits<double>::max();
   extremes.root->left->value = std::numeric_limits<double>::lowest();
   EXPECT_EQ(FromJson<double>(JsonOf(extremes)), extremes);

@@ -849,8 +849,10 @@ TEST(SummaryPartsTest, SelectAndRankOnACombinedTree) {
   EXPECT_TRUE(SummariesHold(tree));
 }
 
+#ifdef __SIZEOF_INT128__
 __extension__ using Int128 = __int128;
 __extension__ using UInt128 = unsigned __int128;
+#endif
 
 // Positions of any integral type compare in the wider of theirs and the
 // count's: nothing wraps.
@@ -859,11 +861,13 @@ TEST(SummarySelectTest, PositionsOfEveryWidth) {
   tree_shapes::BuildWith(tree, tree_shapes::Shape::kComplete, 3, [](std::int32_t i) { return i; });
   const CountTree::Node* const last = binary_tree::Select(tree, 2);
   ASSERT_NE(last, nullptr);
+#ifdef __SIZEOF_INT128__  // not on 32-bit targets
   const Int128 beyond = (Int128{1} << 64) + 1;
   EXPECT_EQ(binary_tree::Select(tree, beyond), nullptr);
   EXPECT_EQ(binary_tree::Select(tree, static_cast<UInt128>(beyond)), nullptr);
   EXPECT_EQ(binary_tree::Select(tree, -beyond), nullptr);
   EXPECT_EQ(binary_tree::Select(tree, Int128{2}), last);
+#endif
   EXPECT_EQ(binary_tree::Select(tree, std::uint64_t{1} << 32 | 2), nullptr);
   EXPECT_EQ(binary_tree::Select(tree, std::int8_t{2}), last);
   EXPECT_EQ(binary_tree::Select(tree, std::int8_t{-1}), nullptr);

@@ -1233,12 +1233,9 @@ struct Heights {
 /// as the parts' own would.
 template <typename... Policies>
 struct Summaries {
-  static_assert(sizeof...(Policies) > 0, "Summaries needs at least one policy");
-  static_assert(summary_detail::Distinct<Policies...>::value,
-                "Summaries names each policy once (Get<P> picks a part by its policy)");
-
   /// The parts, one per policy.
   struct summary_type {
+    /// Each policy's summary, in the order the policies are given.
     std::tuple<typename Policies::summary_type...> parts;
 
     /// Equal when every part is.
@@ -1249,6 +1246,7 @@ struct Summaries {
     bool operator==(const summary_type& other) const noexcept {
       return parts == other.parts;
     }
+    /// Unequal when a part is.
     template <
         bool kAll = (summary_detail::EqualityComparable<typename Policies::summary_type>::value &&
                      ...),
@@ -1522,8 +1520,14 @@ constexpr bool CheckPolicy() {
   }
   return true;
 }
+// Checked where a tree is made, not in Summaries itself: a class whose
+// instantiation fails takes its summary_type with it, and every use of that
+// would be refused again.
 template <typename... Policies, typename T>
 constexpr bool CheckParts(const Summaries<Policies...>* /*policy*/, const T* /*value*/) {
+  static_assert(sizeof...(Policies) > 0, "Summaries needs at least one policy");
+  static_assert(summary_detail::Distinct<Policies...>::value,
+                "Summaries names each policy once (Get<P> picks a part by its policy)");
   return (CheckPolicy<Policies, T>() && ...);
 }
 template <typename Summary, typename T>
@@ -1575,6 +1579,23 @@ N* SelectBelow(N* top, std::int32_t k) noexcept {
   }
 }
 
+// The positions Select takes: the integral types, and the 128-bit integers
+// where the compiler has them (strict ISO modes do not count them integral).
+#ifdef __SIZEOF_INT128__
+__extension__ using WideSigned = __int128;
+__extension__ using WideUnsigned = unsigned __int128;
+template <typename K>
+inline constexpr bool kIsPosition =
+    std::is_integral_v<K> || std::is_same_v<K, WideSigned> || std::is_same_v<K, WideUnsigned>;
+template <typename K>
+inline constexpr bool kIsSignedPosition = std::is_signed_v<K> || std::is_same_v<K, WideSigned>;
+#else
+template <typename K>
+inline constexpr bool kIsPosition = std::is_integral_v<K>;
+template <typename K>
+inline constexpr bool kIsSignedPosition = std::is_signed_v<K>;
+#endif
+
 }  // namespace detail
 
 ///@{
@@ -1587,10 +1608,10 @@ typename detail::NodeFor<T, S>::type* Select(BinaryTree<T, A, S>& tree, K k) noe
   static_assert(detail::HasPart<S, OrderStatistics>,
                 "Select needs counts: a tree whose policy is OrderStatistics or a "
                 "Summaries<...> containing OrderStatistics");
-  static_assert(std::is_integral_v<K>, "Select takes an integral position");
+  static_assert(detail::kIsPosition<K>, "Select takes an integral position");
   if constexpr (detail::HasPart<S, OrderStatistics>) {
     if (tree.root == nullptr) return nullptr;
-    if constexpr (std::is_signed_v<K>) {
+    if constexpr (detail::kIsSignedPosition<K>) {
       if (k < 0) return nullptr;
     }
     const std::int32_t count = detail::CountOf(tree.root);

@@ -10,11 +10,11 @@
 // clang++ and runs it; it also checks what each call returns, and ends with
 // status 1 naming the first result that is wrong.
 #include <binary_tree/binary_tree.h>
-#include <binary_tree/layout.h>
-#include <binary_tree/pmr.h>
 #include <binary_tree/difference.h>
 #include <binary_tree/draw.h>
+#include <binary_tree/layout.h>
 #include <binary_tree/level_order_text.h>
+#include <binary_tree/pmr.h>
 #include <binary_tree/text.h>
 #if __has_include(<fmt/format.h>)
 #ifndef FMT_HEADER_ONLY
