@@ -1090,8 +1090,8 @@ FAULTS = [
      "                \"WriteDot: T has no operator<<; pass a label function, \"\n"
      "                \"WriteDot(out, node,",
      "a subtree of a T without operator<< compiles, with empty labels"),
-    ("dot-long-error", "binary_tree/dot.h",
-     "if constexpr (HasStreamOutput<T>::value) text << value;",
+    ("dot-long-error", "binary_tree/detail/labels.h",
+     "if constexpr (CanStream<T>::value) text << value;",
      "text << value;",
      "a T without operator<< gets the compiler's pages of candidates after the message"),
     ("dot-long-label-unsplit", "binary_tree/dot.h",

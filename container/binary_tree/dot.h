@@ -400,15 +400,7 @@ std::ostream& WriteDot(std::ostream& out, const Node* top, const Node* mark, Lab
 
 template <typename T>
 using HasStreamOutput = text::CanStream<T>;
-
-/// T's operator<<.
-struct StreamValue {
-  template <typename T>
-  void operator()(std::ostream& text, const T& value) const {
-    // Only the caller's static_assert reports a T without one.
-    if constexpr (HasStreamOutput<T>::value) text << value;
-  }
-};
+using text::StreamValue;
 
 }  // namespace detail
 

@@ -80,7 +80,6 @@
 #include "binary_tree/detail/labels.h"
 #include "binary_tree/detail/text_sink.h"
 #include "binary_tree/detail/walker.h"
-#include "binary_tree/dot.h"
 #include "binary_tree/layout.h"
 #include "binary_tree/summary.h"
 
@@ -642,10 +641,10 @@ std::ostream& WriteSvg(std::ostream& out, const BinaryTree<T, A, S>& tree, Label
 template <typename T, typename A, typename S>
 std::ostream& WriteSvg(std::ostream& out, const BinaryTree<T, A, S>& tree,
                        const SvgOptions& options = SvgOptions()) {
-  static_assert(detail::HasStreamOutput<T>::value,
+  static_assert(detail::text::CanStream<T>::value,
                 "WriteSvg: T has no operator<<; pass a label function, "
                 "WriteSvg(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
-  return WriteSvg(out, tree, detail::StreamValue(), options);
+  return WriteSvg(out, tree, detail::text::StreamValue(), options);
 }
 ///@}
 
@@ -660,10 +659,10 @@ std::ostream& WriteSvg(std::ostream& out, const N* top, Label label,
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& WriteSvg(std::ostream& out, const N* top, const SvgOptions& options = SvgOptions()) {
-  static_assert(detail::HasStreamOutput<detail::ValueOf<N>>::value,
+  static_assert(detail::text::CanStream<detail::ValueOf<N>>::value,
                 "WriteSvg: T has no operator<<; pass a label function, "
                 "WriteSvg(out, node, [](std::ostream& text, const T& value) { text << ...; })");
-  return WriteSvg(out, top, detail::StreamValue(), options);
+  return WriteSvg(out, top, detail::text::StreamValue(), options);
 }
 ///@}
 
@@ -679,10 +678,10 @@ std::ostream& WriteHtml(std::ostream& out, const BinaryTree<T, A, S>& tree, Labe
 template <typename T, typename A, typename S>
 std::ostream& WriteHtml(std::ostream& out, const BinaryTree<T, A, S>& tree,
                         const SvgOptions& options = SvgOptions()) {
-  static_assert(detail::HasStreamOutput<T>::value,
+  static_assert(detail::text::CanStream<T>::value,
                 "WriteHtml: T has no operator<<; pass a label function, "
                 "WriteHtml(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
-  return WriteHtml(out, tree, detail::StreamValue(), options);
+  return WriteHtml(out, tree, detail::text::StreamValue(), options);
 }
 ///@}
 
@@ -696,10 +695,10 @@ std::ostream& WriteHtml(std::ostream& out, const N* top, Label label,
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& WriteHtml(std::ostream& out, const N* top, const SvgOptions& options = SvgOptions()) {
-  static_assert(detail::HasStreamOutput<detail::ValueOf<N>>::value,
+  static_assert(detail::text::CanStream<detail::ValueOf<N>>::value,
                 "WriteHtml: T has no operator<<; pass a label function, "
                 "WriteHtml(out, node, [](std::ostream& text, const T& value) { text << ...; })");
-  return WriteHtml(out, top, detail::StreamValue(), options);
+  return WriteHtml(out, top, detail::text::StreamValue(), options);
 }
 ///@}
 

@@ -4869,6 +4869,16 @@ struct CanStream<T,
                  std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
     : std::true_type {};
 
+// The label of a T by its operator<<, for the writers that take a label
+// function.
+struct StreamValue {
+  template <typename T>
+  void operator()(std::ostream& text, const T& value) const {
+    // Only the caller's static_assert reports a T without one.
+    if constexpr (CanStream<T>::value) text << value;
+  }
+};
+
 // Character types and bytes, which the text forms write as numbers.
 template <typename T>
 inline constexpr bool kIsByteOrCharacter =
@@ -5656,15 +5666,7 @@ std::ostream& WriteDot(std::ostream& out, const Node* top, const Node* mark, Lab
 
 template <typename T>
 using HasStreamOutput = text::CanStream<T>;
-
-/// T's operator<<.
-struct StreamValue {
-  template <typename T>
-  void operator()(std::ostream& text, const T& value) const {
-    // Only the caller's static_assert reports a T without one.
-    if constexpr (HasStreamOutput<T>::value) text << value;
-  }
-};
+using text::StreamValue;
 
 }  // namespace detail
 
@@ -5775,6 +5777,42 @@ BINARY_TREE_NAMESPACE_END
 #include <string>
 #include <type_traits>
 
+
+// ---- binary_tree/detail/stream_state.h
+// What the binary form (serialize.h) and the text forms (text_io.h) both
+// need of the value types and the streams, apart from either form: which
+// types are characters, and setting a stream's state without the exception
+// its mask may ask for.
+#ifndef BINARY_TREE_DETAIL_STREAM_STATE_H_
+#define BINARY_TREE_DETAIL_STREAM_STATE_H_
+
+#include <ios>
+#include <type_traits>
+
+
+BINARY_TREE_NAMESPACE_BEGIN
+namespace detail {
+namespace format {
+
+template <typename T>
+inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
+#if defined(__cpp_char8_t)
+                                     std::is_same_v<T, char8_t> ||
+#endif
+                                     std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
+
+/// Sets `state` on `stream` without the exception its exceptions() mask may
+/// ask for: the error on its way out is the one to report.
+inline void SetStateQuietly(std::ios& stream, std::ios::iostate state) noexcept {
+  HandlingThrow([&] { stream.setstate(state); }, [] {});
+}
+
+}  // namespace format
+}  // namespace detail
+BINARY_TREE_NAMESPACE_END
+
+#endif  // BINARY_TREE_DETAIL_STREAM_STATE_H_
+// ---- end of binary_tree/detail/stream_state.h
 
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
@@ -5920,11 +5958,7 @@ constexpr void RequireDefaultLabel() {
                 "function, label(std::ostream& text, const T& value) { text << ...; }");
 }
 
-// Sets `state` on `out` without the exception its exceptions() mask may ask
-// for: the error on its way out is the one to report.
-inline void SetStateQuietly(std::ostream& out, std::ios::iostate state) noexcept {
-  HandlingThrow([&] { out.setstate(state); }, [] {});
-}
+using format::SetStateQuietly;
 
 // Runs `write(sink)` for `out` as a formatted output function does: nothing
 // unless `out` is good, then failbit when a label failed (write returns
@@ -6655,45 +6689,6 @@ BINARY_TREE_NAMESPACE_END
 #include <type_traits>
 #include <utility>
 
-
-// ---- binary_tree/detail/stream_state.h
-// What the binary form (serialize.h) and the text forms (text_io.h) both
-// need of the value types and the streams, apart from either form: which
-// types are characters, and setting a stream's state without the exception
-// its mask may ask for.
-#ifndef BINARY_TREE_DETAIL_STREAM_STATE_H_
-#define BINARY_TREE_DETAIL_STREAM_STATE_H_
-
-#include <ios>
-#include <type_traits>
-
-
-BINARY_TREE_NAMESPACE_BEGIN
-namespace detail {
-namespace format {
-
-template <typename T>
-inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
-#if defined(__cpp_char8_t)
-                                     std::is_same_v<T, char8_t> ||
-#endif
-                                     std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
-
-/// Sets `state` on `stream` without the exception its exceptions() mask may
-/// ask for: the error on its way out is the one to report.
-inline void SetStateQuietly(std::ios& stream, std::ios::iostate state) noexcept {
-  try {
-    stream.setstate(state);
-  } catch (const std::ios_base::failure&) {  // NOLINT(bugprone-empty-catch): reported by the caller
-  }
-}
-
-}  // namespace format
-}  // namespace detail
-BINARY_TREE_NAMESPACE_END
-
-#endif  // BINARY_TREE_DETAIL_STREAM_STATE_H_
-// ---- end of binary_tree/detail/stream_state.h
 
 #if !BINARY_TREE_EXCEPTIONS_ON
 #error "the text forms report malformed input by throwing FormatError: they need exceptions"
@@ -9129,10 +9124,10 @@ std::ostream& WriteSvg(std::ostream& out, const BinaryTree<T, A, S>& tree, Label
 template <typename T, typename A, typename S>
 std::ostream& WriteSvg(std::ostream& out, const BinaryTree<T, A, S>& tree,
                        const SvgOptions& options = SvgOptions()) {
-  static_assert(detail::HasStreamOutput<T>::value,
+  static_assert(detail::text::CanStream<T>::value,
                 "WriteSvg: T has no operator<<; pass a label function, "
                 "WriteSvg(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
-  return WriteSvg(out, tree, detail::StreamValue(), options);
+  return WriteSvg(out, tree, detail::text::StreamValue(), options);
 }
 ///@}
 
@@ -9147,10 +9142,10 @@ std::ostream& WriteSvg(std::ostream& out, const N* top, Label label,
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& WriteSvg(std::ostream& out, const N* top, const SvgOptions& options = SvgOptions()) {
-  static_assert(detail::HasStreamOutput<detail::ValueOf<N>>::value,
+  static_assert(detail::text::CanStream<detail::ValueOf<N>>::value,
                 "WriteSvg: T has no operator<<; pass a label function, "
                 "WriteSvg(out, node, [](std::ostream& text, const T& value) { text << ...; })");
-  return WriteSvg(out, top, detail::StreamValue(), options);
+  return WriteSvg(out, top, detail::text::StreamValue(), options);
 }
 ///@}
 
@@ -9166,10 +9161,10 @@ std::ostream& WriteHtml(std::ostream& out, const BinaryTree<T, A, S>& tree, Labe
 template <typename T, typename A, typename S>
 std::ostream& WriteHtml(std::ostream& out, const BinaryTree<T, A, S>& tree,
                         const SvgOptions& options = SvgOptions()) {
-  static_assert(detail::HasStreamOutput<T>::value,
+  static_assert(detail::text::CanStream<T>::value,
                 "WriteHtml: T has no operator<<; pass a label function, "
                 "WriteHtml(out, tree, [](std::ostream& text, const T& value) { text << ...; })");
-  return WriteHtml(out, tree, detail::StreamValue(), options);
+  return WriteHtml(out, tree, detail::text::StreamValue(), options);
 }
 ///@}
 
@@ -9183,10 +9178,10 @@ std::ostream& WriteHtml(std::ostream& out, const N* top, Label label,
 }
 template <typename N, detail::IfNode<N> = 0>
 std::ostream& WriteHtml(std::ostream& out, const N* top, const SvgOptions& options = SvgOptions()) {
-  static_assert(detail::HasStreamOutput<detail::ValueOf<N>>::value,
+  static_assert(detail::text::CanStream<detail::ValueOf<N>>::value,
                 "WriteHtml: T has no operator<<; pass a label function, "
                 "WriteHtml(out, node, [](std::ostream& text, const T& value) { text << ...; })");
-  return WriteHtml(out, top, detail::StreamValue(), options);
+  return WriteHtml(out, top, detail::text::StreamValue(), options);
 }
 ///@}
 

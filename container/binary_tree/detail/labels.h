@@ -42,6 +42,16 @@ struct CanStream<T,
                  std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
     : std::true_type {};
 
+// The label of a T by its operator<<, for the writers that take a label
+// function.
+struct StreamValue {
+  template <typename T>
+  void operator()(std::ostream& text, const T& value) const {
+    // Only the caller's static_assert reports a T without one.
+    if constexpr (CanStream<T>::value) text << value;
+  }
+};
+
 // Character types and bytes, which the text forms write as numbers.
 template <typename T>
 inline constexpr bool kIsByteOrCharacter =

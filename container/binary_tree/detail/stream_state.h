@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "binary_tree/detail/config.h"
+#include "binary_tree/detail/exceptions.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
@@ -24,10 +25,7 @@ inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T
 /// Sets `state` on `stream` without the exception its exceptions() mask may
 /// ask for: the error on its way out is the one to report.
 inline void SetStateQuietly(std::ios& stream, std::ios::iostate state) noexcept {
-  try {
-    stream.setstate(state);
-  } catch (const std::ios_base::failure&) {  // NOLINT(bugprone-empty-catch): reported by the caller
-  }
+  HandlingThrow([&] { stream.setstate(state); }, [] {});
 }
 
 }  // namespace format

@@ -20,6 +20,7 @@
 #include "binary_tree/detail/config.h"
 #include "binary_tree/detail/exceptions.h"
 #include "binary_tree/detail/labels.h"
+#include "binary_tree/detail/stream_state.h"
 
 BINARY_TREE_NAMESPACE_BEGIN
 namespace detail {
@@ -165,11 +166,7 @@ constexpr void RequireDefaultLabel() {
                 "function, label(std::ostream& text, const T& value) { text << ...; }");
 }
 
-// Sets `state` on `out` without the exception its exceptions() mask may ask
-// for: the error on its way out is the one to report.
-inline void SetStateQuietly(std::ostream& out, std::ios::iostate state) noexcept {
-  HandlingThrow([&] { out.setstate(state); }, [] {});
-}
+using format::SetStateQuietly;
 
 // Runs `write(sink)` for `out` as a formatted output function does: nothing
 // unless `out` is good, then failbit when a label failed (write returns
